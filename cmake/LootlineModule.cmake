@@ -1,0 +1,51 @@
+# Shared build settings for our own code: warnings as errors, sanitizers on request.
+
+function(lootline_settings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  if(LOOTLINE_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# lootline_module(<name> [DEPS targets...]) builds every .cpp of the calling folder (and its
+# subfolders) into the static library lootline_<name>. Includes are written from the project root:
+# #include "engine/scene/Scene.h".
+function(lootline_module name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(sources)
+    add_library(lootline_${name} STATIC ${sources})
+    target_include_directories(lootline_${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(lootline_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(lootline_${name} INTERFACE)
+    target_include_directories(lootline_${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(lootline_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  lootline_settings(lootline_${name})
+endfunction()
+
+# lootline_test(<name> [DEPS targets...]) builds every .cpp of the calling folder into one
+# GoogleTest program and registers its cases with CTest.
+function(lootline_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} lootline_testsupport GTest::gtest GTest::gmock
+    GTest::gtest_main)
+  lootline_settings(test_${name})
+  target_compile_definitions(test_${name} PRIVATE
+    LOOTLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LOOTLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "LOOTLINE_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()

@@ -1,0 +1,48 @@
+// The trace: JSON Lines, one object per line with at least "frame", "t" and "event", so that a run
+// can be checked from outside. Writes are cheap no-ops while no file is open and nothing listens.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Json.h"
+
+namespace lootline {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    bool Open(const std::string& path);  // false when the file cannot be created
+    void Close();
+    void SetClock(const FrameClock* clock) { clock_ = clock; }
+
+    // Keeps every written line in memory too (tests).
+    void Capture(bool on) { capture_ = on; }
+    const std::vector<Json>& Captured() const { return captured_; }
+    std::vector<std::string> CapturedEvents() const;
+
+    bool Enabled() const { return file_ != nullptr || capture_ || !listeners_.empty(); }
+    // `fields` is an object; "frame", "t" and "event" are added in front.
+    void Write(const std::string& event, const Json& fields = Json::object());
+
+    using Listener = std::function<void(const Json&)>;
+    int AddListener(Listener l);
+    void RemoveListener(int id);
+
+private:
+    std::FILE* file_ = nullptr;
+    const FrameClock* clock_ = nullptr;
+    bool capture_ = false;
+    std::vector<Json> captured_;
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListener_ = 1;
+};
+
+}  // namespace lootline
