@@ -1,0 +1,46 @@
+// The application: quitting, frame pacing settings and the start-up hook.
+//
+// There is one application per process (Application::Get()). Start-up code registers hooks that
+// run once before the first scene is loaded (RunBeforeSceneLoad, called by the app); the frame
+// loop honours TargetFrameRate and VSyncCount; Quit() asks the loop to stop after the current
+// frame, and the loop then notifies every component (OnQuit).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace lootline {
+
+class Application {
+public:
+    static Application& Get();
+
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    // Frames per second the loop aims at; -1 leaves pacing to the platform.
+    int TargetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // 0: frames are not tied to the display's refresh; 1: every refresh.
+    int VSyncCount() const { return vsyncCount_; }
+    void SetVSyncCount(int count) { vsyncCount_ = count; }
+
+    using Hook = void (*)();
+    // Registers a hook run once before the first scene loads (safe from static initialisers).
+    static void AddBeforeSceneLoad(Hook hook);
+    // Runs every registered hook once; later calls do nothing.
+    void RunBeforeSceneLoad();
+    bool BeforeSceneLoadDone() const { return beforeSceneLoadDone_; }
+
+    // Back to a fresh start (tests).
+    void Reset();
+
+private:
+    static std::vector<Hook>& Hooks();
+    bool quitRequested_ = false;
+    bool beforeSceneLoadDone_ = false;
+    int targetFrameRate_ = -1;
+    int vsyncCount_ = 1;
+};
+
+}  // namespace lootline

@@ -1,0 +1,45 @@
+#include "engine/platform/Input.h"
+
+#include <algorithm>
+
+namespace lootline {
+
+bool InputState::KeyDown(int key) const {
+    return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
+}
+
+void InputState::PointerDown(Vec2 p) { pending_.push_back({Pending::Down, p, 0}); }
+void InputState::PointerMove(Vec2 p) { pending_.push_back({Pending::Move, p, 0}); }
+void InputState::PointerUp() { pending_.push_back({Pending::Up, pointer_, 0}); }
+void InputState::PressKey(int key) { pending_.push_back({Pending::Key, Vec2(0), key}); }
+
+void InputState::SetScreenSize(int width, int height) {
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+}
+
+void InputState::BeginFrame() {
+    pressed_ = released_ = escapeDown_ = false;
+    keysDown_.clear();
+    for (const Pending& e : pending_) {
+        switch (e.kind) {
+            case Pending::Down:
+                pointer_ = e.position;
+                if (!held_) pressed_ = true;
+                held_ = true;
+                break;
+            case Pending::Move: pointer_ = e.position; break;
+            case Pending::Up:
+                if (held_) released_ = true;
+                held_ = false;
+                break;
+            case Pending::Key:
+                keysDown_.push_back(e.key);
+                if (e.key == kKeyEscape) escapeDown_ = true;
+                break;
+        }
+    }
+    pending_.clear();
+}
+
+}  // namespace lootline

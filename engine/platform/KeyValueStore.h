@@ -1,0 +1,81 @@
+// The persistent key-value store of integers (the player's progress lives here).
+//
+// FileStore keeps its values in a JSON object in one file, by default
+// $XDG_DATA_HOME/lootline/store.json (~/.local/share/lootline/store.json); the folder is created
+// when missing. Every SetInt writes the whole file atomically: a temporary file beside it,
+// flushed and fsync'ed, then renamed over the old one (and the folder fsync'ed), so a kill at any
+// moment leaves the old or the new value, never a broken file.
+//
+// An unreadable or corrupt file (not JSON, not an object, a value that is not a whole number in
+// the 32-bit range) reads as empty; it is kept aside under a new name
+// (store.json.corrupt-<date>-<time>, never reused) and reported with one warning. A store that
+// cannot be written keeps its values in memory, answers false from SetInt and warns once.
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace lootline {
+
+class Log;
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+    virtual bool HasKey(const std::string& key) const = 0;
+    // `fallback` when the key is absent.
+    virtual int GetInt(const std::string& key, int fallback = 0) const = 0;
+    // Answers false when the value could not be made durable (it is kept in memory anyway).
+    virtual bool SetInt(const std::string& key, int value) = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+};
+
+class MemoryStore final : public KeyValueStore {
+public:
+    bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+    int GetInt(const std::string& key, int fallback = 0) const override;
+    bool SetInt(const std::string& key, int value) override;
+    void DeleteKey(const std::string& key) override { values_.erase(key); }
+
+private:
+    std::map<std::string, int> values_;
+};
+
+class FileStore final : public KeyValueStore {
+public:
+    // Reads `path` at once; problems go to `log` (may be null: then to stderr). The log must
+    // outlive the store.
+    explicit FileStore(std::string path, Log* log = nullptr);
+    FileStore(const FileStore&) = delete;
+    FileStore& operator=(const FileStore&) = delete;
+
+    bool HasKey(const std::string& key) const override;
+    int GetInt(const std::string& key, int fallback = 0) const override;
+    // Keys must be valid UTF-8 (the file is JSON); any other key is refused: false, not stored.
+    bool SetInt(const std::string& key, int value) override;
+    // Also saved at once; a failure is reported like SetInt's.
+    void DeleteKey(const std::string& key) override;
+
+    const std::string& Path() const { return path_; }
+    // $XDG_DATA_HOME/lootline/store.json, or ~/.local/share/lootline/store.json. A relative
+    // XDG_DATA_HOME is ignored, as the XDG rules ask.
+    static std::string DefaultPath();
+
+private:
+    void Load();
+    // Renames the bad file to a fresh name beside it; answers that name, or "" on failure.
+    std::string MoveAside();
+    void RemoveStaleTemporaries();
+    bool Save();
+    void Warn(const std::string& text);
+
+    std::string path_;
+    Log* log_;
+    std::map<std::string, int> values_;
+    // A bad file that could not be moved aside is never overwritten: the store stays in memory.
+    bool readOnly_ = false;
+    // One warning per run of failed saves, not one per SetInt.
+    bool saveFailureReported_ = false;
+};
+
+}  // namespace lootline
