@@ -1,0 +1,305 @@
+#include "engine/platform/KeyValueStore.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+
+namespace lootline {
+
+int MemoryStore::GetInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+bool MemoryStore::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    return true;
+}
+
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Quoted(const std::string& key) {
+    return Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Dropping and replacing bad bytes give the same text only when there are none.
+bool IsValidUtf8(const std::string& text) {
+    const Json value(text);
+    return value.dump(-1, ' ', false, Json::error_handler_t::ignore) ==
+           value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Answers "" when the text is a well-formed store, or what is wrong with it.
+std::string ParseStore(const std::string& text, std::map<std::string, int>& out) {
+    const Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return "is not valid JSON";
+    if (!doc.is_object()) return "does not hold a JSON object";
+    std::map<std::string, int> values;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const Json& v = it.value();
+        // Unsigned first: nlohmann counts unsigned numbers as integers too.
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
+                return "has a value outside the 32-bit range (key " + Quoted(it.key()) + ")";
+            values[it.key()] = static_cast<int>(v.get<std::uint64_t>());
+        } else if (v.is_number_integer()) {
+            const std::int64_t n = v.get<std::int64_t>();
+            if (n < INT_MIN || n > INT_MAX)
+                return "has a value outside the 32-bit range (key " + Quoted(it.key()) + ")";
+            values[it.key()] = static_cast<int>(n);
+        } else {
+            return "has a value that is not a whole number (key " + Quoted(it.key()) + ")";
+        }
+    }
+    out = std::move(values);
+    return "";
+}
+
+// Whole file, or false with errno set.
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    errno = err;
+    return !failed;
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Makes a finished rename durable; some file systems refuse to fsync a folder, and the rename
+// has happened by then anyway, so failures here are not reported.
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+FileStore::FileStore(std::string path, Log* log) : path_(std::move(path)), log_(log) {
+    RemoveStaleTemporaries();
+    Load();
+}
+
+bool FileStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+int FileStore::GetInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+bool FileStore::SetInt(const std::string& key, int value) {
+    if (!IsValidUtf8(key)) {
+        Warn("Store key " + Quoted(key) + " refused: keys must be valid UTF-8");
+        return false;
+    }
+    values_[key] = value;
+    return Save();
+}
+
+void FileStore::DeleteKey(const std::string& key) {
+    if (values_.erase(key) != 0) Save();
+}
+
+std::string FileStore::DefaultPath() {
+    std::string base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        std::string home;
+        if (const char* env = std::getenv("HOME"); env && env[0] != '\0') {
+            home = env;
+        } else {
+            std::vector<char> buffer(16384);
+            passwd entry{};
+            passwd* found = nullptr;
+            if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+                found->pw_dir)
+                home = found->pw_dir;
+        }
+        // No home at all: the working folder is the least surprising place.
+        if (home.empty()) return "lootline/store.json";
+        base = home + (home.back() == '/' ? "" : "/") + ".local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base + (base == "/" ? "" : "/") + "lootline/store.json";
+}
+
+void FileStore::Load() {
+    struct stat info {};
+    if (stat(path_.c_str(), &info) != 0) {
+        // Nothing saved yet (or the folder is missing: Save creates it or reports it).
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) return;
+        readOnly_ = true;
+        Warn("Store file " + path_ + " cannot be read (" + ErrnoText(err) +
+             "); starting with an empty store that is not saved");
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        readOnly_ = true;
+        Warn("Store path " + path_ +
+             " is not a regular file; starting with an empty store that is not saved");
+        return;
+    }
+
+    std::string text, problem;
+    if (!ReadWholeFile(path_, text)) {
+        const int err = errno;
+        problem = "cannot be read (" + ErrnoText(err) + ")";
+    } else {
+        problem = ParseStore(text, values_);
+    }
+    if (problem.empty()) return;
+
+    values_.clear();
+    const std::string aside = MoveAside();
+    if (aside.empty()) {
+        const int err = errno;
+        readOnly_ = true;
+        Warn("Store file " + path_ + " " + problem + " and could not be moved aside (" +
+             ErrnoText(err) + "); it is left untouched and this run's values are not saved");
+    } else {
+        Warn("Store file " + path_ + " " + problem + "; moved it to " + aside +
+             " and starting with an empty store");
+    }
+}
+
+std::string FileStore::MoveAside() {
+    const std::string base = path_ + ".corrupt-" + TimeStamp();
+    for (int n = 1; n < 1000; ++n) {
+        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        // link() never replaces an existing file, so an earlier copy cannot be lost.
+        if (link(path_.c_str(), name.c_str()) == 0) {
+            unlink(path_.c_str());
+            return name;
+        }
+        if (errno == EEXIST) continue;
+        // File systems without hard links: check, then rename.
+        struct stat info {};
+        if (lstat(name.c_str(), &info) == 0) continue;
+        if (rename(path_.c_str(), name.c_str()) == 0) return name;
+        return "";
+    }
+    errno = EEXIST;
+    return "";
+}
+
+// A kill between creating the temporary file and renaming it leaves the temporary behind.
+void FileStore::RemoveStaleTemporaries() {
+    const std::string folder = FolderOf(path_);
+    const std::string prefix = FileNameOf(path_) + ".tmp-";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            stale.push_back(folder + "/" + entry->d_name);
+    }
+    closedir(dir);
+    for (const std::string& name : stale) unlink(name.c_str());
+}
+
+bool FileStore::Save() {
+    if (readOnly_) return false;
+    auto fail = [this](const std::string& why) {
+        if (!saveFailureReported_)
+            Warn("Could not save the store to " + path_ + ": " + why +
+                 "; values are kept in memory only");
+        saveFailureReported_ = true;
+        return false;
+    };
+
+    const std::string folder = FolderOf(path_);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail("cannot create the folder " + folder + " (" + ec.message() + ")");
+
+    Json doc = Json::object();
+    for (const auto& [key, value] : values_) doc[key] = value;
+    const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+
+    std::string temporary = path_ + ".tmp-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        const int err = errno;
+        return fail("cannot create a temporary file in " + folder + " (" + ErrnoText(err) + ")");
+    }
+    std::FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        const int err = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        return fail("cannot write " + temporary + " (" + ErrnoText(err) + ")");
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
+              fsync(fileno(f)) == 0;
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        return fail("cannot write " + temporary + " (" + ErrnoText(err) + ")");
+    }
+    if (rename(temporary.c_str(), path_.c_str()) != 0) {
+        err = errno;
+        unlink(temporary.c_str());
+        return fail("cannot replace the file (" + ErrnoText(err) + ")");
+    }
+    SyncFolder(folder);
+    saveFailureReported_ = false;
+    return true;
+}
+
+void FileStore::Warn(const std::string& text) {
+    if (log_)
+        log_->Warn(text);
+    else
+        std::fprintf(stderr, "warning: %s\n", text.c_str());
+}
+
+}  // namespace lootline

@@ -1,0 +1,110 @@
+#include "engine/platform/Input.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace lootline {
+namespace {
+
+struct Flags {
+    bool pressed, held, released;
+    friend bool operator==(const Flags&, const Flags&) = default;
+};
+
+Flags FlagsOf(const InputState& input) {
+    return {input.PointerPressed(), input.PointerHeld(), input.PointerReleased()};
+}
+
+std::ostream& operator<<(std::ostream& out, const Flags& f) {
+    return out << "{pressed " << f.pressed << ", held " << f.held << ", released " << f.released << "}";
+}
+
+// Each case feeds events frame by frame and names the flags every frame must show.
+TEST(InputState, PointerFlagsFollowTheEventsOfEachFrame) {
+    using Feed = std::function<void(InputState&)>;
+    const Feed none = [](InputState&) {};
+    const Feed down = [](InputState& in) { in.PointerDown({10, 20}); };
+    const Feed up = [](InputState& in) { in.PointerUp(); };
+    const Feed tap = [](InputState& in) {
+        in.PointerDown({10, 20});
+        in.PointerUp();
+    };
+    const Feed liftAndTouch = [](InputState& in) {
+        in.PointerUp();
+        in.PointerDown({30, 40});
+    };
+    const Feed downTwice = [](InputState& in) {
+        in.PointerDown({10, 20});
+        in.PointerDown({11, 21});
+    };
+    struct Case {
+        const char* name;
+        std::vector<Feed> frames;
+        std::vector<Flags> expected;
+    };
+    const std::vector<Case> cases = {
+        {"press and release in one frame are both reported",
+         {tap, none},
+         {{true, false, true}, {false, false, false}}},
+        {"held across frames, pressed and released once",
+         {down, none, none, up, none},
+         {{true, true, false}, {false, true, false}, {false, true, false}, {false, false, true},
+          {false, false, false}}},
+        {"lift and touch again in one frame while held",
+         {down, liftAndTouch, none},
+         {{true, true, false}, {true, true, true}, {false, true, false}}},
+        {"a second down while held is not a second press",
+         {downTwice, down},
+         {{true, true, false}, {false, true, false}}},
+        {"an up without a down is not a release",
+         {up},
+         {{false, false, false}}},
+    };
+    for (const Case& c : cases) {
+        InputState input;
+        for (size_t frame = 0; frame < c.frames.size(); ++frame) {
+            c.frames[frame](input);
+            input.BeginFrame();
+            EXPECT_EQ(FlagsOf(input), c.expected[frame]) << c.name << ", frame " << frame;
+        }
+    }
+}
+
+TEST(InputState, PointerPositionIsKeptBetweenFramesAndAfterRelease) {
+    InputState input;
+    input.PointerDown({100, 200});
+    input.BeginFrame();
+    EXPECT_EQ(input.PointerPosition(), Vec2(100, 200));
+    input.BeginFrame();
+    EXPECT_EQ(input.PointerPosition(), Vec2(100, 200));
+    input.PointerMove({110, 190});
+    input.PointerMove({120, 180});
+    input.BeginFrame();
+    EXPECT_EQ(input.PointerPosition(), Vec2(120, 180));
+    input.PointerUp();
+    input.BeginFrame();
+    input.BeginFrame();
+    EXPECT_EQ(input.PointerPosition(), Vec2(120, 180));
+}
+
+TEST(InputState, EscapeIsReportedOnTheFrameAfterItWentDownOnly) {
+    InputState input;
+    input.PressKey(kKeyEscape);
+    EXPECT_FALSE(input.EscapeDown());  // not before the frame begins
+    input.BeginFrame();
+    EXPECT_TRUE(input.EscapeDown());
+    EXPECT_TRUE(input.KeyDown(kKeyEscape));
+    input.BeginFrame();
+    EXPECT_FALSE(input.EscapeDown());
+    EXPECT_FALSE(input.KeyDown(kKeyEscape));
+
+    input.PressKey('a');
+    input.BeginFrame();
+    EXPECT_FALSE(input.EscapeDown());
+    EXPECT_TRUE(input.KeyDown('a'));
+}
+
+}  // namespace
+}  // namespace lootline
