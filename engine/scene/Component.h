@@ -86,6 +86,7 @@ public:
 private:
     friend class Scene;
     friend class SceneObject;
+    friend class Template;
     SceneObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     uint64_t startSeq_ = 0;

@@ -2,6 +2,7 @@
 // built in code. Prototypes never run; Scene::Spawn makes live copies of them.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,9 +29,21 @@ public:
     const std::string& AssetPath() const { return assetPath_; }
     void SetAssetPath(std::string p) { assetPath_ = std::move(p); }
 
+    // Authored ids of the file's objects and components (unique within the file).
+    bool SetId(const std::string& id, Object* target);  // false when the id is taken
+    Object* FindId(const std::string& id) const;
+    const std::map<std::string, Object*>& Ids() const { return ids_; }
+
+    // Copies a prototype tree (of this or another template) under `parent` (a root when null);
+    // references inside the copy point into the copy. `table` receives the mapping.
+    SceneObject* CopyTree(const SceneObject& source, SceneObject* parent, RemapTable& table);
+
 private:
+    SceneObject* CopyNode(const SceneObject& source, SceneObject* parent, RemapTable& table,
+                          std::vector<SceneObject*>& created);
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
+    std::map<std::string, Object*> ids_;
     std::string assetPath_;
 };
 

@@ -1,0 +1,514 @@
+#include "engine/assets/Assets.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/scene/SceneObject.h"
+
+namespace lootline {
+
+std::string LoadError::Message() const {
+    if (Empty()) return {};
+    return file + ": " + (path.empty() ? "/" : path) + ": expected " + expected;
+}
+
+static std::map<std::type_index, AssetDatabase::Loader>& Loaders() {
+    static std::map<std::type_index, AssetDatabase::Loader> loaders;
+    return loaders;
+}
+
+void AssetDatabase::RegisterLoader(std::type_index type, Loader loader) { Loaders()[type] = loader; }
+
+AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)) {
+    while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+void AssetDatabase::Clear() { cache_.clear(); }
+
+// Lexically clean, relative, inside the folder.
+static bool NormalisePath(const std::string& in, std::string& out, std::string& problem) {
+    if (in.empty()) {
+        problem = "a path relative to the assets folder (it is empty)";
+        return false;
+    }
+    if (in[0] == '/' || in.find('\\') != std::string::npos || in.find('\0') != std::string::npos ||
+        in.find(':') != std::string::npos) {
+        problem = "a relative path with '/' separators inside the assets folder ('" + in + "')";
+        return false;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= in.size()) {
+        size_t slash = in.find('/', start);
+        if (slash == std::string::npos) slash = in.size();
+        const std::string seg = in.substr(start, slash - start);
+        if (seg == "..") {
+            problem = "a path that stays inside the assets folder ('" + in + "' leaves it)";
+            return false;
+        }
+        if (!seg.empty() && seg != ".") parts.push_back(seg);
+        start = slash + 1;
+    }
+    if (parts.empty()) {
+        problem = "a path to a file ('" + in + "')";
+        return false;
+    }
+    out.clear();
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return true;
+}
+
+bool AssetDatabase::ResolvePath(const std::string& relative, std::string& file, std::string& problem) const {
+    std::string clean;
+    if (!NormalisePath(relative, clean, problem)) return false;
+    file = root_ + "/" + clean;
+    // A symbolic link must not lead out of the folder either.
+    char rootReal[PATH_MAX], fileReal[PATH_MAX];
+    if (realpath(root_.c_str(), rootReal) && realpath(file.c_str(), fileReal)) {
+        const std::string r = std::string(rootReal) + "/";
+        if (std::string(fileReal).compare(0, r.size(), r) != 0) {
+            problem = "a file inside the assets folder ('" + relative + "' leads out of it)";
+            return false;
+        }
+    }
+    return true;
+}
+
+static bool ReadFile(const std::string& file, std::string& text) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    size_t n;
+    text.clear();
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Reading one file: resolves ids of that file and loads the assets it names.
+class FileReadContext final : public ReadContext {
+public:
+    FileReadContext(AssetDatabase& db, std::string file) : db_(db), file_(std::move(file)) {}
+
+    Object* ResolveRef(const Json& value, const TypeInfo* componentType) override;
+    std::shared_ptr<void> LoadAsset(const Json& value, std::type_index type, const char* typeName,
+                                    AssetLoader fallback) override;
+    void Defer(std::function<bool(ReadContext&)> check) override { deferred_.push_back(std::move(check)); }
+
+    bool RunDeferred() {
+        for (size_t i = 0; i < deferred_.size(); ++i)
+            if (!deferred_[i](*this)) return false;
+        return true;
+    }
+    LoadError Result() const {
+        if (!nested_.Empty()) return nested_;
+        if (!Failed()) return {};
+        return {file_, ErrorPath(), Error()};
+    }
+
+    AssetDatabase& db_;
+    std::string file_;
+    Template* target_ = nullptr;  // the template being read, for ids
+    // Instances of other templates inside this file: instance root -> the source's ids mapped.
+    std::map<const Object*, std::map<std::string, Object*>> instanceIds_;
+    LoadError nested_;
+    std::vector<std::function<bool(ReadContext&)>> deferred_;
+};
+
+static Object* ForKind(Object* o, const TypeInfo* componentType) {
+    if (!o) return nullptr;
+    if (auto* so = dynamic_cast<SceneObject*>(o)) {
+        if (!componentType) return so;
+        for (const auto& c : so->Components())
+            if (componentType->isInstance(c.get())) return c.get();
+        return nullptr;
+    }
+    auto* c = dynamic_cast<Component*>(o);
+    if (!componentType) return c ? &c->Owner() : nullptr;
+    return c && componentType->isInstance(c) ? c : nullptr;
+}
+
+Object* FileReadContext::ResolveRef(const Json& value, const TypeInfo* componentType) {
+    const std::string kind = componentType ? componentType->name : std::string("scene object");
+    if (!value.is_string()) {
+        Fail("a reference: the id of a " + kind + " in this file, or null");
+        return nullptr;
+    }
+    const std::string id = value.get<std::string>();
+    if (!target_) {
+        Fail("no reference here");
+        return nullptr;
+    }
+    // "instance/inner/...": walk into template instances.
+    size_t slash = id.find('/');
+    Object* at = target_->FindId(id.substr(0, slash));
+    std::string rest = slash == std::string::npos ? std::string() : id.substr(slash + 1);
+    while (at && !rest.empty()) {
+        auto inst = instanceIds_.find(at);
+        if (inst == instanceIds_.end()) {
+            at = nullptr;
+            break;
+        }
+        slash = rest.find('/');
+        auto it = inst->second.find(rest.substr(0, slash));
+        at = it == inst->second.end() ? nullptr : it->second;
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    if (!at) {
+        Fail("the id of a " + kind + " in this file ('" + id + "' is not one)");
+        return nullptr;
+    }
+    Object* r = ForKind(at, componentType);
+    if (!r) Fail("a reference to a " + kind + " ('" + id + "' has none)");
+    return r;
+}
+
+std::shared_ptr<void> FileReadContext::LoadAsset(const Json& value, std::type_index type, const char* typeName,
+                                                 AssetLoader fallback) {
+    if (value.is_string()) {
+        LoadError inner;
+        auto a = db_.LoadAny(value.get<std::string>(), type, typeName, fallback, &inner);
+        if (!a) {
+            // Report the file that is wrong, not the one that names it.
+            if (!inner.file.empty() && inner.file != value.get<std::string>()) {
+                nested_ = inner;
+                Fail("a loadable " + std::string(typeName));
+            } else if (!inner.file.empty() && !inner.path.empty() && inner.path != "/") {
+                nested_ = inner;
+                Fail("a loadable " + std::string(typeName));
+            } else {
+                Fail(std::string("a loadable ") + typeName + " (" + inner.expected + ")");
+            }
+        }
+        return a;
+    }
+    if (value.is_object()) {
+        if (type == std::type_index(typeid(Template))) {
+            Fail("a path to a template file");
+            return nullptr;
+        }
+        auto it = Loaders().find(type);
+        AssetLoader loader = it != Loaders().end() ? it->second : fallback;
+        if (!loader) {
+            Fail(std::string("a path to a ") + typeName + " file");
+            return nullptr;
+        }
+        return loader(value, *this);
+    }
+    Fail(std::string("a path to a ") + typeName + " file, or the asset inline");
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// templates
+
+namespace {
+
+struct PendingFields {
+    Component* component;
+    const Json* json;
+    std::string path;
+};
+
+bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
+                std::vector<PendingFields>& pending);
+
+bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
+    if (j.contains("name")) {
+        ctx.Push("name");
+        if (!j["name"].is_string()) return ctx.Fail("a string");
+        o.SetName(j["name"].get<std::string>());
+        ctx.Pop();
+    }
+    if (j.contains("active")) {
+        ctx.Push("active");
+        bool a = true;
+        if (!FieldTraits<bool>::Read(j["active"], a, ctx)) return false;
+        o.SetActive(a);
+        ctx.Pop();
+    }
+    if (j.contains("layer")) {
+        ctx.Push("layer");
+        if (!j["layer"].is_string()) return ctx.Fail("a layer name");
+        if (Layers::IndexOf(j["layer"].get<std::string>()) < 0) return ctx.Fail("one of at most 32 layer names");
+        o.SetLayer(j["layer"].get<std::string>());
+        ctx.Pop();
+    }
+    if (j.contains("position")) {
+        ctx.Push("position");
+        Vec3 p;
+        if (!FieldTraits<Vec3>::Read(j["position"], p, ctx)) return false;
+        o.Xform().SetLocalPosition(p);
+        ctx.Pop();
+    }
+    if (j.contains("rotation")) {
+        ctx.Push("rotation");
+        Quat q;
+        if (!FieldTraits<Quat>::Read(j["rotation"], q, ctx)) return false;
+        o.Xform().SetLocalRotation(q);
+        ctx.Pop();
+    }
+    if (j.contains("scale")) {
+        ctx.Push("scale");
+        Vec3 s;
+        if (!FieldTraits<Vec3>::Read(j["scale"], s, ctx)) return false;
+        o.Xform().SetLocalScale(s);
+        ctx.Pop();
+    }
+    return true;
+}
+
+bool ReadId(FileReadContext& ctx, const Json& j, Template& t, Object* target) {
+    if (!j.contains("id")) return true;
+    ctx.Push("id");
+    if (!j["id"].is_string() || j["id"].get<std::string>().empty()) return ctx.Fail("a non-empty string");
+    const std::string id = j["id"].get<std::string>();
+    if (id.find('/') != std::string::npos) return ctx.Fail("an id without '/'");
+    if (!t.SetId(id, target)) return ctx.Fail("an id not used before in this file ('" + id + "' is)");
+    if (auto* so = dynamic_cast<SceneObject*>(target)) so->SetAuthoredId(id);
+    ctx.Pop();
+    return true;
+}
+
+bool ReadComponents(FileReadContext& ctx, const Json& j, Template& t, SceneObject& o,
+                    std::vector<PendingFields>& pending) {
+    if (!j.contains("components")) return true;
+    ctx.Push("components");
+    const Json& list = j["components"];
+    if (!list.is_array()) return ctx.Fail("a list of components");
+    for (size_t i = 0; i < list.size(); ++i) {
+        ctx.Push(i);
+        const Json& cj = list[i];
+        if (!cj.is_object()) return ctx.Fail("a component: an object with \"type\"");
+        if (!cj.contains("type") || !cj["type"].is_string()) {
+            ctx.Push("type");
+            return ctx.Fail("the name of a component type");
+        }
+        const std::string typeName = cj["type"].get<std::string>();
+        const TypeInfo* type = Registry::Get().Find(typeName);
+        if (!type || !type->isComponent || !type->create) {
+            ctx.Push("type");
+            return ctx.Fail("a known component type ('" + typeName + "' is not one)");
+        }
+        Component* c = o.AddComponent(*type);
+        if (!ReadId(ctx, cj, t, c)) return false;
+        if (cj.contains("enabled")) {
+            ctx.Push("enabled");
+            bool e = true;
+            if (!FieldTraits<bool>::Read(cj["enabled"], e, ctx)) return false;
+            c->SetEnabled(e);
+            ctx.Pop();
+        }
+        pending.push_back({c, &cj, ctx.Path()});
+        ctx.Pop();
+    }
+    ctx.Pop();
+    return true;
+}
+
+bool ReadChildren(FileReadContext& ctx, const Json& j, Template& t, SceneObject& o,
+                  std::vector<PendingFields>& pending) {
+    if (!j.contains("children")) return true;
+    ctx.Push("children");
+    const Json& list = j["children"];
+    if (!list.is_array()) return ctx.Fail("a list of objects");
+    for (size_t i = 0; i < list.size(); ++i) {
+        ctx.Push(i);
+        if (!ReadObject(ctx, list[i], t, &o, pending)) return false;
+        ctx.Pop();
+    }
+    ctx.Pop();
+    return true;
+}
+
+bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
+                std::vector<PendingFields>& pending) {
+    if (!j.is_object()) return ctx.Fail("an object");
+    static const char* known[] = {"name", "id", "active", "layer", "position", "rotation",
+                                  "scale", "components", "children", "template"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool ok = false;
+        for (const char* k : known) ok = ok || it.key() == k;
+        if (!ok) {
+            ctx.Push(it.key());
+            return ctx.Fail("one of: name, id, active, layer, position, rotation, scale, components, children, template");
+        }
+    }
+    SceneObject* o = nullptr;
+    if (j.contains("template")) {
+        // An instance of another template file, with its placement and extras given here.
+        ctx.Push("template");
+        if (!j["template"].is_string()) return ctx.Fail("a path to a template file");
+        std::shared_ptr<void> asset = ctx.LoadAsset(j["template"], typeid(Template), "template", nullptr);
+        if (!asset) return false;
+        auto source = std::static_pointer_cast<Template>(asset);
+        if (!source->Root()) return ctx.Fail("a template with an object");
+        ctx.Pop();
+        RemapTable table;
+        o = t.CopyTree(*source->Root(), parent, table);
+        auto& ids = ctx.instanceIds_[o];
+        for (const auto& [id, target] : source->Ids())
+            if (Object* mapped = table.Find(target)) ids[id] = mapped;
+    } else {
+        o = &t.CreateObject("Object", parent);
+    }
+    if (!ReadId(ctx, j, t, o)) return false;
+    if (!ReadPlacement(ctx, j, *o)) return false;
+    if (!ReadComponents(ctx, j, t, *o, pending)) return false;
+    return ReadChildren(ctx, j, t, *o, pending);
+}
+
+std::shared_ptr<Template> ReadTemplate(FileReadContext& ctx, const Json& j) {
+    auto t = std::make_shared<Template>();
+    ctx.target_ = t.get();
+    std::vector<PendingFields> pending;
+    if (!j.is_object()) {
+        ctx.Fail("an object tree, or {\"objects\": [...]}");
+        return nullptr;
+    }
+    if (j.contains("objects") && !j.contains("components") && !j.contains("children") && !j.contains("name")) {
+        if (j.size() != 1) {
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (it.key() != "objects") {
+                    ctx.Push(it.key());
+                    ctx.Fail("only \"objects\" beside the list of objects");
+                    return nullptr;
+                }
+        }
+        ctx.Push("objects");
+        const Json& list = j["objects"];
+        if (!list.is_array()) {
+            ctx.Fail("a list of objects");
+            return nullptr;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            ctx.Push(i);
+            if (!ReadObject(ctx, list[i], *t, nullptr, pending)) return nullptr;
+            ctx.Pop();
+        }
+        ctx.Pop();
+    } else if (!ReadObject(ctx, j, *t, nullptr, pending)) {
+        return nullptr;
+    }
+    // Fields last, so that references may point forwards in the file.
+    for (const PendingFields& p : pending) {
+        // Rebuild the path of the component for messages.
+        std::vector<std::string> segs;
+        size_t start = 1;
+        while (start < p.path.size()) {
+            size_t slash = p.path.find('/', start);
+            if (slash == std::string::npos) slash = p.path.size();
+            segs.push_back(p.path.substr(start, slash - start));
+            start = slash + 1;
+        }
+        for (const auto& s : segs) ctx.Push(s);
+        const TypeInfo& type = p.component->Type();
+        if (!type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"type", "id", "enabled"})) return nullptr;
+        for (size_t i = 0; i < segs.size(); ++i) ctx.Pop();
+    }
+    return t;
+}
+
+std::shared_ptr<void> LoadTemplateAsset(const Json& j, ReadContext& ctx) {
+    auto* file = dynamic_cast<FileReadContext*>(&ctx);
+    if (!file) {
+        ctx.Fail("a path to a template file");
+        return nullptr;
+    }
+    return ReadTemplate(*file, j);
+}
+
+}  // namespace
+
+std::shared_ptr<void> AssetDatabase::LoadAny(const std::string& path, std::type_index type, const char* typeName,
+                                             ReadContext::AssetLoader fallback, LoadError* error) {
+    LoadError local;
+    LoadError& err = error ? *error : local;
+    err = {};
+    std::string clean, problem;
+    if (!NormalisePath(path, clean, problem)) {
+        err = {path, "", problem};
+        return nullptr;
+    }
+    const auto key = std::make_pair(clean, type);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    std::string file;
+    if (!ResolvePath(clean, file, problem)) {
+        err = {clean, "", problem};
+        return nullptr;
+    }
+    if (loading_.count(clean)) {
+        err = {clean, "", std::string("a ") + typeName + " that does not contain itself"};
+        return nullptr;
+    }
+    std::string text;
+    if (!ReadFile(file, text)) {
+        err = {clean, "", "a readable file (it is missing or unreadable)"};
+        return nullptr;
+    }
+    const Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        err = {clean, "", "valid JSON"};
+        return nullptr;
+    }
+    Loader loader = nullptr;
+    if (type == std::type_index(typeid(Template))) {
+        loader = &LoadTemplateAsset;
+    } else if (auto it = Loaders().find(type); it != Loaders().end()) {
+        loader = it->second;
+    } else {
+        loader = fallback;
+    }
+    if (!loader) {
+        err = {clean, "", std::string("an asset kind that can be loaded (") + typeName + " has no loader)"};
+        return nullptr;
+    }
+    loading_.insert(clean);
+    FileReadContext ctx(*this, clean);
+    std::shared_ptr<void> asset = loader(j, ctx);
+    if (asset && !ctx.Failed()) ctx.RunDeferred();
+    loading_.erase(clean);
+    if (ctx.Failed() || !asset) {
+        err = ctx.Result();
+        if (err.Empty()) err = {clean, "", std::string("a valid ") + typeName};
+        return nullptr;
+    }
+    if (type == std::type_index(typeid(Template))) std::static_pointer_cast<Template>(asset)->SetAssetPath(clean);
+    cache_[key] = asset;
+    return asset;
+}
+
+std::shared_ptr<Template> AssetDatabase::LoadTemplate(const std::string& path, LoadError* error) {
+    return std::static_pointer_cast<Template>(LoadAny(path, typeid(Template), "template", nullptr, error));
+}
+
+std::shared_ptr<Template> AssetDatabase::TemplateFromText(const std::string& text, const std::string& name,
+                                                          LoadError* error) {
+    LoadError local;
+    LoadError& err = error ? *error : local;
+    err = {};
+    const Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        err = {name, "", "valid JSON"};
+        return nullptr;
+    }
+    FileReadContext ctx(*this, name);
+    auto t = ReadTemplate(ctx, j);
+    if (t && !ctx.Failed()) ctx.RunDeferred();
+    if (ctx.Failed() || !t) {
+        err = ctx.Result();
+        if (err.Empty()) err = {name, "", "a valid template"};
+        return nullptr;
+    }
+    t->SetAssetPath(name);
+    return t;
+}
+
+void RegisterAssetTypes() {}
+
+}  // namespace lootline

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets/Assets.h"
+#include "engine/scene/Scene.h"
+
+using namespace lootline;
+namespace fs = std::filesystem;
+
+namespace {
+
+LOOTLINE_ENUM(Mood, Calm, Angry = 5, Sleepy)
+
+struct Setting {
+    LOOTLINE_TYPE(Setting)
+    float volume = 1;
+    std::string label;
+};
+void Setting::Describe(TypeBuilder<Setting>& t) {
+    t.Field("volume", &Setting::volume).AtLeast(0).AtMost(1);
+    t.Field("label", &Setting::label);
+}
+
+struct Catalogue {
+    LOOTLINE_TYPE(Catalogue)
+    std::vector<Setting> items;
+    std::vector<std::shared_ptr<Template>> templates;
+};
+void Catalogue::Describe(TypeBuilder<Catalogue>& t) {
+    t.Field("items", &Catalogue::items);
+    t.Field("templates", &Catalogue::templates);
+}
+
+struct Gadget : Component {
+    LOOTLINE_TYPE(Gadget)
+    float speed = 2;
+    int32_t count = 0;
+    Mood mood = Mood::Calm;
+    Vec3 offset{0};
+    Color tint;
+    Curve curve;
+    Ref<SceneObject> target;
+    Ref<Gadget> peer;
+    std::shared_ptr<Catalogue> catalogue;
+    std::shared_ptr<Setting> setting;
+};
+void Gadget::Describe(TypeBuilder<Gadget>& t) {
+    t.Field("speed", &Gadget::speed).Above(0);
+    t.Field("count", &Gadget::count);
+    t.Field("mood", &Gadget::mood);
+    t.Field("offset", &Gadget::offset);
+    t.Field("tint", &Gadget::tint);
+    t.Field("curve", &Gadget::curve);
+    t.Field("target", &Gadget::target);
+    t.Field("peer", &Gadget::peer);
+    t.Field("catalogue", &Gadget::catalogue);
+    t.Field("setting", &Gadget::setting);
+}
+
+class AssetsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Registry::Get().Add<Gadget>();
+        root = fs::temp_directory_path() / ("lootline-assets-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "assets" / "prefabs");
+        db = std::make_unique<AssetDatabase>((root / "assets").string());
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void Write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root / "assets" / rel).parent_path());
+        std::ofstream(root / "assets" / rel) << text;
+    }
+    fs::path root;
+    std::unique_ptr<AssetDatabase> db;
+};
+
+TEST_F(AssetsFixture, LoadsObjectsFieldsReferencesAndAssets) {
+    Write("data/catalogue.json", R"({"items": [{"volume": 0.5, "label": "a"}], "templates": ["prefabs/bolt.json"]})");
+    Write("prefabs/bolt.json", R"({"name": "Bolt", "id": "bolt", "components": [{"type": "Gadget", "target": "bolt"}],
+        "children": [{"name": "Tip", "id": "tip"}]})");
+    Write("scene.json", R"({"objects": [
+        {"name": "A", "id": "a", "position": [1, 2, 3], "rotation": [0, 90, 0],
+         "components": [{"type": "Gadget", "id": "ga", "speed": 3, "count": 4, "mood": "Angry",
+            "offset": [1, 0, 0], "tint": "#ff000080", "curve": [[0, 0], [1, 2]],
+            "target": "b", "peer": "b", "catalogue": "data/catalogue.json", "setting": {"volume": 0.25}}]},
+        {"name": "B", "id": "b", "active": false, "components": [{"type": "Gadget", "peer": "ga"}],
+         "children": [{"template": "prefabs/bolt.json", "id": "bolt1", "position": [0, 1, 0]}]}
+    ]})");
+    LoadError err;
+    auto t = db->LoadTemplate("scene.json", &err);
+    ASSERT_TRUE(t) << err.Message();
+    Scene scene;
+    auto roots = scene.SpawnAll(*t);
+    ASSERT_EQ(roots.size(), 2u);
+    Gadget* ga = roots[0]->GetComponent<Gadget>();
+    ASSERT_NE(ga, nullptr);
+    EXPECT_EQ(ga->speed, 3);
+    EXPECT_EQ(ga->count, 4);
+    EXPECT_EQ(ga->mood, Mood::Angry);
+    EXPECT_NEAR(ga->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(ga->curve.Evaluate(0.5f), 1.0f);
+    EXPECT_NEAR(roots[0]->Xform().Euler().y, 90, 1e-3);
+    EXPECT_EQ(ga->target.Get(), roots[1]);
+    EXPECT_EQ(ga->peer.Get(), roots[1]->GetComponent<Gadget>());
+    EXPECT_EQ(roots[1]->GetComponent<Gadget>()->peer.Get(), ga);
+    EXPECT_FALSE(roots[1]->ActiveSelf());
+    ASSERT_TRUE(ga->catalogue);
+    EXPECT_EQ(ga->catalogue->items[0].volume, 0.5f);
+    EXPECT_EQ(ga->setting->volume, 0.25f);
+    // The instance of the prefab refers to its own copy.
+    SceneObject& bolt = roots[1]->Xform().Child(0).Owner();
+    EXPECT_EQ(bolt.Name(), "Bolt");
+    EXPECT_EQ(bolt.GetComponent<Gadget>()->target.Get(), &bolt);
+    EXPECT_EQ(bolt.Xform().LocalPosition(), Vec3(0, 1, 0));
+    // Cached: the same asset object on a second load.
+    EXPECT_EQ(db->LoadTemplate("scene.json").get(), t.get());
+    EXPECT_EQ(ga->catalogue->templates[0].get(), db->LoadTemplate("prefabs/bolt.json").get());
+}
+
+TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
+    Write("prefabs/broken.json", R"({"components": [{"type": "Gadget", "speed": "fast"}]})");
+    Write("outside.json", "{}");
+    struct Case {
+        const char* text;
+        const char* file;
+        const char* path;
+        const char* expectedContains;
+    };
+    const Case cases[] = {
+        {"{ not json", "bad.json", "", "valid JSON"},
+        {"[1, 2]", "bad.json", "/", "an object tree"},
+        {R"({"components": [{"type": "Nope"}]})", "bad.json", "/components/0/type", "known component type"},
+        {R"({"components": [{"type": "Gadget", "sped": 1}]})", "bad.json", "/components/0/sped", "a field of Gadget"},
+        {R"({"components": [{"type": "Gadget", "speed": "x"}]})", "bad.json", "/components/0/speed", "a number"},
+        {R"({"components": [{"type": "Gadget", "speed": -1}]})", "bad.json", "/components/0/speed", "above 0"},
+        {R"({"components": [{"type": "Gadget", "mood": "Happy"}]})", "bad.json", "/components/0/mood", "Calm|Angry|Sleepy"},
+        {R"({"components": [{"type": "Gadget", "target": "ghost"}]})", "bad.json", "/components/0/target", "'ghost' is not one"},
+        {R"({"children": [{"id": "x"}, {"id": "x"}]})", "bad.json", "/children/1/id", "not used before"},
+        {R"({"components": [{"type": "Gadget", "catalogue": "../outside.json"}]})", "bad.json", "/components/0/catalogue", "stays inside"},
+        {R"({"components": [{"type": "Gadget", "catalogue": "/etc/passwd"}]})", "bad.json", "/components/0/catalogue", "relative path"},
+        {R"({"components": [{"type": "Gadget", "setting": {"volume": 2}}]})", "bad.json", "/components/0/setting/volume", "at most 1"},
+        {R"({"children": [{"template": "prefabs/broken.json"}]})", "prefabs/broken.json", "/components/0/speed", "a number"},
+        {R"({"children": [{"template": "prefabs/missing.json"}]})", "bad.json", "/children/0/template", "missing or unreadable"},
+        {R"({"colour": 1})", "bad.json", "/colour", "one of: name"},
+    };
+    for (const Case& c : cases) {
+        LoadError err;
+        auto t = db->TemplateFromText(c.text, "bad.json", &err);
+        EXPECT_FALSE(t) << c.text;
+        EXPECT_EQ(err.file, c.file) << c.text;
+        if (std::string(c.path).size()) {
+            EXPECT_EQ(err.path, c.path) << c.text << " -> " << err.Message();
+        }
+        EXPECT_NE(err.expected.find(c.expectedContains), std::string::npos) << c.text << " -> " << err.Message();
+    }
+}
+
+TEST_F(AssetsFixture, CyclesAndEscapingLinksAreRefused) {
+    Write("prefabs/a.json", R"({"children": [{"template": "prefabs/b.json"}]})");
+    Write("prefabs/b.json", R"({"children": [{"template": "prefabs/a.json"}]})");
+    LoadError err;
+    EXPECT_FALSE(db->LoadTemplate("prefabs/a.json", &err));
+    EXPECT_NE(err.Message().find("does not contain itself"), std::string::npos) << err.Message();
+
+    std::ofstream(root / "secret.json") << "{}";
+    fs::create_symlink(root / "secret.json", root / "assets" / "link.json");
+    EXPECT_FALSE(db->LoadTemplate("link.json", &err));
+    EXPECT_NE(err.expected.find("leads out"), std::string::npos) << err.Message();
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+
+using namespace lootline;
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+struct Recorder : Component {
+    std::string tag = "r";
+    void OnCreate() override { gCalls.push_back(tag + ".create"); }
+    void OnStart() override { gCalls.push_back(tag + ".start"); }
+    void OnUpdate() override { gCalls.push_back(tag + ".update"); }
+    void OnAfterUpdate() override { gCalls.push_back(tag + ".after"); }
+    void OnDestroy() override { gCalls.push_back(tag + ".destroy"); }
+};
+
+struct Late : Recorder {
+    static constexpr int kExecutionOrder = 100;
+};
+struct Early : Recorder {
+    static constexpr int kExecutionOrder = -100;
+};
+
+struct Linked : Component {
+    LOOTLINE_TYPE(Linked)
+    Ref<SceneObject> target;
+    Ref<Linked> peer;
+    std::vector<Ref<SceneObject>> many;
+    float speed = 1;
+};
+void Linked::Describe(TypeBuilder<Linked>& t) {
+    t.Field("target", &Linked::target);
+    t.Field("peer", &Linked::peer);
+    t.Field("many", &Linked::many);
+    t.Field("speed", &Linked::speed);
+}
+
+class SceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+    Scene scene;
+    const float dt = 1.0f / 120.0f;
+};
+
+TEST_F(SceneFixture, FrameOrderAndFirstFrameByExecutionOrder) {
+    SceneObject& a = scene.CreateObject("a");
+    a.AddComponent<Late>().tag = "late";
+    a.AddComponent<Recorder>().tag = "plain";
+    a.AddComponent<Early>().tag = "early";
+    // The tags are set after creation: the creation steps ran with the default tag.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.create", "r.create", "r.create"}));
+    gCalls.clear();
+    scene.Frame(dt);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"early.start", "plain.start", "late.start", "early.update",
+                                                "plain.update", "late.update", "early.after", "plain.after",
+                                                "late.after"}));
+}
+
+struct Spawner : Component {
+    void OnUpdate() override {
+        if (done) return;
+        done = true;
+        GetScene().CreateObject("child").AddComponent<Recorder>().tag = "new";
+    }
+    bool done = false;
+};
+
+TEST_F(SceneFixture, ObjectCreatedDuringAFrameStartsOnTheNextFrame) {
+    scene.CreateObject("s").AddComponent<Spawner>();
+    scene.Frame(dt);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.create"}));
+    gCalls.clear();
+    scene.Frame(dt);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"new.start", "new.update", "new.after"}));
+}
+
+TEST_F(SceneFixture, DestroyTakesEffectAtTheEndOfTheFrame) {
+    SceneObject& a = scene.CreateObject("a");
+    SceneObject& child = scene.CreateObject("child", &a.Xform());
+    Recorder& r = child.AddComponent<Recorder>();
+    Ref<SceneObject> refA(a);
+    Ref<Recorder> refR(r);
+    scene.Frame(dt);
+    scene.StepFrame(dt);
+    scene.Destroy(&a);
+    EXPECT_TRUE(refA);  // still there until the frame ends
+    EXPECT_EQ(scene.FindObject("child"), &child);
+    scene.EndFrame();
+    EXPECT_FALSE(refA);
+    EXPECT_FALSE(refR);
+    EXPECT_EQ(scene.FindObject("child"), nullptr);
+    EXPECT_EQ(gCalls.back(), "r.destroy");
+    gCalls.clear();
+    scene.Frame(dt);
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(SceneFixture, DestroyNowDuringAnUpdateIsSafe) {
+    struct Killer : Component {
+        Ref<SceneObject> victim;
+        void OnUpdate() override { GetScene().DestroyNow(victim.Get()); }
+    };
+    SceneObject& v = scene.CreateObject("victim");
+    v.AddComponent<Late>().tag = "victim";
+    scene.CreateObject("k").AddComponent<Killer>().victim = v;
+    scene.Frame(dt);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "victim.update"), 0);
+    EXPECT_EQ(gCalls.back(), "victim.destroy");
+}
+
+TEST_F(SceneFixture, InactiveObjectsWaitForActivationAndFindHonoursIt) {
+    SceneObject& a = scene.CreateObject("a");
+    a.SetActive(false);
+    SceneObject& b = scene.CreateObject("b", &a.Xform());
+    b.AddComponent<Recorder>().tag = "b";
+    EXPECT_FALSE(b.ActiveInHierarchy());
+    scene.Frame(dt);
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_TRUE(scene.FindAll<Recorder>().empty());
+    EXPECT_EQ(scene.FindAll<Recorder>(true).size(), 1u);
+    a.SetActive(true);  // the creation step waited for the object to become active
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"b.create"}));
+    scene.Frame(dt);
+    EXPECT_EQ(gCalls[1], "b.start");
+}
+
+TEST_F(SceneFixture, ComponentsInChildrenComeInHierarchyOrder) {
+    SceneObject& root = scene.CreateObject("root");
+    SceneObject& x = scene.CreateObject("x", &root.Xform());
+    SceneObject& x1 = scene.CreateObject("x1", &x.Xform());
+    SceneObject& y = scene.CreateObject("y", &root.Xform());
+    Recorder* order[] = {&x1.AddComponent<Recorder>(), &y.AddComponent<Recorder>(), &root.AddComponent<Recorder>(),
+                         &x.AddComponent<Recorder>()};
+    const auto found = root.GetComponentsInChildren<Recorder>();
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], order[2]);
+    EXPECT_EQ(found[1], order[3]);
+    EXPECT_EQ(found[2], order[0]);
+    EXPECT_EQ(found[3], order[1]);
+}
+
+TEST_F(SceneFixture, SpawnCopiesFieldsAndRemapsReferencesIntoTheCopy) {
+    Template t;
+    SceneObject& root = t.CreateObject("root");
+    SceneObject& inner = t.CreateObject("inner", &root);
+    inner.Xform().SetLocalPosition({1, 2, 3});
+    Linked& a = root.AddComponent<Linked>();
+    Linked& b = inner.AddComponent<Linked>();
+    SceneObject& outside = scene.CreateObject("outside");
+    a.target = inner;
+    a.peer = b;
+    a.many = {Ref<SceneObject>(inner), Ref<SceneObject>(outside)};
+    a.speed = 7;
+
+    SceneObject* copy = scene.Spawn(t);
+    ASSERT_NE(copy, nullptr);
+    Linked* ca = copy->GetComponent<Linked>();
+    ASSERT_NE(ca, nullptr);
+    EXPECT_EQ(ca->speed, 7);
+    SceneObject* copyInner = &copy->Xform().Child(0).Owner();
+    EXPECT_EQ(ca->target.Get(), copyInner);
+    EXPECT_EQ(ca->peer.Get(), copyInner->GetComponent<Linked>());
+    EXPECT_EQ(ca->many[0].Get(), copyInner);
+    EXPECT_EQ(ca->many[1].Get(), &outside);  // outside the template: unchanged
+    EXPECT_EQ(copyInner->Xform().Position(), Vec3(1, 2, 3));
+    // Under a parent the template's local placement is kept relative to it.
+    SceneObject& parent = scene.CreateObject("p");
+    parent.Xform().SetPosition({10, 0, 0});
+    SceneObject* second = scene.Spawn(t, &parent.Xform());
+    EXPECT_EQ(second->Xform().Child(0).Position(), Vec3(11, 2, 3));
+}
+
+TEST_F(SceneFixture, TransformHierarchyAndConversions) {
+    SceneObject& p = scene.CreateObject("p");
+    p.Xform().SetPosition({0, 0, 5});
+    p.Xform().SetEuler({0, 90, 0});
+    p.Xform().SetLocalScale({2, 2, 2});
+    SceneObject& c = scene.CreateObject("c", &p.Xform());
+    c.Xform().SetLocalPosition({0, 0, 1});
+    const Vec3 w = c.Xform().Position();
+    EXPECT_NEAR(w.x, 2, 1e-5);
+    EXPECT_NEAR(w.z, 5, 1e-5);
+    const Vec3 back = p.Xform().InverseTransformPoint(w);
+    EXPECT_NEAR(back.z, 1, 1e-5);
+    // Re-parenting keeps the world placement.
+    c.Xform().SetParent(nullptr);
+    EXPECT_NEAR(c.Xform().Position().x, 2, 1e-5);
+    EXPECT_NEAR(c.Xform().Euler().y, 90, 1e-3);
+    c.Xform().LookAt({2, 0, 10});
+    EXPECT_NEAR(c.Xform().Forward().z, 1, 1e-5);
+    c.Xform().Rotate(kUp, 90);
+    EXPECT_NEAR(c.Xform().Forward().x, 1, 1e-5);
+    EXPECT_FALSE(p.Xform().SetParent(&c.Xform()) && c.Xform().SetParent(&p.Xform()) &&
+                 p.Xform().SetParent(&c.Xform()));
+}
+
+// ---- events ----
+
+struct Listener : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    void A() { log->push_back(tag + "A"); }
+    void B() { log->push_back(tag + "B"); }
+};
+
+TEST(EventTest, SemanticsTable) {
+    Scene scene;
+    std::vector<std::string> log;
+    auto& x = scene.CreateObject("x").AddComponent<Listener>();
+    auto& y = scene.CreateObject("y").AddComponent<Listener>();
+    x.log = y.log = &log;
+    x.tag = "x";
+    y.tag = "y";
+    struct Case {
+        const char* name;
+        std::function<void(Event&)> setup;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [](Event&) {}, {}},
+        {"in order", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Subscribe<&Listener::A>(&y); }, {"xA", "yA"}},
+        {"twice", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Subscribe<&Listener::A>(&x); }, {"xA", "xA"}},
+        {"remove last equal",
+         [&](Event& e) {
+             e.Subscribe<&Listener::A>(&x);
+             e.Subscribe<&Listener::B>(&x);
+             e.Subscribe<&Listener::A>(&x);
+             e.Unsubscribe<&Listener::A>(&x);
+         },
+         {"xA", "xB"}},
+        {"remove absent", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Unsubscribe<&Listener::A>(&y); e.Unsubscribe<&Listener::B>(&x); }, {"xA"}},
+    };
+    for (const Case& c : cases) {
+        Event e;
+        log.clear();
+        c.setup(e);
+        e.Raise();
+        EXPECT_EQ(log, c.expected) << c.name;
+    }
+}
+
+Event gChanging;
+struct SelfChanging : Component {
+    std::vector<std::string>* log = nullptr;
+    SelfChanging* other = nullptr;
+    void First() {
+        log->push_back("first");
+        gChanging.Unsubscribe<&SelfChanging::First>(this);
+        gChanging.Unsubscribe<&SelfChanging::Second>(other);
+        gChanging.Subscribe<&SelfChanging::Third>(this);
+    }
+    void Second() { log->push_back("second"); }
+    void Third() { log->push_back("third"); }
+};
+
+TEST(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
+    Scene scene;
+    std::vector<std::string> log;
+    auto& a = scene.CreateObject("a").AddComponent<SelfChanging>();
+    auto& b = scene.CreateObject("b").AddComponent<SelfChanging>();
+    a.log = b.log = &log;
+    a.other = &b;
+    gChanging.Subscribe<&SelfChanging::First>(&a);
+    gChanging.Subscribe<&SelfChanging::Second>(&b);
+    gChanging.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+    log.clear();
+    gChanging.Raise();
+    EXPECT_EQ(log, (std::vector<std::string>{"third"}));
+    gChanging.Clear();
+}
+
+// ---- routines ----
+
+struct Timed : Component {
+    std::vector<std::pair<std::string, int64_t>> marks;
+    float wait = 0.5f;
+    void Mark(const char* what) { marks.emplace_back(what, GetScene().Clock().frame); }
+    Routine Run() {
+        Mark("begin");
+        co_await NextFrame{};
+        Mark("next");
+        co_await Seconds{wait};
+        Mark("seconds");
+        co_await Frames{3};
+        Mark("frames");
+    }
+};
+
+TEST_F(SceneFixture, RoutineTimingWithAFixedFrameTime) {
+    Timed& t = scene.CreateObject("t").AddComponent<Timed>();
+    scene.Frame(dt);  // frame 1
+    t.StartRoutine(t.Run());
+    ASSERT_EQ(t.marks.size(), 1u);  // first step at once
+    EXPECT_EQ(t.marks[0].second, 1);
+    for (int i = 0; i < 200; ++i) scene.Frame(dt);
+    ASSERT_EQ(t.marks.size(), 4u);
+    EXPECT_EQ(t.marks[1].second, 2);
+    EXPECT_EQ(t.marks[2].second, 2 + 60);  // 0.5 s at 1/120 s a frame
+    EXPECT_EQ(t.marks[3].second, 62 + 3);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+}
+
+TEST_F(SceneFixture, ZeroDelayWaitsOneFrameAndDestroyEndsRoutines) {
+    Timed& t = scene.CreateObject("t").AddComponent<Timed>();
+    t.wait = 0;
+    scene.Frame(dt);
+    t.StartRoutine(t.Run());
+    scene.Frame(dt);
+    scene.Frame(dt);
+    ASSERT_EQ(t.marks.size(), 3u);
+    EXPECT_EQ(t.marks[2].second, t.marks[1].second + 1);
+    scene.Destroy(&t.Owner());
+    scene.Frame(dt);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+}
+
+TEST_F(SceneFixture, StoppedOrDeactivatedRoutinesEnd) {
+    Timed& t = scene.CreateObject("t").AddComponent<Timed>();
+    const RoutineId id = t.StartRoutine(t.Run());
+    EXPECT_TRUE(scene.RoutineRunning(id));
+    t.StopRoutine(id);
+    EXPECT_FALSE(scene.RoutineRunning(id));
+    t.StartRoutine(t.Run());
+    t.Owner().SetActive(false);
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+    EXPECT_EQ(t.StartRoutine(t.Run()), 0u);  // not on an inactive object
+}
+
+}  // namespace
