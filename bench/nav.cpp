@@ -1,0 +1,111 @@
+// Navigation: baking the reference corridor (10 x 60 floor, 40 obstacle pieces) and stepping a
+// crowd of three officers chasing a moving hand. Goal: a bake within 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/nav/NavCrowd.h"
+#include "engine/nav/NavMesh.h"
+
+namespace lootline {
+namespace {
+
+// The corridor of a typical level: floor x in [-5, 5], z in [0, 60]; two side walls; 38 pieces in
+// 19 rows, each row blocking two of three lanes, every fourth piece turned a little.
+NavGeometry ReferenceCorridor() {
+    NavGeometry g;
+    g.AddWalkableBoxTop({{0, -0.25f, 30}, {5, 0.25f, 30}, {1, 0, 0, 0}});
+    g.obstacleBoxes.push_back({{-5.25f, 1, 30}, {0.25f, 1, 30}, {1, 0, 0, 0}});
+    g.obstacleBoxes.push_back({{5.25f, 1, 30}, {0.25f, 1, 30}, {1, 0, 0, 0}});
+    const float lane = 10.0f / 3.0f;
+    unsigned seed = 12345;
+    int piece = 0;
+    for (int row = 0; row < 19; ++row) {
+        seed = seed * 1103515245u + 12345u;
+        const int open = static_cast<int>((seed >> 16) % 3);
+        for (int l = 0; l < 3; ++l) {
+            if (l == open) continue;
+            const float x = -5.0f + lane * (static_cast<float>(l) + 0.5f);
+            const float z = 4.0f + 2.8f * static_cast<float>(row);
+            const float turn = (piece++ % 4 == 3) ? 15.0f : 0.0f;
+            g.obstacleBoxes.push_back({{x, 0.75f, z}, {lane * 0.5f, 0.75f, 0.25f}, QuatFromEuler({0, turn, 0})});
+        }
+    }
+    return g;
+}
+
+void BM_BakeReferenceCorridor(benchmark::State& state) {
+    const NavGeometry g = ReferenceCorridor();
+    NavBakeSettings s;
+    s.cellSize = static_cast<float>(state.range(0)) / 100.0f;
+    int polys = 0;
+    for (auto _ : state) {
+        NavBakeResult r = BakeNavMesh(g, s);
+        if (r.status != NavBakeStatus::Ok) {
+            state.SkipWithError(r.message.c_str());
+            return;
+        }
+        polys = r.mesh->PolygonCount();
+        benchmark::DoNotOptimize(r.mesh);
+    }
+    state.counters["obstacles"] = static_cast<double>(g.obstacleBoxes.size());
+    state.counters["polygons"] = polys;
+    state.SetLabel("cell size " + std::to_string(s.cellSize).substr(0, 4));
+}
+BENCHMARK(BM_BakeReferenceCorridor)->Arg(20)->Arg(15)->Arg(10)->Unit(benchmark::kMillisecond);
+
+struct Chase {
+    std::unique_ptr<NavMesh> mesh;
+    std::unique_ptr<NavCrowd> crowd;
+    NavAgentId officers[3];
+
+    Chase() {
+        mesh = std::move(BakeNavMesh(ReferenceCorridor(), {}).mesh);
+        crowd = std::make_unique<NavCrowd>(*mesh);
+        const Vec3 starts[3] = {{-3, 0, 10}, {0, 0, 30}, {3, 0, 50}};
+        for (int i = 0; i < 3; ++i) officers[i] = crowd->Add(starts[i], 180, {});
+    }
+};
+
+// One frame: each officer is given the hand's new position, then the crowd moves.
+void BM_CrowdStepThreeOfficers(benchmark::State& state) {
+    Chase chase;
+    if (!chase.mesh) {
+        state.SkipWithError("bake failed");
+        return;
+    }
+    float t = 0;
+    const float dt = 1.0f / 120.0f;
+    for (auto _ : state) {
+        t += dt;
+        // The hand weaves up and down the corridor; wrap so the chase never settles.
+        const float phase = std::fmod(t, 20.0f);
+        const Vec3 hand{3.5f * std::sin(t * 0.7f), 2.0f, 5.0f + 2.5f * phase};
+        for (NavAgentId id : chase.officers) chase.crowd->SetDestination(id, hand);
+        chase.crowd->Step(dt);
+    }
+    benchmark::DoNotOptimize(chase.crowd->Position(chase.officers[0]));
+}
+BENCHMARK(BM_CrowdStepThreeOfficers)->Unit(benchmark::kMicrosecond);
+
+void BM_NearestPointOffMesh(benchmark::State& state) {
+    Chase chase;
+    float x = 0;
+    for (auto _ : state) {
+        x = std::fmod(x + 0.37f, 10.0f);
+        benchmark::DoNotOptimize(chase.mesh->NearestPoint({x - 5, 3.5f, 31.3f}, INFINITY));
+    }
+}
+BENCHMARK(BM_NearestPointOffMesh)->Unit(benchmark::kMicrosecond);
+
+void BM_PathAlongTheCorridor(benchmark::State& state) {
+    Chase chase;
+    for (auto _ : state) benchmark::DoNotOptimize(chase.mesh->FindPath({-3, 0, 1}, {3, 0, 59}));
+}
+BENCHMARK(BM_PathAlongTheCorridor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lootline
+
+BENCHMARK_MAIN();
