@@ -1,0 +1,122 @@
+#include "app/InputScript.h"
+
+#include <algorithm>
+
+#include "engine/core/Json.h"
+
+namespace lootline {
+
+std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error) {
+    const Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "the input script is not a JSON object";
+        return std::nullopt;
+    }
+    InputScript s;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "screen" && it.key() != "events") {
+            error = "/" + it.key() + ": expected \"screen\" or \"events\"";
+            return std::nullopt;
+        }
+    if (j.contains("screen")) {
+        const Json& sc = j["screen"];
+        if (!sc.is_array() || sc.size() != 2 || !sc[0].is_number_integer() || !sc[1].is_number_integer() ||
+            sc[0].get<int64_t>() < 1 || sc[1].get<int64_t>() < 1 || sc[0].get<int64_t>() > 16384 ||
+            sc[1].get<int64_t>() > 16384) {
+            error = "/screen: expected [width, height] in whole pixels";
+            return std::nullopt;
+        }
+        s.screenWidth = sc[0].get<int>();
+        s.screenHeight = sc[1].get<int>();
+    }
+    if (!j.contains("events")) return s;
+    const Json& ev = j["events"];
+    if (!ev.is_array()) {
+        error = "/events: expected a list";
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < ev.size(); ++i) {
+        const std::string at = "/events/" + std::to_string(i);
+        const Json& e = ev[i];
+        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1) {
+            error = at + ": expected an object with \"frame\" (a whole number from 1)";
+            return std::nullopt;
+        }
+        ScriptEvent se;
+        se.frame = e["frame"].get<int64_t>();
+        auto readXY = [&]() {
+            if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number()) {
+                error = at + ": expected \"x\" and \"y\" in pixels";
+                return false;
+            }
+            se.position = {e["x"].get<float>(), e["y"].get<float>()};
+            return true;
+        };
+        if (e.contains("pointer")) {
+            const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
+            if (p == "down") {
+                se.kind = ScriptEvent::Down;
+                if (!readXY()) return std::nullopt;
+            } else if (p == "move") {
+                se.kind = ScriptEvent::Move;
+                if (!readXY()) return std::nullopt;
+            } else if (p == "up") {
+                se.kind = ScriptEvent::Up;
+            } else {
+                error = at + "/pointer: expected \"down\", \"move\" or \"up\"";
+                return std::nullopt;
+            }
+        } else if (e.contains("key")) {
+            if (!e["key"].is_string() || e["key"].get<std::string>() != "Escape") {
+                error = at + "/key: expected \"Escape\"";
+                return std::nullopt;
+            }
+            se.kind = ScriptEvent::Key;
+            se.key = kKeyEscape;
+        } else if (e.contains("click")) {
+            if (!e["click"].is_string() || e["click"].get<std::string>().empty()) {
+                error = at + "/click: expected the name of a UI element";
+                return std::nullopt;
+            }
+            se.kind = ScriptEvent::Click;
+            se.target = e["click"].get<std::string>();
+        } else {
+            error = at + ": expected \"pointer\", \"key\" or \"click\"";
+            return std::nullopt;
+        }
+        s.events.push_back(se);
+    }
+    std::stable_sort(s.events.begin(), s.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return s;
+}
+
+void ApplyScriptFrame(const InputScript& script, int64_t frame, InputState& input,
+                      const std::function<bool(const std::string&, Vec2&)>& findElement,
+                      std::vector<std::string>& problems) {
+    for (const ScriptEvent& e : script.events) {
+        if (e.kind == ScriptEvent::Click && e.frame + 1 == frame) {
+            input.PointerUp();  // the second half of a click
+            continue;
+        }
+        if (e.frame != frame) continue;
+        switch (e.kind) {
+            case ScriptEvent::Down: input.PointerDown(e.position); break;
+            case ScriptEvent::Move: input.PointerMove(e.position); break;
+            case ScriptEvent::Up: input.PointerUp(); break;
+            case ScriptEvent::Key: input.PressKey(e.key); break;
+            case ScriptEvent::Click: {
+                Vec2 centre;
+                if (findElement && findElement(e.target, centre)) {
+                    input.PointerDown(centre);
+                } else {
+                    problems.push_back("frame " + std::to_string(frame) + ": no UI element named '" + e.target +
+                                       "' to click");
+                }
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace lootline

@@ -1,0 +1,174 @@
+#include "app/Runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/Demo.h"
+#include "app/InputScript.h"
+#include "engine/assets/Assets.h"
+#include "engine/scene/Scene.h"
+
+#if !defined(LOOTLINE_RUNNER_FULL)
+#define LOOTLINE_REGISTER_PHYSICS
+#define LOOTLINE_REGISTER_NAV
+#define LOOTLINE_REGISTER_ANIM
+#define LOOTLINE_REGISTER_RENDER
+#define LOOTLINE_REGISTER_UI
+#define LOOTLINE_REGISTER_GAME
+#else
+#if __has_include("engine/physics/Register.h")
+#include "engine/physics/Register.h"
+#define LOOTLINE_REGISTER_PHYSICS RegisterPhysicsTypes();
+#else
+#define LOOTLINE_REGISTER_PHYSICS
+#endif
+#if __has_include("engine/nav/Register.h")
+#include "engine/nav/Register.h"
+#define LOOTLINE_REGISTER_NAV RegisterNavTypes();
+#else
+#define LOOTLINE_REGISTER_NAV
+#endif
+#if __has_include("engine/anim/Register.h")
+#include "engine/anim/Register.h"
+#define LOOTLINE_REGISTER_ANIM RegisterAnimTypes();
+#else
+#define LOOTLINE_REGISTER_ANIM
+#endif
+#if __has_include("engine/render/Register.h")
+#include "engine/render/Register.h"
+#define LOOTLINE_REGISTER_RENDER RegisterRenderTypes();
+#else
+#define LOOTLINE_REGISTER_RENDER
+#endif
+#if __has_include("engine/ui/Register.h")
+#include "engine/ui/Register.h"
+#define LOOTLINE_REGISTER_UI RegisterUiTypes();
+#else
+#define LOOTLINE_REGISTER_UI
+#endif
+#if __has_include("game/Register.h")
+#include "game/Register.h"
+#define LOOTLINE_REGISTER_GAME RegisterGameTypes();
+#else
+#define LOOTLINE_REGISTER_GAME
+#endif
+#endif
+
+namespace lootline {
+
+void RegisterAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterAssetTypes();
+    LOOTLINE_REGISTER_PHYSICS
+    LOOTLINE_REGISTER_NAV
+    LOOTLINE_REGISTER_ANIM
+    LOOTLINE_REGISTER_RENDER
+    LOOTLINE_REGISTER_UI
+    LOOTLINE_REGISTER_GAME
+    Registry::Get().Add<DemoSpinner>();
+}
+
+namespace {
+
+constexpr const char* kDemoScene = "demo/demo.json";
+constexpr int64_t kDemoFrames = 360;  // three seconds at 120 frames per second
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+std::string FindAssets(const RunOptions& o) {
+    if (!o.assets.empty()) return o.assets;
+    if (const char* env = std::getenv("LOOTLINE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    if (std::filesystem::is_directory("assets", ec)) return "assets";
+    return LOOTLINE_DEFAULT_ASSETS;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "lootline: %s\n", text.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& o) {
+    RegisterAllTypes();
+    const std::string assetsDir = FindAssets(o);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assetsDir, ec)) return Fail("no assets folder at '" + assetsDir + "'");
+
+    std::optional<InputScript> script;
+    if (!o.input.empty()) {
+        std::string text, error;
+        if (!ReadText(o.input, text)) return Fail("cannot read the input script '" + o.input + "'");
+        script = ParseInputScript(text, error);
+        if (!script) return Fail(o.input + ": " + error);
+    }
+
+    // The application is set up before the first scene exists.
+    Application& app = Application::Get();
+    app.RunBeforeSceneLoad();
+
+    auto scene = std::make_unique<Scene>();
+    Log& log = scene->GetLog();
+    log.SetEcho(true, true);
+    Trace& trace = scene->GetTrace();
+    if (!o.trace.empty() && !trace.Open(o.trace)) return Fail("cannot write the trace '" + o.trace + "'");
+    log.AddSink([&trace](LogLevel level, const std::string& text) {
+        Json f{{"text", text}};
+        if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
+        trace.Write("log", f);
+    });
+    scene->Rng().Seed(o.seed);
+    if (script) scene->Input().SetScreenSize(script->screenWidth, script->screenHeight);
+
+    std::unique_ptr<FileStore> store =
+        std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
+    scene->SetStore(store.get());
+
+    AssetDatabase assets(assetsDir);
+    const std::string scenePath = o.scene.empty() ? kDemoScene : o.scene;
+    LoadError error;
+    std::shared_ptr<Template> sceneTemplate = assets.LoadTemplate(scenePath, &error);
+    if (!sceneTemplate) return Fail("cannot load the scene: " + error.Message());
+
+    trace.Write("start", {{"scene", scenePath}, {"seed", o.seed}, {"dt", o.dt},
+                          {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
+    scene->SpawnAll(*sceneTemplate);
+
+    const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
+    const float dt = static_cast<float>(o.dt);
+    std::vector<std::string> problems;
+    auto findElement = [](const std::string&, Vec2&) { return false; };
+    const auto began = std::chrono::steady_clock::now();
+    int64_t ran = 0;
+    for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
+        if (script) ApplyScriptFrame(*script, f, scene->Input(), findElement, problems);
+        for (const std::string& p : problems) log.Warn(p);
+        problems.clear();
+        scene->Frame(dt);
+        ran = f;
+    }
+    scene->NotifyQuit();
+    trace.Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf("lootline: %lld frames (%.2f s of game time) in %.3f s, %zu objects, %d warnings\n",
+                static_cast<long long>(ran), scene->Clock().time, seconds, scene->ObjectCount(), log.Warnings());
+    return 0;
+}
+
+}  // namespace lootline

@@ -1,0 +1,15 @@
+// The frame loop of the lootline program: sets up the application, loads the scene, runs frames
+// (headless with a fixed frame time, or in a window) and writes the trace.
+#pragma once
+
+#include "app/Options.h"
+
+namespace lootline {
+
+// Registers every component and asset type of the engine and the game (once).
+void RegisterAllTypes();
+
+// Runs the program; answers the process exit code (2 for bad options or files).
+int RunGame(const RunOptions& options);
+
+}  // namespace lootline
