@@ -18,6 +18,7 @@ std::string UsageText() {
            "  --trace OUT.jsonl    write the trace, one JSON object per line\n"
            "  --store PATH         the file that keeps progress (default: the user's data folder)\n"
            "  --screenshot OUT.png write a picture of the last frame\n"
+           "  --list-types         print every component type with its fields and defaults (JSON)\n"
            "  --help               this text\n";
 }
 
@@ -50,6 +51,8 @@ std::optional<RunOptions> ParseOptions(int argc, const char* const* argv, std::s
         std::string v;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--list-types") {
+            o.listTypes = true;
         } else if (arg == "--headless") {
             o.headless = true;
         } else if (arg == "--scene") {

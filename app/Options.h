@@ -19,6 +19,7 @@ struct RunOptions {
     std::string store;           // --store PATH (default: the user's data folder)
     std::string screenshot;      // --screenshot OUT.png, written after the last frame
     bool help = false;
+    bool listTypes = false;      // --list-types: print every component and record type as JSON
 };
 
 // Answers the options, or nothing with `error` set (the caller prints it and exits with 2).

@@ -75,6 +75,34 @@ void RegisterAllTypes() {
     Registry::Get().Add<DemoSpinner>();
 }
 
+std::string DescribeTypes() {
+    RegisterAllTypes();
+    Json all = Json::array();
+    for (const TypeInfo* t : Registry::Get().All()) {
+        Json type{{"name", t->name}, {"component", t->isComponent}, {"executionOrder", t->executionOrder}};
+        // Defaults are the values of a fresh instance.
+        std::unique_ptr<Component> sample = t->create ? t->create() : nullptr;
+        void* record = !sample && t->createRecord ? t->createRecord() : nullptr;
+        const void* obj = sample ? t->fromComponent(sample.get()) : record;
+        Json fields = Json::array();
+        for (const FieldInfo& f : t->fields) {
+            Json field{{"name", f.name}, {"type", f.typeName}};
+            if (!f.unit.empty()) field["unit"] = f.unit;
+            if (f.range.hasMin) field[f.range.minExclusive ? "above" : "atLeast"] = f.range.min;
+            if (f.range.hasMax) field[f.range.maxExclusive ? "below" : "atMost"] = f.range.max;
+            if (obj) field["default"] = f.write(obj);
+            fields.push_back(field);
+        }
+        if (record) t->destroyRecord(record);
+        type["fields"] = fields;
+        Json methods = Json::array();
+        for (const MethodInfo& m : t->methods) methods.push_back(m.name);
+        type["operations"] = methods;
+        all.push_back(type);
+    }
+    return all.dump(2);
+}
+
 namespace {
 
 constexpr const char* kDemoScene = "demo/demo.json";

@@ -9,6 +9,10 @@ namespace lootline {
 // Registers every component and asset type of the engine and the game (once).
 void RegisterAllTypes();
 
+// Every registered type with its fields (name, type, unit, range, default) and operations, for
+// authoring tools.
+std::string DescribeTypes();
+
 // Runs the program; answers the process exit code (2 for bad options or files).
 int RunGame(const RunOptions& options);
 

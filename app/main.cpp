@@ -14,5 +14,9 @@ int main(int argc, char** argv) {
         std::fputs(lootline::UsageText().c_str(), stdout);
         return 0;
     }
+    if (options->listTypes) {
+        std::puts(lootline::DescribeTypes().c_str());
+        return 0;
+    }
     return lootline::RunGame(*options);
 }
