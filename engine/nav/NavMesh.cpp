@@ -408,7 +408,6 @@ dtPolyRef NavMesh::Impl::Nearest(const float* point, const float* halfExtents, f
 
 dtPolyRef NavMesh::Impl::NearestWithin(const float* point, float maxDistance, float* nearest) const {
     if (!(maxDistance >= 0)) return 0;
-    // Never search wider than needed to reach the far side of the mesh.
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
     if (!tile || !tile->header) return 0;
     const float* bmin = tile->header->bmin;
@@ -419,16 +418,21 @@ dtPolyRef NavMesh::Impl::NearestWithin(const float* point, float maxDistance, fl
         outside += d * d;
         diag += (bmax[i] - bmin[i]) * (bmax[i] - bmin[i]);
     }
-    const float reach = std::sqrt(outside) + std::sqrt(diag) + 1.0f;
-    const float limit = std::min(maxDistance, reach);
+    outside = std::sqrt(outside);
+    // Nothing lies nearer than the mesh's bounds, nothing farther than their far side.
+    const float limit = std::min(maxDistance, outside + std::sqrt(diag) + 1.0f);
+    if (outside > limit) return 0;
 
-    float r = std::min(limit, 1.0f);
+    float r = std::min(limit, std::max(1.0f, outside * 1.01f));
     for (;;) {
         const float ext[3] = {r, r, r};
-        if (dtPolyRef ref = Nearest(point, ext, nearest)) {
-            // Anything nearer lies within the found distance: one more look in that box finds it.
+        dtPolyRef ref = 0;
+        bool over = false;
+        if (dtStatusSucceed(query->findNearestPoly(point, ext, &filter, &ref, nearest, &over)) && ref) {
+            // Straight above or below a polygon is the library's nearest; otherwise anything
+            // nearer lies within the found distance, and one more look in that box finds it.
             const float d = std::sqrt(dtVdistSqr(point, nearest));
-            if (d < r) {
+            if (!over && d < r) {
                 const float tight[3] = {d + 1e-4f, d + 1e-4f, d + 1e-4f};
                 float better[3];
                 if (dtPolyRef b = Nearest(point, tight, better)) {

@@ -83,15 +83,17 @@ TEST_F(WalledCorridor, AStoppedAgentStandsStillAtOnceAndWalksOnWhenReleased) {
 }
 
 TEST_F(WalledCorridor, AStoppedAgentIsNotPushedAsideByAnother) {
-    const NavAgentId standing = crowd->Add({4, 0, 5}, 0, {});
+    const NavAgentId standing = crowd->Add({2, 0, 5}, 0, {});
     crowd->SetStopped(standing, true);
     const Vec3 at = crowd->Position(standing);
-    // Another walks right through where it stands, towards the gap.
-    const NavAgentId walker = crowd->Add({4, 0, 1}, 0, {});
-    crowd->SetDestination(walker, {4, 0, 15});
-    for (int i = 0; i < 400; ++i) crowd->Step(kDt);
-    EXPECT_EQ(crowd->Position(standing), at);
-    EXPECT_GT(crowd->Position(walker).z, 12.0f);
+    // Another walks at the very spot where it stands (two officers after the same hand).
+    const NavAgentId walker = crowd->Add({2, 0, 1}, 0, {});
+    crowd->SetDestination(walker, at);
+    for (int i = 0; i < 300; ++i) {
+        crowd->Step(kDt);
+        ASSERT_EQ(crowd->Position(standing), at) << "step " << i;
+    }
+    EXPECT_LT(Flat(crowd->Position(walker), at), 1.5f);  // it came as close as it could
 }
 
 TEST_F(WalledCorridor, TwoAgentsMeetingHeadOnPassEachOther) {
@@ -217,6 +219,31 @@ TEST_F(WalledCorridor, AChasingAgentFollowsATargetThatMovesEveryStep) {
         EXPECT_FALSE(InFootprint(wall, crowd->Position(id), 0.25f));
     }
     EXPECT_LT(Flat(crowd->Position(id), target), 1.0f);
+}
+
+TEST(NavCrowdChase, AChaserCrossesALongWindingLevelToATargetThatMovesEveryStep) {
+    // 24 walls across a corridor 10 x 100, each leaving a gap at alternate sides: a zigzag of
+    // some 220 units. The target (a hand above the floor) moves every frame, and the chaser must
+    // keep to whole paths rather than stall behind a wall.
+    NavGeometry g = Floor(10, 0, 100);
+    for (int i = 0; i < 24; ++i) {
+        const float side = (i % 2 == 0) ? -1.0f : 1.0f;
+        g.obstacleBoxes.push_back(Wall(side * 1.5f, 4.0f + 4.0f * static_cast<float>(i), 3.5f, 0.2f));
+    }
+    auto mesh = Bake(g);
+    ASSERT_TRUE(mesh);
+    NavCrowd crowd(*mesh);
+    const NavAgentId id = crowd.Add({0, 0, 1}, 0, {});
+    Vec3 target{0, 2, 98};
+    float t = 0;
+    for (; t < 120 && Flat(crowd.Position(id), target) > 1.0f; t += kDt) {
+        target.x = 3.0f * std::sin(t);
+        crowd.SetDestination(id, target);
+        crowd.Step(kDt);
+    }
+    // Some 220 units at 3.5 units/s is about 63 s; a chaser that stalls or doubles back is late.
+    EXPECT_LT(t, 80.0f) << "took " << t << " s";
+    EXPECT_LT(Flat(crowd.Position(id), target), 1.0f);
 }
 
 TEST_F(WalledCorridor, YawTurnsTowardTheWalkNoFasterThanTheAngularSpeed) {
