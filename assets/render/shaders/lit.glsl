@@ -1,0 +1,93 @@
+// Meshes: ambient light from sky, horizon and ground by the normal's height, one directional
+// light with a soft highlight. Built three ways: plain; SHADOW (squashed onto the floor along the
+// light, drawn in the shadow colour); SILHOUETTE (a flat see-through colour where walls hide the
+// object). The renderer puts the #version line and the #defines in front.
+
+#ifdef VERTEX
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+
+uniform mat4 uViewProjection;
+uniform vec3 uLightDirection;  // the way the light travels
+uniform float uShadowPlane;    // world y of the floor
+
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+out float vHeight;
+
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vUv = aUv;
+#ifdef SHADOW
+    // Slide the point along the light onto the floor, a hair above it.
+    vHeight = max(world.y - uShadowPlane, 0.0);
+    float dy = min(uLightDirection.y, -0.05);
+    world.xyz += uLightDirection * (-vHeight / dy);
+    world.y = uShadowPlane + 0.002;
+#else
+    vHeight = 0.0;
+#endif
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+in float vHeight;
+
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uLit;
+uniform float uGloss;
+uniform vec3 uEmission;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform vec3 uShadowColor;
+uniform vec3 uCameraPosition;
+
+out vec4 fragColor;
+
+void main() {
+#if defined(SHADOW)
+    // Shadows fade as the caster rises above the floor: a cheap hint of softness.
+    float strength = clamp(1.0 - vHeight * 0.25, 0.35, 1.0);
+    fragColor = vec4(mix(vec3(1.0), uShadowColor, strength), 1.0);
+#elif defined(SILHOUETTE)
+    fragColor = vec4(mix(uColor.rgb, vec3(1.0), 0.35), 0.45);
+#else
+    vec4 albedo = uColor * texture(uTexture, vUv);
+    if (uLit < 0.5) {
+        fragColor = vec4(albedo.rgb + uEmission, albedo.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
+                              : mix(uAmbientEquator, uAmbientGround, -n.y);
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    vec3 halfway = normalize(toLight + toEye);
+    float highlight = uGloss * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uGloss));
+    // A faint rim keeps dark sides readable against a dark floor.
+    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
+    vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight +
+               ambient * rim + uEmission;
+    fragColor = vec4(lit, albedo.a);
+#endif
+}
+#endif

@@ -1,0 +1,294 @@
+#include "engine/render/Font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include <stb_easy_font.h>
+#include <stb_rect_pack.h>
+#include <stb_truetype.h>
+
+namespace lootline {
+
+namespace {
+
+constexpr float kBakePixels = 48;  // glyph height baked into the atlas; text is scaled from it
+constexpr int kAtlasSize = 1024;
+constexpr char32_t kReplacement = 0xFFFD;
+
+struct Range {
+    int first, count;
+};
+// Latin-1, Latin Extended-A, Cyrillic and common punctuation: enough for level names,
+// numbers and translated screen text.
+constexpr Range kRanges[] = {{32, 95}, {160, 96}, {256, 128}, {0x400, 96}, {0x2010, 24}, {0x20AC, 1}};
+
+uint32_t ReadU32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// stb_truetype trusts its input; check the table directory first so that a truncated or foreign
+// file is refused instead of read past its end.
+bool LooksLikeTrueType(const std::vector<uint8_t>& d) {
+    if (d.size() < 12) return false;
+    const uint32_t tag = ReadU32(d.data());
+    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) {
+        return false;
+    }
+    const size_t tables = (size_t{d[4]} << 8) | d[5];
+    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const uint8_t* entry = d.data() + 12 + i * 16;
+        const uint64_t offset = ReadU32(entry + 8), length = ReadU32(entry + 12);
+        if (offset + length > d.size()) return false;
+    }
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    const auto b0 = static_cast<uint8_t>(s[i++]);
+    if (b0 < 0x80) return b0;
+    int extra = 0;
+    char32_t c = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b0 & 0x07;
+    } else {
+        return kReplacement;
+    }
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) return kReplacement;
+        c = (c << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+    }
+    return c;
+}
+
+std::shared_ptr<const Font> Font::Load(const std::string& path, Log& log) {
+    // Baking costs a few milliseconds and a megabyte: every text with this font shares one.
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<const Font>> loaded;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = loaded.find(path); it != loaded.end()) {
+        if (auto font = it->second.lock()) return font;
+    }
+    std::vector<uint8_t> data;
+    std::string error;
+    std::shared_ptr<Font> font;
+    if (!ReadFile(path, data)) {
+        error = "cannot open the file";
+    } else {
+        font = Bake(data, path, &error);
+    }
+    if (!font) {
+        log.Error("font " + path + ": " + error + "; using the built-in font");
+        return BuiltIn();
+    }
+    loaded[path] = font;
+    return font;
+}
+
+std::shared_ptr<Font> Font::Bake(const std::vector<uint8_t>& ttf, const std::string& source,
+                                 std::string* error) {
+    if (!LooksLikeTrueType(ttf)) {
+        *error = "not a TrueType or OpenType font";
+        return nullptr;
+    }
+    stbtt_fontinfo info;
+    if (stbtt_InitFont(&info, ttf.data(), 0) == 0) {
+        *error = "the font's tables are incomplete";
+        return nullptr;
+    }
+    auto font = std::make_shared<Font>();
+    font->source_ = source;
+    font->atlas_.width = font->atlas_.height = kAtlasSize;
+    font->atlas_.channels = 1;
+    font->atlas_.pixels.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+
+    std::vector<std::vector<stbtt_packedchar>> packed;
+    std::vector<stbtt_pack_range> ranges;
+    for (const Range& r : kRanges) packed.emplace_back(static_cast<size_t>(r.count));
+    for (size_t k = 0; k < std::size(kRanges); ++k) {
+        stbtt_pack_range pr{};
+        pr.font_size = kBakePixels;
+        pr.first_unicode_codepoint_in_range = kRanges[k].first;
+        pr.num_chars = kRanges[k].count;
+        pr.chardata_for_range = packed[k].data();
+        ranges.push_back(pr);
+    }
+    stbtt_pack_context pc;
+    if (stbtt_PackBegin(&pc, font->atlas_.pixels.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr) ==
+        0) {
+        *error = "cannot start baking";
+        return nullptr;
+    }
+    // Glyphs the font lacks pack as empty boxes; a partial pack still gives a usable font.
+    stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    stbtt_PackEnd(&pc);
+
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    const float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels) / kBakePixels;
+    font->ascent_ = static_cast<float>(ascent) * scale;
+    font->lineHeight_ = static_cast<float>(ascent - descent + gap) * scale;
+
+    for (size_t k = 0; k < std::size(kRanges); ++k) {
+        for (int i = 0; i < kRanges[k].count; ++i) {
+            const auto c = static_cast<char32_t>(kRanges[k].first + i);
+            if (c != ' ' && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) == 0) continue;
+            float x = 0, y = 0;
+            stbtt_aligned_quad q;
+            stbtt_GetPackedQuad(packed[k].data(), kAtlasSize, kAtlasSize, i, &x, &y, &q, 0);
+            Glyph g;
+            g.min = Vec2{q.x0, -q.y1} / kBakePixels;
+            g.max = Vec2{q.x1, -q.y0} / kBakePixels;
+            g.uvMin = {q.s0, q.t0};
+            g.uvMax = {q.s1, q.t1};
+            g.advance = x / kBakePixels;
+            g.visible = q.x1 > q.x0 && q.y1 > q.y0;
+            font->glyphs_[c] = g;
+        }
+    }
+    if (font->glyphs_.find('?') == font->glyphs_.end()) {
+        *error = "the font has no basic Latin glyphs";
+        return nullptr;
+    }
+    return font;
+}
+
+std::shared_ptr<const Font> Font::BuiltIn() {
+    static const std::shared_ptr<const Font> font = MakeBuiltIn();
+    return font;
+}
+
+// Rasterises the quads of stb's tiny vector font into an atlas, so the built-in font draws
+// exactly like a baked one. Its glyphs are 7 units to the baseline with 2 below; 1 em = 10 units.
+std::shared_ptr<Font> Font::MakeBuiltIn() {
+    constexpr int kPixelsPerUnit = 4, kCellW = 12 * kPixelsPerUnit, kCellH = 12 * kPixelsPerUnit;
+    constexpr int kColumns = 16, kRows = 6;
+    constexpr float kUnitsPerEm = 10, kBaseline = 7, kTop = -1;
+    auto font = std::make_shared<Font>();
+    font->builtIn_ = true;
+    font->source_ = "built-in";
+    font->ascent_ = (kBaseline - kTop) / kUnitsPerEm;
+    font->lineHeight_ = 12 / kUnitsPerEm;
+    Image& atlas = font->atlas_;
+    atlas.width = kColumns * kCellW;
+    atlas.height = kRows * kCellH;
+    atlas.channels = 1;
+    atlas.pixels.assign(static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height), 0);
+
+    static char vertices[16 * 4 * 64];
+    for (int c = 32; c < 127; ++c) {
+        const int cell = c - 32;
+        const int ox = (cell % kColumns) * kCellW + kPixelsPerUnit;  // one unit of padding
+        const int oy = (cell / kColumns) * kCellH + kPixelsPerUnit;
+        char text[2] = {static_cast<char>(c), 0};
+        const int quads = stb_easy_font_print(0, 0, text, nullptr, vertices, sizeof vertices);
+        for (int q = 0; q < quads; ++q) {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (int v = 0; v < 4; ++v) {
+                float xy[2];
+                std::memcpy(xy, vertices + (q * 4 + v) * 16, sizeof xy);
+                x0 = std::min(x0, xy[0]);
+                x1 = std::max(x1, xy[0]);
+                y0 = std::min(y0, xy[1]);
+                y1 = std::max(y1, xy[1]);
+            }
+            for (int py = static_cast<int>(y0 * kPixelsPerUnit); py < static_cast<int>(y1 * kPixelsPerUnit); ++py) {
+                for (int px = static_cast<int>(x0 * kPixelsPerUnit); px < static_cast<int>(x1 * kPixelsPerUnit); ++px) {
+                    const int ax = ox + px, ay = oy + py + kPixelsPerUnit;  // cell row 0 is y = -1
+                    if (ax >= 0 && ay >= 0 && ax < atlas.width && ay < atlas.height) {
+                        atlas.pixels[static_cast<size_t>(ay) * static_cast<size_t>(atlas.width) +
+                                     static_cast<size_t>(ax)] = 255;
+                    }
+                }
+            }
+        }
+        Glyph g;
+        const float width = static_cast<float>(stb_easy_font_width(text));
+        g.advance = width / kUnitsPerEm;
+        g.visible = quads > 0;
+        // The cell spans x 0..10 units and y -1..11 units around the pen.
+        g.min = Vec2{0, -(11 - kBaseline)} / kUnitsPerEm;
+        g.max = Vec2{10, kBaseline - kTop} / kUnitsPerEm;
+        const float u0 = static_cast<float>(ox) / static_cast<float>(atlas.width);
+        const float v0 = static_cast<float>(oy) / static_cast<float>(atlas.height);
+        g.uvMin = {u0, v0};
+        g.uvMax = {u0 + 10.f * kPixelsPerUnit / static_cast<float>(atlas.width),
+                   v0 + 12.f * kPixelsPerUnit / static_cast<float>(atlas.height)};
+        font->glyphs_[static_cast<char32_t>(c)] = g;
+    }
+    return font;
+}
+
+const Font::Glyph* Font::Find(char32_t c) const {
+    if (auto it = glyphs_.find(c); it != glyphs_.end()) return &it->second;
+    if (auto it = glyphs_.find('?'); it != glyphs_.end()) return &it->second;
+    return nullptr;
+}
+
+float Font::LineWidth(std::string_view line) const {
+    float w = 0;
+    for (size_t i = 0; i < line.size();) {
+        if (const Glyph* g = Find(NextCodePoint(line, i))) w += g->advance;
+    }
+    return w;
+}
+
+Vec2 Font::Measure(std::string_view utf8) const {
+    float widest = 0;
+    int lines = 1;
+    size_t start = 0;
+    for (size_t nl; (nl = utf8.find('\n', start)) != std::string_view::npos; start = nl + 1) {
+        widest = std::max(widest, LineWidth(utf8.substr(start, nl - start)));
+        ++lines;
+    }
+    widest = std::max(widest, LineWidth(utf8.substr(start)));
+    return {widest, static_cast<float>(lines) * lineHeight_};
+}
+
+void Font::Layout(std::string_view utf8, TextAlign align, std::vector<GlyphQuad>& out) const {
+    float baseline = -ascent_;
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string_view::npos) end = utf8.size();
+        const std::string_view line = utf8.substr(start, end - start);
+        const float width = LineWidth(line);
+        float pen = align == TextAlign::Left ? 0 : align == TextAlign::Center ? -width / 2 : -width;
+        for (size_t i = 0; i < line.size();) {
+            const char32_t c = NextCodePoint(line, i);
+            const Glyph* g = Find(c);
+            if (g == nullptr) continue;
+            if (g->visible) {
+                out.push_back({Vec2{pen, baseline} + g->min, Vec2{pen, baseline} + g->max, g->uvMin,
+                               g->uvMax});
+            }
+            pen += g->advance;
+        }
+        baseline -= lineHeight_;
+        start = end + 1;
+    }
+}
+
+}  // namespace lootline

@@ -1,0 +1,104 @@
+#include "engine/render/Image.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+namespace lootline {
+
+uint8_t Image::At(int x, int y, int c) const {
+    if (x < 0 || y < 0 || x >= width || y >= height || c < 0 || c >= channels) return 0;
+    return pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) *
+                      static_cast<size_t>(channels) +
+                  static_cast<size_t>(c)];
+}
+
+void Image::FlipRows() {
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    for (int y = 0; y < height / 2; ++y) {
+        std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(y)),
+                         pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(y + 1)),
+                         pixels.begin() +
+                             static_cast<ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)));
+    }
+}
+
+namespace {
+
+ImageLoad FromStb(stbi_uc* data, int w, int h, const std::string& name) {
+    ImageLoad out;
+    if (data == nullptr) {
+        const char* why = stbi_failure_reason();
+        out.error = name + ": cannot decode image (" + (why ? why : "unknown reason") + ")";
+        return out;
+    }
+    out.image.width = w;
+    out.image.height = h;
+    out.image.channels = 4;
+    out.image.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return out;
+}
+
+}  // namespace
+
+ImageLoad LoadImageFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        ImageLoad out;
+        out.error = path + ": cannot open image (" + std::strerror(errno) + ")";
+        return out;
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load_from_file(f, &w, &h, &n, 4);
+    std::fclose(f);
+    return FromStb(data, w, h, path);
+}
+
+ImageLoad DecodeImage(const uint8_t* data, size_t size, const std::string& name) {
+    int w = 0, h = 0, n = 0;
+    if (data == nullptr || size == 0 || size > 0x7fffffff) {
+        ImageLoad out;
+        out.error = name + ": no image data";
+        return out;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    return FromStb(pixels, w, h, name);
+}
+
+std::string WritePng(const std::string& path, const Image& image) {
+    if (image.Empty() || (image.channels != 1 && image.channels != 4) ||
+        image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) *
+                                  static_cast<size_t>(image.channels)) {
+        return path + ": nothing to write (empty or malformed image)";
+    }
+    if (stbi_write_png(path.c_str(), image.width, image.height, image.channels, image.pixels.data(),
+                       image.width * image.channels) == 0) {
+        return path + ": cannot write PNG (" + std::strerror(errno) + ")";
+    }
+    return {};
+}
+
+Image MakeMissingTexture(int size) {
+    size = std::max(size, 2);
+    Image img;
+    img.width = img.height = size;
+    img.pixels.resize(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const bool magenta = ((x * 2 / size) + (y * 2 / size)) % 2 == 0;
+            uint8_t* p = &img.pixels[(static_cast<size_t>(y) * static_cast<size_t>(size) +
+                                      static_cast<size_t>(x)) * 4];
+            p[0] = magenta ? 255 : 0;
+            p[1] = 0;
+            p[2] = magenta ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+}  // namespace lootline

@@ -1,0 +1,727 @@
+#include "engine/render/gl/Renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/render/gl/Shader.h"
+
+namespace lootline {
+
+namespace {
+
+enum Uniform {
+    kViewProjection,
+    kLightDirection,
+    kShadowPlane,
+    kColor,
+    kTexture,
+    kLit,
+    kGloss,
+    kEmission,
+    kLightColor,
+    kAmbientSky,
+    kAmbientEquator,
+    kAmbientGround,
+    kShadowColor,
+    kCameraPosition,
+    kCoverage,
+    kUniformCount
+};
+constexpr const char* kUniformNames[kUniformCount] = {
+    "uViewProjection", "uLightDirection", "uShadowPlane", "uColor",          "uTexture",
+    "uLit",            "uGloss",          "uEmission",    "uLightColor",     "uAmbientSky",
+    "uAmbientEquator", "uAmbientGround",  "uShadowColor", "uCameraPosition", "uCoverage"};
+
+// GL wants byte offsets into bound buffers as pointers.
+const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+
+Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+GLuint MakeTexture(const Image& image, bool repeat) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool coverage = image.channels == 1;
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_R8 : GL_RGBA8, image.width, image.height, 0,
+                 coverage ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return id;
+}
+
+}  // namespace
+
+struct GlRenderer::Program {
+    GLuint id = 0;
+    bool fallback = false;
+    GLint uniforms[kUniformCount] = {};
+};
+
+struct GlRenderer::GpuMesh {
+    std::shared_ptr<const Mesh> keep;  // the cache holds the mesh, so its address stays its own
+    GLuint vao = 0, vertices = 0, indices = 0;
+    size_t positionCount = 0, indexCount = 0;
+    bool fallback = false;  // the mesh was unsound: this is the magenta box
+};
+
+struct GlRenderer::Target {
+    std::weak_ptr<RenderTexture> owner;
+    GLuint framebuffer = 0, color = 0, depthStencil = 0;
+    int width = 0, height = 0;
+
+    void Resize(int w, int h) {
+        if (w == width && h == height && framebuffer != 0) return;
+        Release();
+        width = w;
+        height = h;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    }
+    void Release() {
+        if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+        if (color != 0) glDeleteTextures(1, &color);
+        if (depthStencil != 0) glDeleteRenderbuffers(1, &depthStencil);
+        framebuffer = color = depthStencil = 0;
+    }
+    ~Target() { Release(); }
+};
+
+struct GlRenderer::FontTexture {
+    std::shared_ptr<const Font> keep;
+    GLuint texture = 0;
+    ~FontTexture() { glDeleteTextures(1, &texture); }
+};
+
+GlRenderer::GlRenderer(GlContext& context, RendererSettings settings, Log& log)
+    : context_(context), settings_(std::move(settings)), log_(log) {
+    fallbackBox_ = std::make_shared<const Mesh>(MakeBox());
+    BuildPrograms();
+
+    glGenBuffers(1, &instanceBuffer_);
+
+    glGenVertexArrays(1, &lineVao_);
+    glBindVertexArray(lineVao_);
+    glGenBuffers(1, &lineVertices_);
+    glGenBuffers(1, &lineIndices_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVertices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineIndices_);
+    static_assert(sizeof(LineVertex) == 44, "line vertices are packed floats");
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, side)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, across)));
+
+    glGenVertexArrays(1, &spriteVao_);
+    glBindVertexArray(spriteVao_);
+    glGenBuffers(1, &spriteVertices_);
+    glGenBuffers(1, &quadIndices_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+    static_assert(sizeof(TextVertex) == 36, "text vertices are packed floats");
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, color)));
+    glBindVertexArray(0);
+
+    Image white;
+    white.width = white.height = 1;
+    white.pixels = {255, 255, 255, 255};
+    whiteTexture_ = MakeTexture(white, true);
+    missingTexture_ = MakeTexture(MakeMissingTexture(8), true);
+    glBindTexture(GL_TEXTURE_2D, missingTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GlRenderer::~GlRenderer() {
+    context_.MakeCurrent();
+    for (auto& [mesh, gpu] : meshes_) {
+        glDeleteVertexArrays(1, &gpu->vao);
+        glDeleteBuffers(1, &gpu->vertices);
+        glDeleteBuffers(1, &gpu->indices);
+    }
+    for (auto& [path, id] : textures_) {
+        if (id != missingTexture_) glDeleteTextures(1, &id);
+    }
+    fonts_.clear();
+    targets_.clear();
+    screen_.reset();
+    for (auto* p : {&lit_, &shadow_, &silhouette_, &line_, &sprite_}) {
+        if (*p) glDeleteProgram((*p)->id);
+    }
+    const GLuint buffers[] = {instanceBuffer_, lineVertices_, lineIndices_, spriteVertices_, quadIndices_};
+    glDeleteBuffers(5, buffers);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteTextures(1, &missingTexture_);
+}
+
+// ---- programs ----
+
+void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::vector<std::string>& defines,
+                              bool instanced) {
+    const std::string path = settings_.shaderFolder + "/" + file;
+    std::string source, error;
+    std::string variant;
+    for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
+    if (!variant.empty()) variant += ")";
+    if (!ReadText(path, source)) {
+        error = "cannot open the file";
+    } else {
+        p.id = lootline::BuildProgram(source, context_.Flavour(), defines, &error);
+    }
+    if (p.id == 0) {
+        log_.Error("shader " + path + variant + ": " + error + "; drawing with the magenta fallback");
+        shadersOk_ = false;
+        p.fallback = true;
+        std::string fallbackError;
+        p.id = lootline::BuildProgram(FallbackShaderSource(), context_.Flavour(),
+                                      instanced ? std::vector<std::string>{"INSTANCED"} : std::vector<std::string>{},
+                                      &fallbackError);
+        if (p.id == 0) log_.Error("the fallback shader does not compile either: " + fallbackError);
+    }
+    for (int u = 0; u < kUniformCount; ++u) p.uniforms[u] = glGetUniformLocation(p.id, kUniformNames[u]);
+    glUseProgram(p.id);
+    glUniform1i(p.uniforms[kTexture], 0);
+}
+
+void GlRenderer::BuildPrograms() {
+    lit_ = std::make_unique<Program>();
+    shadow_ = std::make_unique<Program>();
+    silhouette_ = std::make_unique<Program>();
+    line_ = std::make_unique<Program>();
+    sprite_ = std::make_unique<Program>();
+    BuildProgram(*lit_, "lit.glsl", {}, true);
+    BuildProgram(*shadow_, "lit.glsl", {"SHADOW"}, true);
+    BuildProgram(*silhouette_, "lit.glsl", {"SILHOUETTE"}, true);
+    BuildProgram(*line_, "line.glsl", {}, false);
+    BuildProgram(*sprite_, "sprite.glsl", {}, false);
+}
+
+void GlRenderer::SetFrameUniforms(const Program& p, const RenderFrame& frame) const {
+    const Lighting& l = frame.lighting;
+    const Mat4 viewProjection = frame.view.pose.ProjectionMatrix() * frame.view.pose.ViewMatrix();
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const Vec3 dir = Normalized(l.lightDirection);
+    glUniform3fv(p.uniforms[kLightDirection], 1, glm::value_ptr(dir));
+    glUniform1f(p.uniforms[kShadowPlane], l.shadowPlaneHeight);
+    const Vec3 light = Rgb(l.lightColor) * l.lightIntensity;
+    glUniform3fv(p.uniforms[kLightColor], 1, glm::value_ptr(light));
+    const Vec3 sky = Rgb(l.ambientSky), equator = Rgb(l.ambientEquator), ground = Rgb(l.ambientGround);
+    glUniform3fv(p.uniforms[kAmbientSky], 1, glm::value_ptr(sky));
+    glUniform3fv(p.uniforms[kAmbientEquator], 1, glm::value_ptr(equator));
+    glUniform3fv(p.uniforms[kAmbientGround], 1, glm::value_ptr(ground));
+    const Vec3 shadow = Rgb(l.shadowColor);
+    glUniform3fv(p.uniforms[kShadowColor], 1, glm::value_ptr(shadow));
+    glUniform3fv(p.uniforms[kCameraPosition], 1, glm::value_ptr(frame.view.pose.position));
+}
+
+void GlRenderer::SetMaterialUniforms(const Program& p, const Material& m) {
+    glUniform4f(p.uniforms[kColor], m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform1f(p.uniforms[kLit], m.lit ? 1.0f : 0.0f);
+    glUniform1f(p.uniforms[kGloss], std::clamp(m.gloss, 0.0f, 1.0f));
+    glUniform3f(p.uniforms[kEmission], m.emission.r, m.emission.g, m.emission.b);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, Texture(m.texture));
+}
+
+// ---- resources ----
+
+GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
+    const Mesh* key = mesh ? mesh.get() : fallbackBox_.get();
+    auto it = meshes_.find(key);
+    if (it != meshes_.end() && it->second->positionCount == key->positions.size() &&
+        it->second->indexCount == key->indices.size()) {
+        return *it->second;
+    }
+    auto gpu = std::make_unique<GpuMesh>();
+    gpu->keep = mesh ? mesh : fallbackBox_;
+    const Mesh* source = key;
+    if (const std::string problem = key->Problem(); !problem.empty() || key->indices.empty()) {
+        log_.Error("mesh '" + key->name + "': " + (problem.empty() ? "no triangles" : problem) +
+                   "; drawn as a magenta box");
+        source = fallbackBox_.get();
+        gpu->fallback = true;
+    }
+    gpu->positionCount = key->positions.size();
+    gpu->indexCount = key->indices.size();
+
+    std::vector<float> interleaved;
+    interleaved.reserve(source->positions.size() * 8);
+    for (size_t i = 0; i < source->positions.size(); ++i) {
+        const Vec3 p = source->positions[i];
+        const Vec3 n = i < source->normals.size() ? source->normals[i] : kUp;
+        const Vec2 uv = i < source->uvs.size() ? source->uvs[i] : Vec2{0};
+        interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+    }
+    if (it != meshes_.end()) {
+        glDeleteVertexArrays(1, &it->second->vao);
+        glDeleteBuffers(1, &it->second->vertices);
+        glDeleteBuffers(1, &it->second->indices);
+    }
+    glGenVertexArrays(1, &gpu->vao);
+    glBindVertexArray(gpu->vao);
+    glGenBuffers(1, &gpu->vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu->vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &gpu->indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(source->indices.size() * 4),
+                 source->indices.data(), GL_STATIC_DRAW);
+    constexpr GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, Offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(6 * sizeof(float)));
+    for (GLuint a = 4; a < 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    GpuMesh& ref = *gpu;
+    meshes_[key] = std::move(gpu);
+    return ref;
+}
+
+GLuint GlRenderer::Texture(const std::string& assetPath) {
+    if (assetPath.empty()) return whiteTexture_;
+    if (auto it = textures_.find(assetPath); it != textures_.end()) return it->second;
+    GLuint id = missingTexture_;
+    const bool escapes = assetPath.front() == '/' || assetPath.find("..") != std::string::npos;
+    if (escapes) {
+        log_.Error("texture " + assetPath + ": not a path inside the assets folder; drawn as a magenta checker");
+    } else {
+        const ImageLoad load = LoadImageFile(settings_.assetRoot + "/" + assetPath);
+        if (!load.error.empty()) {
+            log_.Error("texture " + load.error + "; drawn as a magenta checker");
+        } else {
+            id = MakeTexture(load.image, true);
+        }
+    }
+    textures_[assetPath] = id;  // a failure is reported once
+    return id;
+}
+
+GLuint GlRenderer::FontAtlas(const std::shared_ptr<const Font>& font) {
+    if (!font) return whiteTexture_;
+    auto& slot = fonts_[font.get()];
+    if (!slot) {
+        slot = std::make_unique<FontTexture>();
+        slot->keep = font;
+        slot->texture = MakeTexture(font->Atlas(), false);
+    }
+    return slot->texture;
+}
+
+GlRenderer::Target& GlRenderer::TargetFor(const std::shared_ptr<RenderTexture>& texture) {
+    auto& slot = targets_[texture.get()];
+    if (!slot || slot->owner.lock() != texture) {
+        slot = std::make_unique<Target>();
+        slot->owner = texture;
+    }
+    slot->Resize(std::max(texture->width, 1), std::max(texture->height, 1));
+    return *slot;
+}
+
+void GlRenderer::BindScreen() {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen_ ? screen_->framebuffer : 0);
+}
+
+void GlRenderer::PurgeUnused() {
+    // Only the cache still holds these: their owners are gone.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second->keep.use_count() == 1 && it->second->keep != fallbackBox_) {
+            glDeleteVertexArrays(1, &it->second->vao);
+            glDeleteBuffers(1, &it->second->vertices);
+            glDeleteBuffers(1, &it->second->indices);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = fonts_.begin(); it != fonts_.end();) {
+        it = it->second->keep.use_count() == 1 ? fonts_.erase(it) : std::next(it);
+    }
+    for (auto it = targets_.begin(); it != targets_.end();) {
+        it = it->second->owner.expired() ? targets_.erase(it) : std::next(it);
+    }
+}
+
+// ---- the frame ----
+
+void GlRenderer::BeginScreen(int width, int height) {
+    context_.MakeCurrent();
+    screenWidth_ = std::max(width, 1);
+    screenHeight_ = std::max(height, 1);
+    stats_ = {};
+    if (++frameNumber_ % 300 == 0) PurgeUnused();
+    if (settings_.offscreen) {
+        if (!screen_) screen_ = std::make_unique<Target>();
+        screen_->Resize(screenWidth_, screenHeight_);
+    }
+    BindScreen();
+    glViewport(0, 0, screenWidth_, screenHeight_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance, size_t count) {
+    const Mesh& source = mesh.fallback ? *fallbackBox_ : *mesh.keep;
+    SubMesh sub = subMesh < 0 ? SubMesh{0, static_cast<uint32_t>(source.indices.size())}
+                              : (mesh.fallback ? source.SubMeshAt(0) : source.SubMeshAt(subMesh));
+    if (sub.indexCount == 0 || count == 0) return;
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint c = 0; c < 4; ++c) {
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              Offset(firstInstance * sizeof(Mat4) + c * sizeof(Vec4)));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+                            Offset(sub.firstIndex * 4u), static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(sub.indexCount / 3 * count);
+}
+
+void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase,
+                              const Program& program, bool silhouettesOnly) {
+    for (size_t i = 0; i < draws.size();) {
+        size_t end = i + 1;
+        while (end < draws.size() && SameBatch(draws[i], draws[end])) ++end;
+        if (!silhouettesOnly || draws[i].throughWalls) {
+            GpuMesh& gpu = Upload(draws[i].mesh);
+            const Material* m = draws[i].material;
+            if (m == nullptr || gpu.fallback) m = Material::Fallback().get();
+            SetMaterialUniforms(program, *m);
+            DrawInstanced(gpu, draws[i].subMesh, instanceBase + i, end - i);
+            if (!silhouettesOnly) stats_.meshInstances += static_cast<int>(end - i);
+        }
+        i = end;
+    }
+}
+
+void GlRenderer::DrawShadows(const RenderFrame& frame) {
+    const float plane = frame.lighting.shadowPlaneHeight;
+    // Only what rises above the floor casts a shadow onto it; the floor itself must not.
+    std::vector<const MeshDraw*> casters;
+    for (const auto* list : {&frame.opaque, &frame.transparent}) {
+        for (const MeshDraw& d : *list) {
+            if (!d.castsShadow || !d.mesh) continue;
+            if (d.mesh->bounds.Transformed(d.model).max.y <= plane + 0.01f) continue;
+            casters.push_back(&d);
+        }
+    }
+    if (casters.empty()) return;
+    std::stable_sort(casters.begin(), casters.end(),
+                     [](const MeshDraw* a, const MeshDraw* b) { return a->mesh.get() < b->mesh.get(); });
+    const size_t base = instanceScratch_.size();
+    for (const MeshDraw* d : casters) instanceScratch_.push_back(d->model);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(Mat4)),
+                    static_cast<GLsizeiptr>(casters.size() * sizeof(Mat4)), &instanceScratch_[base]);
+
+    // Each floor pixel is darkened once however many shadows overlap (the stencil counts).
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    SetFrameUniforms(*shadow_, frame);
+    for (size_t i = 0; i < casters.size();) {
+        size_t end = i + 1;
+        while (end < casters.size() && casters[end]->mesh == casters[i]->mesh) ++end;
+        GpuMesh& gpu = Upload(casters[i]->mesh);
+        if (!gpu.fallback) DrawInstanced(gpu, -1, base + i, end - i);
+        i = end;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::DrawLines(const RenderFrame& frame, bool transparent) {
+    bool any = false;
+    for (const LineDraw& l : frame.lines) {
+        const Material* m = l.material ? l.material : Material::Fallback().get();
+        if (m->transparent != transparent || l.indexCount == 0) continue;
+        if (!any) {
+            SetFrameUniforms(*line_, frame);
+            glBindVertexArray(lineVao_);
+            glDisable(GL_CULL_FACE);
+            any = true;
+        }
+        SetMaterialUniforms(*line_, *m);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(l.indexCount), GL_UNSIGNED_INT, Offset(l.firstIndex * 4u));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(l.indexCount / 3);
+    }
+}
+
+void GlRenderer::DrawTexts(const RenderFrame& frame) {
+    if (frame.texts.empty() || frame.textVertices.empty()) return;
+    const size_t quads = frame.textVertices.size() / 4;
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(TextVertex)),
+                 frame.textVertices.data(), GL_STREAM_DRAW);
+    if (quads > quadIndexCapacity_) {
+        std::vector<uint32_t> indices;
+        quadIndexCapacity_ = std::max<size_t>(quads, 1024);
+        indices.reserve(quadIndexCapacity_ * 6);
+        for (uint32_t q = 0; q < quadIndexCapacity_; ++q) {
+            indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    SetFrameUniforms(*sprite_, frame);
+    glUniform1f(sprite_->uniforms[kCoverage], 1);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glActiveTexture(GL_TEXTURE0);
+    for (const TextDraw& t : frame.texts) {
+        if (t.quadCount == 0 || static_cast<size_t>(t.firstQuad) + t.quadCount > quads) continue;
+        glBindTexture(GL_TEXTURE_2D, FontAtlas(t.font));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.quadCount * 6), GL_UNSIGNED_INT,
+                       Offset(static_cast<size_t>(t.firstQuad) * 6 * 4));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(t.quadCount * 2);
+    }
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::Draw(const RenderFrame& frame) {
+    context_.MakeCurrent();
+    const PixelRect& r = frame.view.pose.pixels;
+    int x = static_cast<int>(r.x + 0.5f), y = static_cast<int>(r.y + 0.5f);
+    int w = static_cast<int>(r.width + 0.5f), h = static_cast<int>(r.height + 0.5f);
+    if (frame.view.target) {
+        Target& t = TargetFor(frame.view.target);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    } else {
+        BindScreen();
+    }
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    const Color& c = frame.view.clearColor;
+    glClearColor(c.r, c.g, c.b, c.a);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear((frame.view.clearColorBuffer ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    // Every instance matrix of the frame goes up in one buffer: opaque, then transparent, then
+    // (appended by DrawShadows) the shadow casters.
+    instanceScratch_.clear();
+    for (const MeshDraw& d : frame.opaque) instanceScratch_.push_back(d.model);
+    for (const MeshDraw& d : frame.transparent) instanceScratch_.push_back(d.model);
+    const size_t shadowCapacity = frame.opaque.size() + frame.transparent.size();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((instanceScratch_.size() + shadowCapacity) * sizeof(Mat4)),
+                 nullptr, GL_STREAM_DRAW);
+    if (!instanceScratch_.empty()) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceScratch_.size() * sizeof(Mat4)),
+                        instanceScratch_.data());
+    }
+    if (!frame.lineVertices.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, lineVertices_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.lineVertices.size() * sizeof(LineVertex)),
+                     frame.lineVertices.data(), GL_STREAM_DRAW);
+        glBindVertexArray(lineVao_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.lineIndices.size() * 4),
+                     frame.lineIndices.data(), GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    }
+
+    // Opaque surfaces. Triangles wind counter-clockwise seen from outside in world space; the
+    // view's mirrored z turns that clockwise on screen.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    SetFrameUniforms(*lit_, frame);
+    DrawMeshRuns(frame.opaque, 0, *lit_, false);
+    DrawLines(frame, false);
+
+    if (frame.lighting.shadows && !shadow_->fallback) DrawShadows(frame);
+
+    // Where something hides an object of the see-through layer, its silhouette shows.
+    if (!silhouette_->fallback) {
+        glEnable(GL_CULL_FACE);
+        glDepthFunc(GL_GREATER);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        SetFrameUniforms(*silhouette_, frame);
+        DrawMeshRuns(frame.opaque, 0, *silhouette_, true);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    // Transparent surfaces, far to near, over everything opaque.
+    if (!frame.transparent.empty()) {
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        SetFrameUniforms(*lit_, frame);
+        DrawMeshRuns(frame.transparent, frame.opaque.size(), *lit_, false);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawLines(frame, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+
+    DrawTexts(frame);
+
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    if (frame.view.target) BindScreen();
+}
+
+// ---- screen space ----
+
+void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage) {
+    if (quads.empty()) return;
+    context_.MakeCurrent();
+    BindScreen();
+    glViewport(0, 0, screenWidth_, screenHeight_);
+    std::vector<TextVertex> vertices;
+    vertices.reserve(quads.size() * 4);
+    for (const ScreenQuad& q : quads) {
+        vertices.push_back({{q.min.x, q.min.y, 0}, {q.uvMin.x, q.uvMin.y}, q.color});
+        vertices.push_back({{q.max.x, q.min.y, 0}, {q.uvMax.x, q.uvMin.y}, q.color});
+        vertices.push_back({{q.max.x, q.max.y, 0}, {q.uvMax.x, q.uvMax.y}, q.color});
+        vertices.push_back({{q.min.x, q.max.y, 0}, {q.uvMin.x, q.uvMax.y}, q.color});
+    }
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TextVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    if (quads.size() > quadIndexCapacity_) {
+        std::vector<uint32_t> indices;
+        quadIndexCapacity_ = std::max<size_t>(quads.size(), 1024);
+        for (uint32_t q = 0; q < quadIndexCapacity_; ++q) {
+            indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    glUseProgram(sprite_->id);
+    const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(screenWidth_), 0.0f, static_cast<float>(screenHeight_));
+    glUniformMatrix4fv(sprite_->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(ortho));
+    glUniform1f(sprite_->uniforms[kCoverage], coverage ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() * 6), GL_UNSIGNED_INT, Offset(0));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(quads.size() * 2);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawScreenQuads(const std::vector<ScreenQuad>& quads, const std::string& texture) {
+    DrawSprites(quads, Texture(texture), false);
+}
+
+void GlRenderer::DrawScreenText(const std::vector<ScreenQuad>& quads, const std::shared_ptr<const Font>& font) {
+    DrawSprites(quads, FontAtlas(font ? font : Font::BuiltIn()), true);
+}
+
+void GlRenderer::DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
+                                         const std::shared_ptr<RenderTexture>& texture) {
+    if (!texture) return;
+    // A render texture's rows run from the bottom, as GL draws them.
+    std::vector<ScreenQuad> flipped = quads;
+    for (ScreenQuad& q : flipped) std::swap(q.uvMin.y, q.uvMax.y);
+    DrawSprites(flipped, TargetFor(texture).color, false);
+}
+
+Image GlRenderer::ReadScreen() const {
+    Image img;
+    img.width = screenWidth_;
+    img.height = screenHeight_;
+    img.channels = 4;
+    img.pixels.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+    context_.MakeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, screen_ ? screen_->framebuffer : 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    img.FlipRows();
+    return img;
+}
+
+std::string GlRenderer::SaveScreenshot(const std::string& path) const { return WritePng(path, ReadScreen()); }
+
+}  // namespace lootline

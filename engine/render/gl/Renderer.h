@@ -1,0 +1,131 @@
+// The GL renderer: draws RenderFrames (one per camera) and the UI layer into the screen, which is
+// the window's framebuffer or, for headless runs, a framebuffer of the renderer's own.
+//
+//   auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, log);
+//   GlRenderer renderer(*context, {.shaderFolder = assets + "/render/shaders",
+//                                  .assetRoot = assets, .offscreen = true}, log);
+//   renderer.BeginScreen(540, 960);
+//   renderer.Draw(frame);                  // each camera's frame, in camera order
+//   renderer.SaveScreenshot("shot.png");
+//
+// Faults never stop the drawing: a shader that does not compile is reported naming its file and
+// replaced by a magenta one; a texture that does not load is reported once and drawn as a
+// magenta checker; a mesh that is not sound is reported once and drawn as a magenta box.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/GlContext.h"
+
+namespace lootline {
+
+struct RendererSettings {
+    std::string shaderFolder;  // holds lit.glsl, line.glsl and sprite.glsl
+    std::string assetRoot;     // material textures are named relative to it
+    bool offscreen = false;    // draw into the renderer's own framebuffer (no window)
+};
+
+// Counted since the last BeginScreen.
+struct FrameStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int meshInstances = 0;
+};
+
+// A quad list for the UI layer or other screen-space drawing, in pixels from the bottom-left.
+struct ScreenQuad {
+    Vec2 min{0}, max{0};
+    Vec2 uvMin{0, 1}, uvMax{1, 0};  // v runs down the image
+    Color color;
+};
+
+class GlRenderer {
+public:
+    GlRenderer(GlContext& context, RendererSettings settings, Log& log);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Starts a frame on a screen of this size in pixels; counts start again.
+    void BeginScreen(int width, int height);
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
+    // Draws one camera's frame (into its render texture when it has one).
+    void Draw(const RenderFrame& frame);
+
+    // Screen-space drawing over everything drawn so far (the UI layer). Quads of one call share
+    // one texture: an image (by asset path, empty for plain colour), a font's atlas, or a render
+    // texture's picture.
+    void DrawScreenQuads(const std::vector<ScreenQuad>& quads, const std::string& texture);
+    void DrawScreenText(const std::vector<ScreenQuad>& quads, const std::shared_ptr<const Font>& font);
+    void DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
+                                 const std::shared_ptr<RenderTexture>& texture);
+
+    // The screen's pixels (rows from the top) and a PNG of them; answers an error text or empty.
+    Image ReadScreen() const;
+    std::string SaveScreenshot(const std::string& path) const;
+
+    const FrameStats& Stats() const { return stats_; }
+    // Whether every shader compiled (false: something is drawn with the magenta fallback).
+    bool ShadersOk() const { return shadersOk_; }
+
+private:
+    struct Program;
+    struct GpuMesh;
+    struct Target;
+    struct FontTexture;
+
+    void BuildPrograms();
+    void BuildProgram(Program& p, const std::string& file, const std::vector<std::string>& defines,
+                      bool instanced);
+    void SetFrameUniforms(const Program& p, const RenderFrame& frame) const;
+    void SetMaterialUniforms(const Program& p, const Material& m);
+    GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
+    GLuint Texture(const std::string& assetPath);
+    GLuint FontAtlas(const std::shared_ptr<const Font>& font);
+    Target& TargetFor(const std::shared_ptr<RenderTexture>& texture);
+    void BindScreen();
+    void DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance, size_t count);
+    void DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase, const Program& program,
+                      bool silhouettesOnly);
+    void DrawShadows(const RenderFrame& frame);
+    void DrawLines(const RenderFrame& frame, bool transparent);
+    void DrawTexts(const RenderFrame& frame);
+    void DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage);
+    void PurgeUnused();
+
+    GlContext& context_;
+    RendererSettings settings_;
+    Log& log_;
+    std::unique_ptr<Program> lit_, shadow_, silhouette_, line_, sprite_;
+    bool shadersOk_ = true;
+
+    std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
+    std::unordered_map<std::string, GLuint> textures_;
+    std::unordered_map<const Font*, std::unique_ptr<FontTexture>> fonts_;
+    std::unordered_map<const RenderTexture*, std::unique_ptr<Target>> targets_;
+    std::unique_ptr<Target> screen_;  // offscreen only
+    std::shared_ptr<const Mesh> fallbackBox_;
+
+    GLuint instanceBuffer_ = 0;
+    GLuint lineVao_ = 0, lineVertices_ = 0, lineIndices_ = 0;
+    GLuint spriteVao_ = 0, spriteVertices_ = 0, quadIndices_ = 0;
+    size_t quadIndexCapacity_ = 0;
+    GLuint whiteTexture_ = 0, missingTexture_ = 0;
+
+    std::vector<Mat4> instanceScratch_;
+    std::vector<float> spriteScratch_;
+    int screenWidth_ = 0, screenHeight_ = 0;
+    uint64_t frameNumber_ = 0;
+    FrameStats stats_;
+};
+
+}  // namespace lootline

@@ -1,0 +1,393 @@
+// Frames drawn headless (EGL surfaceless, Mesa's software GL): known objects must show in their
+// expected place and colour.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/Renderer.h"
+#include "tests/engine/render/TempDir.h"
+
+namespace lootline {
+namespace {
+
+constexpr int kSize = 200;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Pixel(const Image& img, int x, int yFromBottom) {
+    const int y = img.height - 1 - yFromBottom;
+    return {img.At(x, y, 0), img.At(x, y, 1), img.At(x, y, 2)};
+}
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tolerance = 12) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want ("
+                                         << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+std::string ShaderFolder() { return std::string(LOOTLINE_SOURCE_DIR) + "/assets/render/shaders"; }
+
+std::shared_ptr<Material> Flat(Color c, bool lit = false) {
+    auto m = std::make_shared<Material>();
+    m->color = c;
+    m->lit = lit;
+    return m;
+}
+
+// A camera 5 units behind the origin looking along +z, and plain, even light.
+RenderFrame Frame() {
+    RenderFrame f;
+    f.view.pose.position = {0, 0, -5};
+    f.view.pose.pixels = {0, 0, kSize, kSize};
+    f.view.clearColor = {0, 0, 0.5f, 1};
+    f.lighting.shadows = false;
+    return f;
+}
+
+MeshDraw Draw(std::shared_ptr<const Mesh> mesh, const Material* m, Vec3 at, Vec3 scale = Vec3{1}) {
+    MeshDraw d;
+    d.mesh = std::move(mesh);
+    d.material = m;
+    d.model = glm::scale(glm::translate(Mat4(1.0f), at), scale);
+    return d;
+}
+
+class GlRendererTest : public ::testing::TestWithParam<GlFlavour> {
+protected:
+    void SetUp() override {
+        context = GlContext::CreateHeadless(GetParam(), log);
+        ASSERT_TRUE(context) << (log.Recent().empty() ? "" : log.Recent().back());
+        renderer = std::make_unique<GlRenderer>(
+            *context, RendererSettings{ShaderFolder(), std::string(LOOTLINE_SOURCE_DIR) + "/assets", true}, log);
+        ASSERT_TRUE(renderer->ShadersOk()) << log.Recent().back();
+    }
+    Image Render(RenderFrame& f) {
+        f.Sort();
+        renderer->BeginScreen(kSize, kSize);
+        renderer->Draw(f);
+        return renderer->ReadScreen();
+    }
+    Log log;
+    std::unique_ptr<GlContext> context;
+    std::unique_ptr<GlRenderer> renderer;
+    std::shared_ptr<const Mesh> box = std::make_shared<const Mesh>(MakeBox());
+};
+
+TEST_P(GlRendererTest, ALitBoxShowsWhereTheCameraMathSaysInItsLitColour) {
+    auto red = Flat({1, 0, 0, 1}, true);
+    RenderFrame f = Frame();
+    // Light travelling along +z: straight onto the face the camera sees; no ambient.
+    f.lighting.lightDirection = {0, 0, 1};
+    f.lighting.lightColor = {1, 1, 1, 1};
+    f.lighting.lightIntensity = 1;
+    f.lighting.ambientSky = f.lighting.ambientEquator = f.lighting.ambientGround = {0, 0, 0, 1};
+    const Vec3 centre{1.2f, 0.5f, 0};  // right of and above the view's centre
+    f.opaque.push_back(Draw(box, red.get(), centre));
+    const Image img = Render(f);
+
+    const Vec3 screen = f.view.pose.WorldToScreen(centre - Vec3{0, 0, 0.5f});  // the front face
+    ASSERT_GT(screen.x, kSize / 2 + 20);  // +x is to the right on screen
+    ASSERT_GT(screen.y, kSize / 2 + 5);   // +y is up
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(screen.x), static_cast<int>(screen.y)), {255, 0, 0}));
+    // The front face spans 1 unit at 4.5 units: about 38 pixels; 25 pixels off centre is outside.
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(screen.x) + 25, static_cast<int>(screen.y)), {0, 0, 128}));
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(screen.x), static_cast<int>(screen.y) - 25), {0, 0, 128}));
+    EXPECT_TRUE(Near(Pixel(img, kSize / 2, kSize / 2), {0, 0, 128}));
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+}
+
+TEST_P(GlRendererTest, AmbientComesFromSkyEquatorOrGroundByTheNormal) {
+    // Seen from the front, a sphere's top faces the sky, its middle the horizon, its bottom the
+    // ground; with no direct light each shows its own ambient colour.
+    auto white = Flat({1, 1, 1, 1}, true);
+    RenderFrame f = Frame();
+    f.lighting.lightIntensity = 0;
+    f.lighting.ambientSky = {0, 0, 1, 1};
+    f.lighting.ambientEquator = {0, 1, 0, 1};
+    f.lighting.ambientGround = {1, 0, 0, 1};
+    f.opaque.push_back(Draw(std::make_shared<const Mesh>(MakeSphere(1, 48, 32)), white.get(), {0, 0, 0}));
+    const Image img = Render(f);
+    // Points on the sphere whose normals lean 0.85 up, straight out and 0.85 down.
+    const Vec3 top = f.view.pose.WorldToScreen({0, 0.85f, -0.527f});
+    const Vec3 middle = f.view.pose.WorldToScreen({0, 0, -1});
+    const Vec3 bottom = f.view.pose.WorldToScreen({0, -0.85f, -0.527f});
+    const Rgb t = Pixel(img, static_cast<int>(top.x), static_cast<int>(top.y));
+    const Rgb m = Pixel(img, static_cast<int>(middle.x), static_cast<int>(middle.y));
+    const Rgb b = Pixel(img, static_cast<int>(bottom.x), static_cast<int>(bottom.y));
+    EXPECT_GT(t.b, 150);
+    EXPECT_LT(t.r, 60);
+    EXPECT_TRUE(Near(m, {0, 255, 0}, 15));
+    EXPECT_GT(b.r, 150);
+    EXPECT_LT(b.b, 60);
+}
+
+TEST_P(GlRendererTest, EqualMeshesWithOneMaterialAreOneDrawCall) {
+    auto grey = Flat({0.5f, 0.5f, 0.5f, 1}, true);
+    auto other = Flat({0.2f, 0.8f, 0.2f, 1}, true);
+    RenderFrame f = Frame();
+    for (int i = 0; i < 60; ++i) {
+        f.opaque.push_back(Draw(box, i % 2 ? grey.get() : other.get(), {i % 10 * 0.3f - 1.5f, i / 10 * 0.3f - 1, 2}, Vec3{0.2f}));
+    }
+    Render(f);
+    EXPECT_EQ(f.BatchCount(), 2);
+    EXPECT_EQ(renderer->Stats().drawCalls, 2);
+    EXPECT_EQ(renderer->Stats().meshInstances, 60);
+}
+
+TEST_P(GlRendererTest, ShadowsFallOnTheFloorUnderTheCasterTintedByTheShadowColour) {
+    auto floor = Flat({1, 1, 1, 1}, false);
+    auto caster = Flat({1, 0, 0, 1}, false);
+    RenderFrame f = Frame();
+    // Looking down from above.
+    f.view.pose.position = {0, 10, 0};
+    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
+    f.lighting.shadows = true;
+    f.lighting.lightDirection = {0, -1, 0};
+    f.lighting.shadowColor = {0.5f, 0.5f, 1, 1};
+    f.opaque.push_back(Draw(box, floor.get(), {0, -0.05f, 0}, {20, 0.1f, 20}));
+    // A small box high above the floor, off to the side: its shadow lies straight below it and
+    // shows beside it... seen from above, it would hide its own shadow, so the light slants.
+    f.lighting.lightDirection = Normalized({1, -1, 0});
+    f.opaque.push_back(Draw(box, caster.get(), {-1, 1, 0}, Vec3{0.5f}));
+    const Image img = Render(f);
+    // The light moves the shadow 1 unit along +x from the box's footprint at x = -1.
+    const Vec3 shadow = f.view.pose.WorldToScreen({0, 0, 0});
+    const Vec3 open = f.view.pose.WorldToScreen({2, 0, 2});
+    const Vec3 boxTop = f.view.pose.WorldToScreen({-1, 1.25f, 0});
+    // White floor times the shadow colour; shadows of high casters are lighter, never other hues.
+    const Rgb shaded = Pixel(img, static_cast<int>(shadow.x), static_cast<int>(shadow.y));
+    EXPECT_EQ(shaded.r, shaded.g);
+    EXPECT_LT(shaded.r, 180);
+    EXPECT_GE(shaded.r, 128);
+    EXPECT_GT(shaded.b, 245);
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(open.x), static_cast<int>(open.y)), {255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(boxTop.x), static_cast<int>(boxTop.y)), {255, 0, 0}));
+}
+
+TEST_P(GlRendererTest, OverlappingShadowsDarkenTheFloorOnceAndTheFloorCastsNone) {
+    auto floor = Flat({1, 1, 1, 1}, false);
+    RenderFrame f = Frame();
+    f.view.pose.position = {0, 10, 0};
+    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
+    f.lighting.shadows = true;
+    f.lighting.lightDirection = Normalized({1, -1, 0});
+    f.lighting.shadowColor = {0.5f, 0.5f, 0.5f, 1};
+    f.opaque.push_back(Draw(box, floor.get(), {0, -0.05f, 0}, {20, 0.1f, 20}));
+    // Two boxes of one height whose shadows overlap around x = 0.1: once darkened is about 0.6
+    // of white, twice would be about 0.36.
+    f.opaque.push_back(Draw(box, floor.get(), {-1, 1, 2}, Vec3{0.5f}));
+    f.opaque.push_back(Draw(box, floor.get(), {-0.8f, 1, 2.2f}, Vec3{0.5f}));
+    const Image img = Render(f);
+    const Vec3 both = f.view.pose.WorldToScreen({0.1f, 0, 2.1f});
+    const Vec3 open = f.view.pose.WorldToScreen({0, 0, -2});
+    const Rgb shaded = Pixel(img, static_cast<int>(both.x), static_cast<int>(both.y));
+    EXPECT_GT(shaded.r, 128);
+    EXPECT_LT(shaded.r, 200);
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(open.x), static_cast<int>(open.y)), {255, 255, 255}));
+}
+
+TEST_P(GlRendererTest, ALineIsARibbonOfItsWidthWithItsGradient) {
+    auto unlit = Flat({1, 1, 1, 1}, false);
+    RenderFrame f = Frame();
+    const std::vector<Vec3> points = {{-2, 0, 0}, {0, 0, 0}, {2, 0, 0}};
+    const std::vector<ColorKey> gradient = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 1}}};
+    RibbonStyle style;
+    style.width = 0.5f;
+    style.gradient = &gradient;
+    BuildRibbon(points, style, f.view.pose.position, f.lineVertices, f.lineIndices);
+    f.lines.push_back({unlit.get(), 0, static_cast<uint32_t>(f.lineIndices.size())});
+    const Image img = Render(f);
+    const Vec3 left = f.view.pose.WorldToScreen({-1.8f, 0, 0});
+    const Vec3 right = f.view.pose.WorldToScreen({1.8f, 0, 0});
+    const Vec3 centre = f.view.pose.WorldToScreen({0, 0, 0});
+    const Vec3 edge = f.view.pose.WorldToScreen({0, 0.2f, 0});
+    const Vec3 outside = f.view.pose.WorldToScreen({0, 0.3f, 0});
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(left.x), static_cast<int>(left.y)), {242, 0, 13}, 16));
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(right.x), static_cast<int>(right.y)), {13, 0, 242}, 16));
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(centre.x), static_cast<int>(centre.y)), {128, 0, 128}, 16));
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(edge.x), static_cast<int>(edge.y)), {128, 0, 128}, 16));
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(outside.x), static_cast<int>(outside.y)), {0, 0, 128}));
+}
+
+TEST_P(GlRendererTest, ASeeThroughObjectShowsItsSilhouetteThroughAWall) {
+    auto wall = Flat({0, 0, 0, 1}, false);
+    auto jewel = Flat({0, 1, 0, 1}, false);
+    for (bool throughWalls : {false, true}) {
+        SCOPED_TRACE(throughWalls);
+        RenderFrame f = Frame();
+        f.opaque.push_back(Draw(box, wall.get(), {0, 0, -1}, {3, 3, 0.2f}));
+        MeshDraw gem = Draw(box, jewel.get(), {0, 0, 1}, Vec3{0.5f});
+        gem.throughWalls = throughWalls;
+        f.opaque.push_back(gem);
+        const Image img = Render(f);
+        const Rgb seen = Pixel(img, kSize / 2, kSize / 2);
+        if (throughWalls) {
+            EXPECT_GT(seen.g, 60);
+            EXPECT_LT(seen.g, 200);
+        } else {
+            EXPECT_TRUE(Near(seen, {0, 0, 0}));
+        }
+    }
+}
+
+TEST_P(GlRendererTest, TransparentSurfacesBlendOverWhatIsBehind) {
+    auto back = Flat({1, 0, 0, 1});
+    auto glass = std::make_shared<Material>(*Flat({0, 0, 1, 0.5f}));
+    glass->transparent = true;
+    RenderFrame f = Frame();
+    f.opaque.push_back(Draw(box, back.get(), {0, 0, 1}, {2, 2, 0.1f}));
+    MeshDraw pane = Draw(box, glass.get(), {0, 0, 0}, {1, 1, 0.1f});
+    pane.distance = 5;
+    f.transparent.push_back(pane);
+    const Image img = Render(f);
+    EXPECT_TRUE(Near(Pixel(img, kSize / 2, kSize / 2), {128, 0, 128}));
+}
+
+TEST_P(GlRendererTest, ACameraWithARenderTextureDrawsIntoItAndTheTextureCanBeShown) {
+    auto red = Flat({1, 0, 0, 1});
+    auto texture = std::make_shared<RenderTexture>();
+    texture->SetSize(64, 64);
+    RenderFrame f = Frame();
+    f.view.target = texture;
+    f.view.pose.pixels = {0, 0, 64, 64};
+    f.view.clearColor = {0, 1, 0, 1};
+    f.opaque.push_back(Draw(box, red.get(), {0, 0, 0}, Vec3{2}));
+    f.Sort();
+    renderer->BeginScreen(kSize, kSize);
+    renderer->Draw(f);
+    // Nothing reached the screen yet.
+    EXPECT_TRUE(Near(Pixel(renderer->ReadScreen(), kSize / 2, kSize / 2), {0, 0, 0}));
+    // Shown on the left half of the screen: green round the edge, red in the middle.
+    renderer->DrawScreenRenderTexture({ScreenQuad{{0, 0}, {kSize / 2, kSize}, {0, 1}, {1, 0}, {}}}, texture);
+    const Image img = renderer->ReadScreen();
+    EXPECT_TRUE(Near(Pixel(img, kSize / 4, kSize / 2), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(img, 2, kSize / 2), {0, 255, 0}));
+    EXPECT_TRUE(Near(Pixel(img, 3 * kSize / 4, kSize / 2), {0, 0, 0}));
+}
+
+TEST_P(GlRendererTest, TextDrawsInkInItsColourWhereItIsLaidOut) {
+    auto font = Font::Load(Font::kDefaultPath, log);
+    std::vector<GlyphQuad> glyphs;
+    font->Layout("IIII", TextAlign::Center, glyphs);
+    std::vector<ScreenQuad> quads;
+    for (const GlyphQuad& g : glyphs) {
+        // 60 px text in the middle of the screen; the atlas's v runs down.
+        const Vec2 at{kSize / 2.0f, kSize / 2.0f + 30};
+        quads.push_back({at + g.min * 60.f, at + g.max * 60.f, {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {1, 1, 0, 1}});
+    }
+    renderer->BeginScreen(kSize, kSize);
+    renderer->DrawScreenText(quads, font);
+    const Image img = renderer->ReadScreen();
+    int ink = 0, offInk = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Rgb p = Pixel(img, x, y);
+            const bool yellow = p.r > 200 && p.g > 200 && p.b < 50;
+            const bool inBand = y > kSize / 2 - 40 && y < kSize / 2 + 40;
+            (inBand ? ink : offInk) += yellow;
+        }
+    }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(offInk, 0);
+}
+
+TEST_P(GlRendererTest, AScreenshotIsAPngOfTheScreen) {
+    TempDir dir;
+    auto red = Flat({1, 0, 0, 1});
+    RenderFrame f = Frame();
+    f.opaque.push_back(Draw(box, red.get(), {0, 0, 0}));
+    Render(f);
+    ASSERT_EQ(renderer->SaveScreenshot(dir.File("shot.png")), "");
+    const ImageLoad back = LoadImageFile(dir.File("shot.png"));
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.image.pixels, renderer->ReadScreen().pixels);
+    EXPECT_NE(renderer->SaveScreenshot(dir.File("missing/shot.png")), "");
+}
+
+TEST_P(GlRendererTest, UnsoundMeshesAndMissingTexturesShowMagentaWithAMessage) {
+    auto broken = std::make_shared<Mesh>(MakeBox());
+    broken->name = "crate";
+    broken->indices[4] = 12345;
+    auto white = Flat({1, 1, 1, 1});
+    auto textured = std::make_shared<Material>(*white);
+    textured->texture = "textures/no-such-picture.png";
+    RenderFrame f = Frame();
+    f.opaque.push_back(Draw(broken, white.get(), {-1, 0, 0}));
+    f.opaque.push_back(Draw(box, textured.get(), {1, 0, 0}, Vec3{1.5f}));
+    const Image img = Render(f);
+    const Vec3 a = f.view.pose.WorldToScreen({-1, 0, -0.5f});
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(a.x), static_cast<int>(a.y)), {255, 0, 255}));
+    // The checker: magenta and black cells.
+    const Vec3 b = f.view.pose.WorldToScreen({1, 0, -0.75f});
+    int magenta = 0, black = 0;
+    for (int dy = -12; dy <= 12; dy += 3) {
+        for (int dx = -12; dx <= 12; dx += 3) {
+            const Rgb p = Pixel(img, static_cast<int>(b.x) + dx, static_cast<int>(b.y) + dy);
+            magenta += Near(p, {255, 0, 255}, 30);
+            black += Near(p, {0, 0, 0}, 30);
+        }
+    }
+    EXPECT_GT(magenta, 5);
+    EXPECT_GT(black, 5);
+    std::string all;
+    for (const std::string& line : log.Recent()) all += line + "\n";
+    EXPECT_NE(all.find("crate"), std::string::npos) << all;
+    EXPECT_NE(all.find("textures/no-such-picture.png"), std::string::npos) << all;
+    // Reported once, however often it is drawn.
+    const int warnings = log.Warnings();
+    Render(f);
+    EXPECT_EQ(log.Warnings(), warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, GlRendererTest, ::testing::Values(GlFlavour::Desktop33, GlFlavour::Es30),
+                         [](const ::testing::TestParamInfo<GlFlavour>& p) {
+                             return p.param == GlFlavour::Es30 ? "Es30" : "Desktop33";
+                         });
+
+TEST(GlRendererShaders, AShaderThatFailsNamesItsFileAndDrawsMagenta) {
+    TempDir dir;
+    for (const char* file : {"line.glsl", "sprite.glsl"}) {
+        std::filesystem::copy_file(ShaderFolder() + "/" + file, dir.File(file));
+    }
+    dir.Write("lit.glsl", "#ifdef VERTEX\nvoid main() { this is not glsl }\n#endif\n");
+    Log log;
+    auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, log);
+    ASSERT_TRUE(context);
+    GlRenderer renderer(*context, RendererSettings{dir.Path(), "", true}, log);
+    EXPECT_FALSE(renderer.ShadersOk());
+    ASSERT_FALSE(log.Recent().empty());
+    EXPECT_NE(log.Recent().front().find(dir.File("lit.glsl")), std::string::npos) << log.Recent().front();
+
+    auto blue = Flat({0, 0, 1, 1}, true);
+    RenderFrame f = Frame();
+    f.opaque.push_back(Draw(std::make_shared<const Mesh>(MakeBox()), blue.get(), {0, 0, 0}));
+    f.Sort();
+    renderer.BeginScreen(kSize, kSize);
+    renderer.Draw(f);
+    EXPECT_TRUE(Near(Pixel(renderer.ReadScreen(), kSize / 2, kSize / 2), {255, 0, 255}));
+}
+
+TEST(GlRendererShaders, AMissingShaderFolderStillDraws) {
+    Log log;
+    auto context = GlContext::CreateHeadless(GlFlavour::Es30, log);
+    ASSERT_TRUE(context);
+    GlRenderer renderer(*context, RendererSettings{"/no/such/folder", "", true}, log);
+    EXPECT_FALSE(renderer.ShadersOk());
+    EXPECT_NE(log.Recent().front().find("/no/such/folder/lit.glsl"), std::string::npos);
+    auto blue = Flat({0, 0, 1, 1});
+    RenderFrame f = Frame();
+    f.opaque.push_back(Draw(std::make_shared<const Mesh>(MakeBox()), blue.get(), {0, 0, 0}));
+    renderer.BeginScreen(kSize, kSize);
+    renderer.Draw(f);
+    EXPECT_TRUE(Near(Pixel(renderer.ReadScreen(), kSize / 2, kSize / 2), {255, 0, 255}));
+}
+
+}  // namespace
+}  // namespace lootline

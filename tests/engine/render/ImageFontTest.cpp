@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/render/Font.h"
+#include "engine/render/Image.h"
+#include "tests/engine/render/TempDir.h"
+
+namespace lootline {
+namespace {
+
+TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
+    TempDir dir;
+    Image img;
+    img.width = 3;
+    img.height = 2;
+    img.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  // top row
+                  9, 9, 9, 255, 50, 60, 70, 128, 1, 2, 3, 4};
+    ASSERT_EQ(WritePng(dir.File("a.png"), img), "");
+    const ImageLoad back = LoadImageFile(dir.File("a.png"));
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.image.width, 3);
+    EXPECT_EQ(back.image.height, 2);
+    EXPECT_EQ(back.image.pixels, img.pixels);
+
+    img.FlipRows();
+    EXPECT_EQ(img.At(0, 0, 0), 9);
+    EXPECT_EQ(img.At(0, 1, 0), 255);
+    EXPECT_EQ(img.At(5, 0, 0), 0);  // outside
+}
+
+TEST(Image, FailuresNameTheFile) {
+    TempDir dir;
+    const ImageLoad missing = LoadImageFile(dir.File("nope.png"));
+    EXPECT_NE(missing.error.find("nope.png"), std::string::npos);
+    EXPECT_TRUE(missing.image.Empty());
+    const ImageLoad garbage = LoadImageFile(dir.Write("junk.png", "\x89PNG but not really"));
+    EXPECT_NE(garbage.error.find("junk.png"), std::string::npos);
+    EXPECT_NE(WritePng(dir.File("empty.png"), Image{}), "");
+    EXPECT_NE(WritePng(dir.File("no-such-dir/x.png"), MakeMissingTexture()).find("x.png"), std::string::npos);
+}
+
+TEST(Utf8, DecodesAndReplacesMalformedSequences) {
+    struct Case {
+        const char* text;
+        std::vector<char32_t> expected;
+    };
+    const Case cases[] = {
+        {"Az", {'A', 'z'}},
+        {"\xC3\xA9", {0xE9}},               // é
+        {"\xE2\x82\xAC!", {0x20AC, '!'}},   // €!
+        {"\xF0\x9F\x92\x8E", {0x1F48E}},    // a gem
+        {"\xE2\x82", {0xFFFD}},             // cut short
+        {"\xFFx", {0xFFFD, 'x'}},           // not a lead byte
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<char32_t> got;
+        const std::string_view s(c.text);
+        for (size_t i = 0; i < s.size();) got.push_back(NextCodePoint(s, i));
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    Log log;
+};
+
+TEST_F(FontTest, DejaVuLoadsAndLaysOutTextByItsAdvances) {
+    auto font = Font::Load(Font::kDefaultPath, log);
+    ASSERT_FALSE(font->IsBuiltIn()) << (log.Recent().empty() ? "" : log.Recent().back());
+    EXPECT_EQ(log.Warnings(), 0);
+    // A proportional font: wide letters are wider.
+    EXPECT_GT(font->Measure("WWW").x, 2 * font->Measure("iii").x);
+    const float a = font->Find('a')->advance, b = font->Find('b')->advance;
+    EXPECT_NEAR(font->Measure("ab").x, a + b, 1e-5f);
+    // Lines: the widest counts, each adds one line height.
+    EXPECT_NEAR(font->Measure("ab\na").x, a + b, 1e-5f);
+    EXPECT_NEAR(font->Measure("a\nb\nc").y, 3 * font->LineHeight(), 1e-5f);
+    // Ascent to descent is one em; DejaVu adds no gap.
+    EXPECT_NEAR(font->LineHeight(), 1.0f, 1e-3f);
+    EXPECT_GT(font->Ascent(), 0.7f);
+    EXPECT_LT(font->Ascent(), 0.85f);
+
+    std::vector<GlyphQuad> left, centre, right;
+    font->Layout("Level: 12", TextAlign::Left, left);
+    font->Layout("Level: 12", TextAlign::Center, centre);
+    font->Layout("Level: 12", TextAlign::Right, right);
+    ASSERT_EQ(left.size(), 8u);  // the space draws nothing
+    const float width = font->Measure("Level: 12").x;
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_NEAR(centre[i].min.x, left[i].min.x - width / 2, 1e-4f);
+        EXPECT_NEAR(right[i].min.x, left[i].min.x - width, 1e-4f);
+        // Below the top of the block, around the first baseline.
+        EXPECT_LT(left[i].max.y, 0.01f);
+        EXPECT_GT(left[i].min.y, -font->LineHeight());
+    }
+    // A second line sits one line height lower.
+    std::vector<GlyphQuad> two;
+    font->Layout("L\nL", TextAlign::Left, two);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NEAR(two[0].min.y - two[1].min.y, font->LineHeight(), 1e-5f);
+}
+
+TEST_F(FontTest, CharactersTheFontLacksShowAsQuestionMarks) {
+    auto font = Font::Load(Font::kDefaultPath, log);
+    std::vector<GlyphQuad> unknown, question;
+    font->Layout("\xE4\xB8\x80", TextAlign::Left, unknown);  // a CJK ideograph, not baked
+    font->Layout("?", TextAlign::Left, question);
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0].uvMin, question[0].uvMin);
+}
+
+TEST_F(FontTest, LoadsOfOnePathShareOneBake) {
+    auto a = Font::Load(Font::kDefaultPath, log);
+    auto b = Font::Load(Font::kDefaultPath, log);
+    EXPECT_EQ(a.get(), b.get());
+}
+
+TEST_F(FontTest, BadFontFilesFallBackToTheBuiltInFontWithAMessage) {
+    TempDir dir;
+    std::ifstream real(Font::kDefaultPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(real)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"missing", dir.File("missing.ttf")},
+        {"not a font", dir.Write("text.ttf", "just some words, not glyphs")},
+        {"cut short", dir.Write("cut.ttf", bytes.substr(0, 600))},
+        {"empty", dir.Write("empty.ttf", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log caseLog;
+        auto font = Font::Load(c.path, caseLog);
+        ASSERT_TRUE(font);
+        EXPECT_TRUE(font->IsBuiltIn());
+        ASSERT_FALSE(caseLog.Recent().empty());
+        EXPECT_NE(caseLog.Recent().back().find(c.path), std::string::npos) << caseLog.Recent().back();
+        // The fallback still draws text.
+        std::vector<GlyphQuad> quads;
+        font->Layout("Level: 3", TextAlign::Left, quads);
+        EXPECT_EQ(quads.size(), 7u);
+    }
+}
+
+TEST_F(FontTest, BuiltInGlyphsHaveInkWhereTheirQuadsPointAndNoneForSpace) {
+    auto font = Font::BuiltIn();
+    const Image& atlas = font->Atlas();
+    ASSERT_EQ(atlas.channels, 1);
+    for (char c : std::string("AZaz09?:")) {
+        SCOPED_TRACE(c);
+        const Font::Glyph* g = font->Find(static_cast<char32_t>(c));
+        ASSERT_TRUE(g);
+        int ink = 0;
+        for (int y = static_cast<int>(g->uvMin.y * atlas.height); y < static_cast<int>(g->uvMax.y * atlas.height); ++y)
+            for (int x = static_cast<int>(g->uvMin.x * atlas.width); x < static_cast<int>(g->uvMax.x * atlas.width); ++x)
+                ink += atlas.At(x, y) > 0;
+        EXPECT_GT(ink, 20);
+    }
+    EXPECT_FALSE(font->Find(' ')->visible);
+    EXPECT_GT(font->Measure("ab").x, 0);
+}
+
+}  // namespace
+}  // namespace lootline
