@@ -1,11 +1,14 @@
 #include "engine/physics/CollisionWorld.h"
 
+#include "engine/physics/Geometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -63,6 +66,9 @@ struct MeshEntry {
     int users = 0;
 };
 
+// What the body is in world space, kept up to date with its pose for the exact tests.
+enum class Solid : std::uint8_t { Box, Sphere, Capsule, Mesh };
+
 struct Body {
     BodyId id = kNoBody;
     ShapeDef shapeDef;
@@ -75,19 +81,111 @@ struct Body {
     bool inWorld = false;
     bool dirty = false;
     std::vector<BodyId> partners;  // bodies it is in contact with
+
+    // Sizes at the built scale, and the world-space form at the current pose.
+    Solid solid = Solid::Box;
+    Vec3 half{0.0f};       // box
+    float radius = 0;      // sphere, capsule
+    float halfCore = 0;    // capsule: half the distance between the cap centres
+    geometry::Box box;
+    geometry::Sphere sphere;
+    geometry::Capsule capsule;
+    Vec3 origin{0.0f};     // mesh: where its local origin is
+    glm::mat3 basis{1.0f};
 };
 
-Body* BodyOf(const btCollisionObject* o) { return static_cast<Body*>(o->getUserPointer()); }
+Body* BodyOf(const void* collisionObject) {
+    return static_cast<Body*>(static_cast<const btCollisionObject*>(collisionObject)->getUserPointer());
+}
+Body* BodyOfLeaf(const btDbvtNode* leaf) {
+    return BodyOf(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+}
+
+// A ray prepared for box tests against the tree's volumes.
+struct RaySlab {
+    Vec3 origin, dir, inv;
+    bool parallel[3];
+
+    RaySlab(Vec3 o, Vec3 d) : origin(o), dir(d) {
+        for (int i = 0; i < 3; ++i) {
+            parallel[i] = std::abs(d[i]) < 1e-12f;
+            inv[i] = parallel[i] ? 0.0f : 1.0f / d[i];
+        }
+    }
+    // Entry and exit distance of the ray in a volume, within [0, tMax].
+    bool Cross(const btDbvtVolume& v, float tMax, float& tEnter, float& tExit) const {
+        float t0 = 0, t1 = tMax;
+        const btVector3& lo = v.Mins();
+        const btVector3& hi = v.Maxs();
+        for (int i = 0; i < 3; ++i) {
+            if (parallel[i]) {
+                if (origin[i] < lo[i] || origin[i] > hi[i]) return false;
+                continue;
+            }
+            float a = (lo[i] - origin[i]) * inv[i], b = (hi[i] - origin[i]) * inv[i];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return false;
+        }
+        tEnter = t0;
+        tExit = t1;
+        return true;
+    }
+};
+
+struct MeshRayCallback : btTriangleRaycastCallback {
+    btScalar best = 1;
+    btVector3 normal{0, 0, 0};
+    MeshRayCallback(const btVector3& from, const btVector3& to, btScalar limit)
+        : btTriangleRaycastCallback(from, to, kF_FilterBackfaces), best(limit) {
+        m_hitFraction = limit;
+    }
+    btScalar reportHit(const btVector3& n, btScalar fraction, int, int) override {
+        if (fraction < best) {
+            best = fraction;
+            normal = n;
+        }
+        return fraction;
+    }
+};
+
+// Whether a primitive touches any triangle of a mesh that the mesh's tree offers near it.
+struct MeshTouch : btTriangleCallback {
+    const Body& mesh;
+    const Body& other;
+    bool touching = false;
+    MeshTouch(const Body& m, const Body& o) : mesh(m), other(o) {}
+    Vec3 World(const btVector3& v) const { return mesh.origin + mesh.basis * (mesh.pose.scale * FromBt(v)); }
+    void processTriangle(btVector3* corners, int, int) override {
+        if (touching) return;
+        geometry::Triangle t{World(corners[0]), World(corners[1]), World(corners[2])};
+        switch (other.solid) {
+        case Solid::Box: touching = geometry::Overlap(other.box, t); break;
+        case Solid::Sphere: touching = geometry::Overlap(other.sphere, t); break;
+        case Solid::Capsule: touching = geometry::Overlap(other.capsule, t); break;
+        case Solid::Mesh: break;
+        }
+    }
+};
 
 }  // namespace
 
 struct CollisionWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    btNullPairCache noPairs;  // we ask for overlaps ourselves; Bullet need not keep pairs
+    btDbvtBroadphase broadphase{&noPairs};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
 
-    std::vector<std::unique_ptr<Body>> slots;
+    // Id and pose side by side, so that handing over hundreds of unchanged poses a frame stays
+    // within a few cache lines.
+    struct Slot {
+        BodyId id = kNoBody;
+        BodyPose pose;
+        std::unique_ptr<Body> body;
+    };
+    std::vector<Slot> slots;
     std::vector<std::uint32_t> generations;
     std::vector<std::uint32_t> freeSlots;
     std::size_t count = 0;
@@ -95,12 +193,21 @@ struct CollisionWorld::Impl {
     std::unordered_map<const TriangleMesh*, std::unique_ptr<MeshEntry>> meshes;
     std::unordered_set<std::uint64_t> contacts;
     std::vector<BodyId> dirty;
+    std::size_t addedSinceTidy = 0;
+
+    // Scratch, kept to save allocations.
+    mutable std::vector<std::pair<const btDbvtNode*, float>> rayStack;
+    std::vector<const btDbvtNode*> boxStack;
+    std::unordered_set<std::uint64_t> decided;
+    std::vector<Body*> found;
+
+    Impl() { broadphase.m_deferedcollide = true; }
 
     Body* Find(BodyId id) const {
         std::uint32_t slot = (id & kSlotMask);
         if (slot == 0 || slot > slots.size()) return nullptr;
-        Body* b = slots[slot - 1].get();
-        return b && b->id == id ? b : nullptr;
+        const Slot& s = slots[slot - 1];
+        return s.id == id ? s.body.get() : nullptr;
     }
 
     MeshEntry* AcquireMesh(const std::shared_ptr<const TriangleMesh>& mesh) {
@@ -128,41 +235,58 @@ struct CollisionWorld::Impl {
         entry = nullptr;
     }
 
-    // The shape at the body's scale; null when the scale collapses it.
+    // The shape at the body's scale, and its sizes for the exact tests; null when the scale
+    // collapses it.
     std::unique_ptr<btCollisionShape> BuildShape(Body& b) {
         const ShapeDef& s = b.shapeDef;
         Vec3 scale = glm::abs(b.pose.scale);
         if (!Finite(scale) || scale.x <= 0 || scale.y <= 0 || scale.z <= 0) return nullptr;
         switch (s.kind) {
         case ShapeKind::Box:
-            return std::make_unique<btBoxShape>(ToBt(s.size * 0.5f * scale));
+            b.solid = Solid::Box;
+            b.half = s.size * 0.5f * scale;
+            return std::make_unique<btBoxShape>(ToBt(b.half));
         case ShapeKind::Sphere:
-            return std::make_unique<btSphereShape>(s.radius * std::max({scale.x, scale.y, scale.z}));
+            b.solid = Solid::Sphere;
+            b.radius = s.radius * std::max({scale.x, scale.y, scale.z});
+            return std::make_unique<btSphereShape>(b.radius);
         case ShapeKind::Capsule: {
             int axis = s.direction;
             float across = 0;
             for (int i = 0; i < 3; ++i)
                 if (i != axis) across = std::max(across, scale[i]);
-            float radius = s.radius * across;
-            float core = s.height * scale[axis] - 2 * radius;  // between the cap centres
-            if (core <= 0) return std::make_unique<btSphereShape>(radius);
-            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, core);
-            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, core);
-            return std::make_unique<btCapsuleShape>(radius, core);
+            b.radius = s.radius * across;
+            float core = s.height * scale[axis] - 2 * b.radius;  // between the cap centres
+            if (core <= 0) {
+                b.solid = Solid::Sphere;
+                return std::make_unique<btSphereShape>(b.radius);
+            }
+            b.solid = Solid::Capsule;
+            b.halfCore = core / 2;
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(b.radius, core);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(b.radius, core);
+            return std::make_unique<btCapsuleShape>(b.radius, core);
         }
         case ShapeKind::Mesh:
-            return std::make_unique<btScaledBvhTriangleMeshShape>(b.mesh->shape.get(),
-                                                                  ToBt(b.pose.scale));
+            b.solid = Solid::Mesh;
+            return std::make_unique<btScaledBvhTriangleMeshShape>(b.mesh->shape.get(), ToBt(b.pose.scale));
         }
         return nullptr;
     }
 
     void PlaceObject(Body& b) {
         const BodyPose& p = b.pose;
+        Quat rotation = glm::normalize(p.rotation);
+        b.origin = p.position + rotation * (p.scale * b.shapeDef.center);
+        b.basis = glm::mat3_cast(rotation);
         btTransform t;
-        t.setRotation(ToBt(glm::normalize(p.rotation)));
-        t.setOrigin(ToBt(p.position + p.rotation * (p.scale * b.shapeDef.center)));
+        t.setRotation(ToBt(rotation));
+        t.setOrigin(ToBt(b.origin));
         b.object.setWorldTransform(t);
+        b.box = {b.origin, b.basis, b.half};
+        b.sphere = {b.origin, b.radius};
+        Vec3 axis = b.basis[b.shapeDef.direction] * b.halfCore;
+        b.capsule = {b.origin - axis, b.origin + axis, b.radius};
     }
 
     // Contacts stay: the next contact update decides whether the pair still overlaps.
@@ -189,6 +313,14 @@ struct CollisionWorld::Impl {
         MarkDirty(b);
     }
 
+    // A tree grown one insertion at a time is lopsided; after a level's worth of new bodies,
+    // rebuild it top-down, which roughly halves the nodes a ray visits.
+    void Tidy() {
+        if (addedSinceTidy < 32 || addedSinceTidy * 4 < count) return;
+        for (btDbvt& set : broadphase.m_sets) set.optimizeTopDown();
+        addedSinceTidy = 0;
+    }
+
     void MarkDirty(Body& b) {
         if (b.dirty) return;
         b.dirty = true;
@@ -202,105 +334,158 @@ struct CollisionWorld::Impl {
         }
         b.partners.clear();
     }
-};
 
-namespace {
+    // --- Ray casts ---
 
-// The partners whose shapes overlap one body's, among those the pair rule admits.
-struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    const Body* self;
-    std::vector<BodyId>* found;
-
-    OverlapCollector(const Body* s, std::vector<BodyId>* f) : self(s), found(f) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* other = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!other || other == self) return false;
-        if (other->shapeDef.kind == ShapeKind::Mesh && self->shapeDef.kind == ShapeKind::Mesh) return false;
-        return self->def.trigger || other->def.trigger;
+    // The ray's entry into one body, if it has one nearer than maxDistance.
+    bool RayEntry(const Body& b, const RaySlab& ray, float maxDistance, float leafExit, RayHit& hit) const {
+        geometry::Ray r{ray.origin, ray.dir};
+        geometry::RayEntry e;
+        bool met = false;
+        switch (b.solid) {
+        case Solid::Box: met = geometry::Intersect(r, b.box, maxDistance, e); break;
+        case Solid::Sphere: met = geometry::Intersect(r, b.sphere, maxDistance, e); break;
+        case Solid::Capsule: met = geometry::Intersect(r, b.capsule, maxDistance, e); break;
+        case Solid::Mesh: {
+            // Cast in the mesh's own unscaled space, where its search tree lives; the ray's
+            // parameter is the same in both spaces.
+            float length = std::min(maxDistance, leafExit) + 0.01f;
+            glm::mat3 toLocal = glm::transpose(b.basis);
+            Vec3 invScale = 1.0f / b.pose.scale;
+            Vec3 from = invScale * (toLocal * (ray.origin - b.origin));
+            Vec3 to = invScale * (toLocal * (ray.origin + ray.dir * length - b.origin));
+            MeshRayCallback cb(ToBt(from), ToBt(to), 1);
+            b.mesh->shape->performRaycast(&cb, ToBt(from), ToBt(to));
+            float t = cb.best * length;
+            if (cb.best >= 1 || t > maxDistance) break;
+            Vec3 n = Normalized(b.basis * (FromBt(cb.normal) * invScale));
+            if (glm::dot(n, ray.dir) > 0) n = -n;
+            e = {t, n};
+            met = n != Vec3(0.0f);
+            break;
+        }
+        }
+        if (!met) return false;
+        hit = {b.id, b.def.user, ray.origin + ray.dir * e.distance, e.normal, e.distance};
+        return true;
     }
 
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        if (point.getDistance() > 0) return 0;
-        const btCollisionObject* o = w0->getCollisionObject();
-        if (o == &self->object) o = w1->getCollisionObject();
-        BodyId id = BodyOf(o)->id;
-        if (std::find(found->begin(), found->end(), id) == found->end()) found->push_back(id);
-        return 0;
-    }
-};
-
-struct RayCollector : btCollisionWorld::RayResultCallback {
-    std::uint32_t mask;
-    bool all;
-    struct Raw {
-        const Body* body;
-        float fraction;
-        btVector3 normal;
-    };
-    std::vector<Raw> hits;
-
-    RayCollector(std::uint32_t m, bool a) : mask(m), all(a) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
-                  btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Body* b = BodyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return b && (mask >> b->def.layer & 1u);
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
-        const Body* b = BodyOf(r.m_collisionObject);
-        float f = r.m_hitFraction;
-        if (all) {
-            for (Raw& h : hits)
-                if (h.body == b) {
-                    if (f < h.fraction) h = {b, f, r.m_hitNormalLocal};
-                    return m_closestHitFraction;
+    // Walks the tree nearest volume first, so that once a hit is found, everything behind it is
+    // skipped. With `all`, every hit within maxDistance is kept.
+    void Cast(const RaySlab& ray, float maxDistance, std::uint32_t mask, bool all,
+              std::vector<RayHit>& hits) const {
+        float best = maxDistance;
+        rayStack.clear();
+        for (const btDbvt& set : broadphase.m_sets) {
+            float t0 = 0, t1 = 0;
+            if (set.m_root && ray.Cross(set.m_root->volume, best, t0, t1)) rayStack.push_back({set.m_root, t0});
+        }
+        while (!rayStack.empty()) {
+            auto [node, enter] = rayStack.back();
+            rayStack.pop_back();
+            if (enter > best) continue;
+            if (node->isleaf()) {
+                const Body* b = BodyOfLeaf(node);
+                float t0 = 0, t1 = 0;
+                if (!b || !(mask >> b->def.layer & 1u) || !ray.Cross(node->volume, best, t0, t1)) continue;
+                RayHit hit;
+                if (!RayEntry(*b, ray, best, t1, hit)) continue;
+                if (all) {
+                    hits.push_back(hit);
+                } else {
+                    hits.assign(1, hit);
+                    best = hit.distance;
                 }
-            hits.push_back({b, f, r.m_hitNormalLocal});
-            m_collisionObject = r.m_collisionObject;
-            return m_closestHitFraction;  // keep the whole ray
+                continue;
+            }
+            float e0 = 0, e1 = 0, x = 0;
+            bool h0 = ray.Cross(node->childs[0]->volume, best, e0, x);
+            bool h1 = ray.Cross(node->childs[1]->volume, best, e1, x);
+            if (h0 && h1) {
+                bool firstNear = e0 <= e1;
+                rayStack.push_back({node->childs[firstNear ? 1 : 0], firstNear ? e1 : e0});
+                rayStack.push_back({node->childs[firstNear ? 0 : 1], firstNear ? e0 : e1});
+            } else if (h0) {
+                rayStack.push_back({node->childs[0], e0});
+            } else if (h1) {
+                rayStack.push_back({node->childs[1], e1});
+            }
         }
-        m_closestHitFraction = f;
-        m_collisionObject = r.m_collisionObject;
-        hits.assign(1, {b, f, r.m_hitNormalLocal});
-        return f;
+    }
+
+    // --- Overlaps ---
+
+    bool Overlaps(Body& a, Body& b) {
+        Body* x = &a;
+        Body* y = &b;
+        if (x->solid > y->solid) std::swap(x, y);  // Box < Sphere < Capsule < Mesh
+        switch (y->solid) {
+        case Solid::Mesh: {
+            if (x->solid == Solid::Mesh) return false;
+            // The primitive's bounds in the mesh's unscaled space, where its tree lives.
+            btVector3 lo, hi;
+            x->shape->getAabb(x->object.getWorldTransform(), lo, hi);
+            glm::mat3 toLocal = glm::transpose(y->basis);
+            Vec3 invScale = 1.0f / y->pose.scale;
+            Vec3 localLo(INFINITY), localHi(-INFINITY);
+            for (int corner = 0; corner < 8; ++corner) {
+                Vec3 c(corner & 1 ? hi.x() : lo.x(), corner & 2 ? hi.y() : lo.y(), corner & 4 ? hi.z() : lo.z());
+                Vec3 l = invScale * (toLocal * (c - y->origin));
+                localLo = glm::min(localLo, l);
+                localHi = glm::max(localHi, l);
+            }
+            MeshTouch touch(*y, *x);
+            y->mesh->shape->processAllTriangles(&touch, ToBt(localLo), ToBt(localHi));
+            return touch.touching;
+        }
+        case Solid::Capsule:
+            if (x->solid == Solid::Box) return geometry::Overlap(y->capsule, x->box);
+            if (x->solid == Solid::Sphere) return geometry::Overlap(x->sphere, y->capsule);
+            return geometry::Overlap(x->capsule, y->capsule);
+        case Solid::Sphere:
+            if (x->solid == Solid::Box) return geometry::Overlap(y->sphere, x->box);
+            return geometry::Overlap(x->sphere, y->sphere);
+        case Solid::Box:
+            return geometry::Overlap(x->box, y->box);
+        }
+        return false;
+    }
+
+    // Every body that overlaps b and may make a pair with it.
+    void FindOverlaps(Body& b, std::vector<Body*>& out) {
+        btVector3 lo, hi;
+        b.shape->getAabb(b.object.getWorldTransform(), lo, hi);
+        btDbvtVolume query = btDbvtVolume::FromMM(lo, hi);
+        for (const btDbvt& set : broadphase.m_sets) {
+            if (!set.m_root) continue;
+            boxStack.assign(1, set.m_root);
+            while (!boxStack.empty()) {
+                const btDbvtNode* node = boxStack.back();
+                boxStack.pop_back();
+                if (!Intersect(node->volume, query)) continue;
+                if (node->isinternal()) {
+                    boxStack.push_back(node->childs[0]);
+                    boxStack.push_back(node->childs[1]);
+                    continue;
+                }
+                Body* other = BodyOfLeaf(node);
+                if (!other || other == &b || !(b.def.trigger || other->def.trigger)) continue;
+                if (Overlaps(b, *other)) out.push_back(other);
+            }
+        }
     }
 };
-
-// Where a ray with no length limit may stop: just past the far side of everything in the world.
-// Negative when the ray misses the world's bounds altogether.
-float DistanceToLeave(Vec3 origin, Vec3 dir, const btVector3& lo, const btVector3& hi) {
-    float tNear = 0, tFar = kInfinity;
-    for (int i = 0; i < 3; ++i) {
-        float minV = lo[i], maxV = hi[i];
-        if (std::abs(dir[i]) < 1e-12f) {
-            if (origin[i] < minV || origin[i] > maxV) return -1;
-            continue;
-        }
-        float t1 = (minV - origin[i]) / dir[i], t2 = (maxV - origin[i]) / dir[i];
-        if (t1 > t2) std::swap(t1, t2);
-        tNear = std::max(tNear, t1);
-        tFar = std::min(tFar, t2);
-        if (tNear > tFar) return -1;
-    }
-    return tFar;
-}
-
-}  // namespace
 
 CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
 
 CollisionWorld::~CollisionWorld() {
-    for (auto& b : impl_->slots)
-        if (b && b->inWorld) impl_->world.removeCollisionObject(&b->object);
+    for (auto& s : impl_->slots)
+        if (s.body && s.body->inWorld) impl_->world.removeCollisionObject(&s.body->object);
 }
 
 BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const BodyDef& def) {
     if (!ShapeIsValid(shape) || def.layer < 0 || def.layer >= kLayerCount) return kNoBody;
+    if (!Finite(pose.position) || !Finite(pose.scale)) return kNoBody;
     Impl& w = *impl_;
     std::uint32_t slot;
     if (!w.freeSlots.empty()) {
@@ -322,8 +507,9 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
     b.object.setUserPointer(&b);
     b.object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     if (shape.kind == ShapeKind::Mesh) b.mesh = w.AcquireMesh(shape.mesh);
-    w.slots[slot] = std::move(body);
+    w.slots[slot] = {b.id, pose, std::move(body)};
     ++w.count;
+    ++w.addedSinceTidy;
     w.Rebuild(b);
     return b.id;
 }
@@ -336,7 +522,7 @@ void CollisionWorld::Remove(BodyId id) {
     w.ForgetContacts(*b);
     w.ReleaseMesh(b->mesh);
     std::uint32_t slot = (id & kSlotMask) - 1;
-    w.slots[slot].reset();
+    w.slots[slot] = {};
     w.freeSlots.push_back(slot);
     --w.count;
 }
@@ -361,9 +547,11 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDef& shape) {
 
 void CollisionWorld::SetPose(BodyId id, const BodyPose& pose) {
     Impl& w = *impl_;
-    Body* b = w.Find(id);
-    if (!b || b->pose == pose) return;
+    std::uint32_t slot = (id & kSlotMask) - 1;
+    if (slot >= w.slots.size() || w.slots[slot].id != id || w.slots[slot].pose == pose) return;
     if (!Finite(pose.position) || !Finite(pose.scale)) return;
+    Body* b = w.slots[slot].body.get();
+    w.slots[slot].pose = pose;
     b->pose = pose;
     if (pose.scale != b->builtScale) {
         w.Rebuild(*b);
@@ -401,95 +589,70 @@ void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
 
 std::optional<RayHit> CollisionWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance,
                                               std::optional<std::uint32_t> layerMask) const {
-    std::vector<RayHit> hits;
     Vec3 dir = Normalized(direction);
-    if (dir == Vec3(0.0f) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
-    float length = maxDistance;
-    if (!std::isfinite(length)) {
-        btVector3 lo, hi;
-        impl_->broadphase.getBroadphaseAabb(lo, hi);
-        float leave = DistanceToLeave(origin, dir, lo, hi);
-        if (leave < 0) return std::nullopt;
-        length = leave + 1;
-    }
-    RayCollector collector(layerMask.value_or(DefaultRayMask()), false);
-    btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-    impl_->world.rayTest(from, to, collector);
-    if (collector.hits.empty()) return std::nullopt;
-    const auto& h = collector.hits.front();
-    float d = h.fraction * length;
-    return RayHit{h.body->id, h.body->def.user, origin + dir * d, Normalized(FromBt(h.normal)), d};
+    if (dir == Vec3(0.0f) || !Finite(dir) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
+    std::vector<RayHit> hits;
+    impl_->Cast(RaySlab(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), false, hits);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
 }
 
 std::vector<RayHit> CollisionWorld::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance,
                                                std::optional<std::uint32_t> layerMask) const {
-    std::vector<RayHit> out;
+    std::vector<RayHit> hits;
     Vec3 dir = Normalized(direction);
-    if (dir == Vec3(0.0f) || !Finite(origin) || !(maxDistance > 0)) return out;
-    float length = maxDistance;
-    if (!std::isfinite(length)) {
-        btVector3 lo, hi;
-        impl_->broadphase.getBroadphaseAabb(lo, hi);
-        float leave = DistanceToLeave(origin, dir, lo, hi);
-        if (leave < 0) return out;
-        length = leave + 1;
-    }
-    RayCollector collector(layerMask.value_or(DefaultRayMask()), true);
-    impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * length), collector);
-    for (const auto& h : collector.hits) {
-        float d = h.fraction * length;
-        out.push_back({h.body->id, h.body->def.user, origin + dir * d, Normalized(FromBt(h.normal)), d});
-    }
-    std::sort(out.begin(), out.end(), [](const RayHit& a, const RayHit& b) {
+    if (dir == Vec3(0.0f) || !Finite(dir) || !Finite(origin) || !(maxDistance > 0)) return hits;
+    impl_->Cast(RaySlab(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), true, hits);
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.body < b.body;
     });
-    return out;
+    return hits;
 }
 
 void CollisionWorld::UpdateContacts(std::vector<ContactChange>& changes) {
     Impl& w = *impl_;
+    w.Tidy();
     std::vector<BodyId> dirty;
     dirty.swap(w.dirty);
     std::sort(dirty.begin(), dirty.end());
 
     std::vector<ContactChange> begins, ends;
-    std::unordered_set<std::uint64_t> decided;
-    std::vector<BodyId> found;
-    auto change = [&](BodyId a, BodyId b, bool begin) {
-        if (a > b) std::swap(a, b);
-        ContactChange c{a, b, w.Find(a)->def.user, w.Find(b)->def.user, begin};
-        (begin ? begins : ends).push_back(c);
+    w.decided.clear();
+    auto change = [&](const Body& x, const Body& y, bool begin) {
+        const Body& lo = x.id < y.id ? x : y;
+        const Body& hi = x.id < y.id ? y : x;
+        (begin ? begins : ends).push_back({lo.id, hi.id, lo.def.user, hi.def.user, begin});
     };
 
     for (BodyId id : dirty) {
         Body* b = w.Find(id);
         if (!b) continue;
         b->dirty = false;
+        std::vector<Body*>& found = w.found;
         found.clear();
-        if (b->inWorld) {  // else collapsed by a zero scale: it overlaps nothing
-            OverlapCollector collector(b, &found);
-            w.world.contactTest(&b->object, collector);
-        }
-        for (BodyId other : found) {
-            std::uint64_t key = PairKey(id, other);
-            if (!decided.insert(key).second) continue;
+        if (b->inWorld) w.FindOverlaps(*b, found);  // else collapsed by a zero scale or disabled
+        for (Body* other : found) {
+            std::uint64_t key = PairKey(id, other->id);
+            if (!w.decided.insert(key).second) continue;
             if (w.contacts.insert(key).second) {
-                b->partners.push_back(other);
-                w.Find(other)->partners.push_back(id);
-                change(id, other, true);
+                b->partners.push_back(other->id);
+                other->partners.push_back(id);
+                change(*b, *other, true);
             }
         }
         for (std::size_t i = 0; i < b->partners.size();) {
-            BodyId other = b->partners[i];
-            std::uint64_t key = PairKey(id, other);
-            if (!decided.insert(key).second || std::find(found.begin(), found.end(), other) != found.end()) {
+            Body* other = w.Find(b->partners[i]);
+            std::uint64_t key = PairKey(id, b->partners[i]);
+            if (other && (!w.decided.insert(key).second ||
+                          std::find(found.begin(), found.end(), other) != found.end())) {
                 ++i;
                 continue;
             }
-            Body* o = w.Find(other);
-            if (b->def.trigger || o->def.trigger) change(id, other, false);  // they separated
+            if (other) {
+                if (b->def.trigger || other->def.trigger) change(*b, *other, false);  // separated
+                std::erase(other->partners, id);
+            }
             w.contacts.erase(key);
-            std::erase(o->partners, id);
             b->partners.erase(b->partners.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }

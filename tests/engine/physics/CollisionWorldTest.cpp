@@ -41,6 +41,22 @@ std::shared_ptr<TriangleMesh> QuadFacingBack() {
     return m;
 }
 
+// A 2 x 2 square on the plane z = x, outer side towards -z.
+std::shared_ptr<TriangleMesh> Slope() {
+    auto m = std::make_shared<TriangleMesh>();
+    m->vertices = {{-1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, -1}};
+    m->indices = {0, 2, 1, 0, 3, 2};
+    return m;
+}
+
+// A 2 x 2 floor square at y = 0, facing up.
+std::shared_ptr<TriangleMesh> FloorSquare() {
+    auto m = std::make_shared<TriangleMesh>();
+    m->vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    m->indices = {0, 2, 1, 0, 3, 2};
+    return m;
+}
+
 TEST(ShapeIsValid, RefusesSizesAndMeshesThatCannotBeBuilt) {
     auto bad = std::make_shared<TriangleMesh>();
     bad->vertices = {{0, 0, 0}, {1, 0, 0}};
@@ -234,6 +250,9 @@ TEST(CollisionWorldRay, ShapesMeetTheRayWhereTheirSurfaceIs) {
         {"mesh quad seen from its outer side", {.kind = ShapeKind::Mesh, .mesh = QuadFacingBack()}, At({0, 0, 5}), 5, {0, 0, -1}},
         {"mesh quad seen from behind", {.kind = ShapeKind::Mesh, .mesh = QuadFacingBack()}, At({0, 0, 5}, {0, 180, 0}), -1, {}},
         {"mesh cube around the origin", {.kind = ShapeKind::Mesh, .mesh = CubeMesh()}, At({0, 0, 0}), -1, {}},
+        {"mesh slope stretched across: the normal follows the stretch", {.kind = ShapeKind::Mesh, .mesh = Slope()},
+         At({0, 0, 5}, {}, {2, 1, 1}), 5, {0.4472136f, 0, -0.8944272f}},
+        {"mesh slope mirrored", {.kind = ShapeKind::Mesh, .mesh = Slope()}, At({0, 0, 5}, {}, {-2, 1, 1}), 5, {-0.4472136f, 0, -0.8944272f}},
     };
     for (const Case& c : cases) {
         CollisionWorld world;
@@ -469,6 +488,69 @@ TEST(CollisionWorldContacts, ShapeKindsOverlapWhereTheirSurfacesDo) {
         ASSERT_EQ(changes.size(), 1u) << c.name << ": no touch";
         EXPECT_TRUE(changes[0].begin);
         EXPECT_TRUE(world.InContact(trigger, box));
+    }
+}
+
+// Pairs of shapes brought together along a line: apart just before the touching offset, in contact
+// just after it. The touching offsets are worked out by hand.
+TEST(CollisionWorldContacts, PairsTouchAtTheirExactOffset) {
+    const float diag = std::sqrt(0.5f);  // half the diagonal of a unit square
+    ShapeDef floor{.kind = ShapeKind::Mesh, .mesh = FloorSquare()};
+    struct Case {
+        std::string name;
+        ShapeDef a;
+        BodyPose aPose;
+        ShapeDef b;
+        Vec3 bEuler;
+        Vec3 from;  // b's position at offset 0 ...
+        Vec3 along; // ... and the line it comes in along
+        float touch;
+    } cases[] = {
+        {"box face to box face", Box(), {}, Box(), {}, {}, {1, 0, 0}, 1},
+        {"box face to a turned box's edge", Box(), {}, Box(), {0, 45, 0}, {}, {1, 0, 0}, 0.5f + diag},
+        {"edge across edge", Box(), At({}, {0, 45, 0}), Box(), {0, 0, 45}, {}, {1, 0, 0}, 2 * diag},
+        {"box to a box turned about two axes", Box({2, 1, 1}), {}, Box({1, 1, 1}), {0, 90, 0}, {}, {0, 0, 1}, 1},
+        {"sphere to box face", Box(), {}, Sphere(0.5f), {}, {}, {1, 0, 0}, 1},
+        {"sphere to box corner", Box(), {}, Sphere(0.5f), {}, {}, Normalized({1, 1, 1}), 0.5f + std::sqrt(0.75f)},
+        {"sphere to sphere", Sphere(0.3f), {}, Sphere(0.4f), {}, {}, {0, 1, 0}, 0.7f},
+        {"capsule side to sphere", Capsule(0.25f, 2, 1), {}, Sphere(0.5f), {}, {0, 0.5f, 0}, {1, 0, 0}, 0.75f},
+        {"capsule end to sphere", Capsule(0.25f, 2, 1), {}, Sphere(0.5f), {}, {}, {0, 1, 0}, 1.5f},
+        {"capsule side to capsule side", Capsule(0.25f, 2, 1), {}, Capsule(0.25f, 2, 1), {}, {}, {1, 0, 0}, 0.5f},
+        {"capsules crossed", Capsule(0.25f, 2, 2), {}, Capsule(0.25f, 2, 1), {}, {}, {1, 0, 0}, 0.5f},
+        {"capsule side to box face", Box(), {}, Capsule(0.25f, 2, 2), {}, {}, {1, 0, 0}, 0.75f},
+        {"capsule end to box face", Box(), {}, Capsule(0.25f, 2, 0), {}, {}, {1, 0, 0}, 1.5f},
+        {"capsule side to a turned box's edge", Box(), At({}, {0, 45, 0}), Capsule(0.25f, 2, 2), {}, {}, {1, 0, 0}, diag + 0.25f},
+        {"capsule across a box's edge", Box(), At({}, {0, 0, 45}), Capsule(0.25f, 4, 2), {}, {}, {1, 0, 0}, diag + 0.25f},
+        {"sphere onto a floor mesh", floor, {}, Sphere(0.5f), {}, {0.3f, 0, 0.2f}, {0, 1, 0}, 0.5f},
+        {"sphere below a floor mesh touches it too", floor, {}, Sphere(0.5f), {}, {0.3f, 0, 0.2f}, {0, -1, 0}, 0.5f},
+        {"sphere past a floor mesh's edge", floor, {}, Sphere(0.5f), {}, {1, 0, 0}, {1, 0, 0}, 0.5f},
+        {"sphere onto a stretched floor", floor, At({}, {}, {3, 1, 3}), Sphere(0.5f), {}, {2.5f, 0, 2.5f}, {0, 1, 0}, 0.5f},
+        {"box edge onto a floor mesh", floor, {}, Box(), {0, 0, 45}, {}, {0, 1, 0}, diag},
+        {"box face onto a turned floor mesh", floor, At({}, {0, 0, 90}), Box(), {}, {}, {1, 0, 0}, 0.5f},
+        {"capsule lying on a floor mesh", floor, {}, Capsule(0.25f, 1, 0), {}, {}, {0, 1, 0}, 0.25f},
+        {"capsule standing on a floor mesh", floor, {}, Capsule(0.25f, 1, 1), {}, {}, {0, 1, 0}, 0.5f},
+        {"capsule end at a floor mesh's edge", floor, {}, Capsule(0.25f, 1, 0), {}, {1, 0, 0}, {1, 0, 0}, 0.5f},
+    };
+    // Each pair also turned as a whole, so that the line between them is no world axis and the
+    // boxes' bounds overlap: the exact test alone must tell them apart.
+    const Quat frames[] = {Quat(1, 0, 0, 0), QuatFromEuler({20, 30, 10})};
+    for (const Case& c : cases) {
+        for (Quat frame : frames) {
+            for (float delta : {0.01f, -0.01f}) {
+                CollisionWorld world;
+                BodyPose aPose = c.aPose;
+                aPose.position = frame * aPose.position;
+                aPose.rotation = frame * aPose.rotation;
+                BodyPose bPose = At(frame * (c.from + c.along * (c.touch + delta)));
+                bPose.rotation = frame * QuatFromEuler(c.bEuler);
+                BodyId a = world.Add(c.a, aPose, {.trigger = true});
+                BodyId b = world.Add(c.b, bPose);
+                std::vector<ContactChange> changes;
+                world.UpdateContacts(changes);
+                EXPECT_EQ(world.InContact(a, b), delta < 0)
+                    << c.name << (frame.w == 1 ? "" : ", turned") << (delta < 0 ? ": should touch" : ": should be apart");
+            }
+        }
     }
 }
 
