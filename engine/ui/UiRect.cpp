@@ -1,0 +1,83 @@
+#include "engine/ui/UiRect.h"
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/UiSystem.h"
+
+namespace lootline {
+
+void UiRect::Describe(TypeBuilder<UiRect>& t) {
+    t.Field("anchorMin", &UiRect::anchorMin);
+    t.Field("anchorMax", &UiRect::anchorMax);
+    t.Field("pivot", &UiRect::pivot);
+    t.Field("position", &UiRect::position).Unit("canvas px");
+    t.Field("size", &UiRect::size).Unit("canvas px");
+}
+
+PixelRect UiRect::Place(const PixelRect& parent) const {
+    const Vec2 span = parent.Size();
+    const Vec2 boxMin = parent.min + anchorMin * span;
+    const Vec2 boxMax = parent.min + anchorMax * span;
+    const Vec2 own = (boxMax - boxMin) + size;
+    const Vec2 pivotAt = boxMin + (boxMax - boxMin) * pivot + position;
+    const Vec2 min = pivotAt - own * pivot;
+    return {min, min + own};
+}
+
+namespace {
+
+// The rectangle an object's children are placed in: the canvas, the object's own rectangle, or
+// (for a plain group) its parent's. False when there is no canvas above.
+bool InnerRect(const SceneObject& o, PixelRect& rect, const Canvas*& canvas) {
+    if (const Canvas* c = o.GetComponent<Canvas>()) {
+        canvas = c;
+        rect = {Vec2(0), c->Size()};
+        return true;
+    }
+    const Transform* parent = o.Xform().Parent();
+    if (!parent) return false;
+    PixelRect outer;
+    if (!InnerRect(parent->Owner(), outer, canvas)) return false;
+    if (const UiRect* r = o.GetComponent<UiRect>()) {
+        rect = r->Place(outer);
+    } else {
+        rect = outer;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UiRect::Layout(PixelRect& rect, float& scale) const {
+    const Canvas* canvas = nullptr;
+    if (!InnerRect(Owner(), rect, canvas)) return false;
+    // The rectangle of a canvas's own object is the canvas itself.
+    scale = canvas->Scale();
+    return true;
+}
+
+const Canvas* UiRect::FindCanvas() const {
+    PixelRect rect;
+    const Canvas* canvas = nullptr;
+    return InnerRect(Owner(), rect, canvas) ? canvas : nullptr;
+}
+
+PixelRect UiRect::CanvasRect() const {
+    PixelRect rect;
+    float scale = 0;
+    return Layout(rect, scale) ? rect : PixelRect{};
+}
+
+PixelRect UiRect::ScreenRect() const {
+    PixelRect rect;
+    float scale = 0;
+    return Layout(rect, scale) ? rect.Scaled(scale) : PixelRect{};
+}
+
+Vec2 UiRect::ScreenPosition() const {
+    const PixelRect r = ScreenRect();
+    return r.min + r.Size() * pivot;
+}
+
+void UiRect::OnCreate() { GetScene().Service<UiSystem>(); }
+
+}  // namespace lootline

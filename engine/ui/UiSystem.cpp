@@ -1,0 +1,126 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/ui/UiButton.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiText.h"
+
+namespace lootline {
+
+namespace {
+
+using Visit = std::function<void(SceneObject&, const PixelRect&, float)>;
+
+void WalkBelow(SceneObject& o, const PixelRect& canvasRect, float scale, const Visit& visit) {
+    for (Transform* child : o.Xform().Children()) {
+        SceneObject& c = child->Owner();
+        // A nested canvas is a root of its own.
+        if (!c.ActiveInHierarchy() || c.GetComponent<Canvas>()) continue;
+        const UiRect* rect = c.GetComponent<UiRect>();
+        const PixelRect inner = rect ? rect->Place(canvasRect) : canvasRect;
+        if (rect) visit(c, inner.Scaled(scale), scale);
+        WalkBelow(c, inner, scale, visit);
+    }
+}
+
+const UiImage* PointerImage(const SceneObject& o) {
+    for (const UiImage* image : o.GetComponents<UiImage>())
+        if (image->ActiveAndEnabled() && image->acceptsPointer) return image;
+    return nullptr;
+}
+
+UiButton* NearestButton(const SceneObject* o) {
+    for (const Transform* t = o ? &o->Xform() : nullptr; t; t = t->Parent())
+        for (UiButton* b : t->Owner().GetComponents<UiButton>())
+            if (b->ActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+void Deliver(SceneObject& o, bool press, const PointerEvent& e) {
+    std::vector<Ref<Component>> targets;
+    for (Component* c : o.GetComponents<Component>()) targets.emplace_back(c);
+    for (const Ref<Component>& r : targets) {
+        Component* c = r.Get();
+        if (!c || !c->ActiveAndEnabled()) continue;
+        if (press) {
+            c->OnPress(e);
+        } else {
+            c->OnRelease(e);
+        }
+    }
+}
+
+}  // namespace
+
+void ForEachUiElement(const Scene& scene, const Visit& visit) {
+    std::vector<Canvas*> canvases = scene.FindAll<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->order < b->order; });
+    for (Canvas* canvas : canvases) {
+        if (!canvas->ActiveAndEnabled()) continue;
+        const float scale = canvas->Scale();
+        const PixelRect whole{Vec2(0), canvas->Size()};
+        SceneObject& root = canvas->Owner();
+        visit(root, whole.Scaled(scale), scale);
+        WalkBelow(root, whole, scale, visit);
+    }
+}
+
+void CollectUiDrawList(const Scene& scene, std::vector<UiDrawItem>& out) {
+    ForEachUiElement(scene, [&out](SceneObject& o, const PixelRect& rect, float scale) {
+        for (const UiImage* image : o.GetComponents<UiImage>())
+            if (image->ActiveAndEnabled()) out.push_back({rect, scale, image, nullptr});
+        for (const UiText* text : o.GetComponents<UiText>())
+            if (text->ActiveAndEnabled()) out.push_back({rect, scale, nullptr, text});
+    });
+}
+
+bool FindUiElementCenter(const Scene& scene, const std::string& objectName, Vec2& centre) {
+    for (const UiRect* rect : scene.FindAll<UiRect>()) {
+        if (rect->OwnerName() != objectName || !rect->FindCanvas()) continue;
+        centre = rect->ScreenCenter();
+        return true;
+    }
+    return false;
+}
+
+SceneObject* UiSystem::HitTest(Vec2 screenPoint) const {
+    SceneObject* top = nullptr;
+    ForEachUiElement(scene_, [&top, screenPoint](SceneObject& o, const PixelRect& rect, float) {
+        if (rect.Contains(screenPoint) && PointerImage(o)) top = &o;
+    });
+    return top;
+}
+
+void UiSystem::Step(FramePoint point) {
+    if (point != FramePoint::BeforeUpdates) return;
+    const InputState& in = scene_.Input();
+    const Vec2 at = in.PointerPosition();
+    if (in.PointerPressed() && in.PointerReleased() && in.PointerHeld()) {
+        // Lifted and touched again within one frame: the old press ends first.
+        Release(at);
+        Press(at);
+        return;
+    }
+    if (in.PointerPressed()) Press(at);
+    if (in.PointerReleased()) Release(at);
+}
+
+void UiSystem::Press(Vec2 at) {
+    SceneObject* target = HitTest(at);
+    pressed_ = Ref<SceneObject>(target);
+    if (target) Deliver(*target, true, PointerEvent{at});
+}
+
+void UiSystem::Release(Vec2 at) {
+    const Ref<SceneObject> target = pressed_;
+    pressed_.Reset();
+    if (!target) return;
+    Deliver(*target, false, PointerEvent{at});
+    if (!target) return;
+    const Ref<UiButton> button(NearestButton(target.Get()));
+    if (button && NearestButton(HitTest(at)) == button.Get()) button->Click();
+}
+
+}  // namespace lootline
