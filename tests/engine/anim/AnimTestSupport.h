@@ -10,6 +10,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/Register.h"
 #include "engine/scene/Scene.h"
 
