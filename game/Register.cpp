@@ -1,0 +1,61 @@
+#include "game/Register.h"
+
+#include "engine/platform/Application.h"
+#include "engine/scene/Reflect.h"
+#include "game/arm/HandController.h"
+#include "game/arm/PathManager.h"
+#include "game/camera/CameraController.h"
+#include "game/flow/GameSettings.h"
+#include "game/flow/KTSDKEventHandler.h"
+#include "game/flow/LevelData.h"
+#include "game/flow/MainUI.h"
+#include "game/flow/Manager.h"
+#include "game/input/InputController.h"
+#include "game/input/ThiefController.h"
+#include "game/loot/ArrowController.h"
+#include "game/loot/HandJewelPlace.h"
+#include "game/loot/JewelManager.h"
+#include "game/loot/SafeController.h"
+#include "game/playfield/BorderPointController.h"
+#include "game/playfield/ObstructionGenerator.h"
+#include "game/playfield/WallController.h"
+#include "game/police/PoliceController.h"
+#include "game/publisher/KTManager.h"
+
+namespace lootline {
+
+void RegisterGameTypes() {
+    Registry& r = Registry::Get();
+    // flow
+    r.Add<Manager>();
+    r.Add<LevelData>();
+    r.Add<LevelDataItem>();
+    r.Add<MainUI>();
+    r.Add<KTSDKEventHandler>();
+    LevelData::RegisterLoader();
+    Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
+    // look
+    // publisher
+    r.Add<Orvex::KTManager>();
+    // input
+    r.Add<InputController>();
+    r.Add<ThiefController>();
+    // arm
+    r.Add<HandController>();
+    r.Add<PathManager>();
+    // playfield
+    r.Add<BorderPointController>();
+    r.Add<ObstructionGenerator>();
+    r.Add<WallController>();
+    // police
+    r.Add<PoliceController>();
+    // loot
+    r.Add<SafeController>();
+    r.Add<JewelManager>();
+    r.Add<HandJewelPlace>();
+    r.Add<ArrowController>();
+    // camera
+    r.Add<CameraController>();
+}
+
+}  // namespace lootline
