@@ -23,12 +23,16 @@ struct EventProbe : Component {
     std::vector<double> times;
     std::vector<int32_t> numbers;
     bool destroyOnHide = false;
+    int ticks = 0;  // counted without allocating, for the frame-cost test
+    std::vector<std::string>* sink = nullptr;  // outlives the probe, for probes that get destroyed
 
     void Note(const std::string& what) {
         calls.push_back(what);
+        if (sink) sink->push_back(OwnerName() + "." + what);
         times.push_back(HasScene() ? GetScene().Clock().time : -1.0);
     }
     void Ping() { Note("Ping"); }
+    void Tick() { ++ticks; }
     void Hide() {
         Note("Hide");
         if (destroyOnHide) {
@@ -45,6 +49,7 @@ struct EventProbe : Component {
 
 inline void EventProbe::Describe(TypeBuilder<EventProbe>& t) {
     t.Method("Ping", &EventProbe::Ping);
+    t.Method("Tick", &EventProbe::Tick);
     t.Method("Hide", &EventProbe::Hide);
     t.Method("Count", &EventProbe::Count);
 }
