@@ -394,6 +394,11 @@ bool NavCrowd::Teleport(NavAgentId id, Vec3 position, float yawDegrees) {
     return impl_->Place(*a, position);
 }
 
+void NavCrowd::SetYaw(NavAgentId id, float yawDegrees) {
+    Impl::Agent* a = impl_->Find(id);
+    if (a && std::isfinite(yawDegrees)) a->yaw = WrapDegrees(yawDegrees);
+}
+
 void NavCrowd::Step(float dt) {
     if (!(dt > 0) || !impl_->crowd) return;
     for (auto& [id, a] : impl_->agents) {

@@ -66,6 +66,8 @@ public:
     // Puts the agent at `position` (snapped to the mesh) facing `yawDegrees`, at rest. False when
     // the position is off the mesh: the agent then stands there, off the mesh.
     bool Teleport(NavAgentId id, Vec3 position, float yawDegrees);
+    // Turns the agent in place (code turned its object); it keeps walking.
+    void SetYaw(NavAgentId id, float yawDegrees);
 
     // Moves every agent by `dt` seconds (usually 1/120 s); dt <= 0 does nothing.
     void Step(float dt);
