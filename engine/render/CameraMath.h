@@ -10,9 +10,9 @@
 namespace lootline {
 
 // A rectangle in pixels, from the bottom-left.
-struct PixelRect {
+struct ViewRect {
     float x = 0, y = 0, width = 1, height = 1;
-    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+    friend bool operator==(const ViewRect&, const ViewRect&) = default;
 };
 
 struct Ray {
@@ -26,7 +26,7 @@ struct CameraPose {
     float fieldOfView = 60;      // vertical, degrees, in (0, 180)
     float nearClip = 0.3f;       // world units, > 0
     float farClip = 1000;        // world units, > nearClip
-    PixelRect pixels{0, 0, 540, 960};  // where on the screen it draws
+    ViewRect pixels{0, 0, 540, 960};  // where on the screen it draws
 
     float Aspect() const { return pixels.height > 0 ? pixels.width / pixels.height : 1; }
     Vec3 Forward() const { return rotation * kForward; }

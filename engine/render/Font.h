@@ -16,10 +16,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
+#include "engine/scene/Reflect.h"
 
 namespace lootline {
 
-enum class TextAlign { Left, Center, Right };
+LOOTLINE_ENUM(TextAlign, Left, Center, Right)
 
 // One glyph of a layout: where it sits (em) and where it is in the atlas (0..1, v down).
 struct GlyphQuad {

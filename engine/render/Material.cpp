@@ -2,13 +2,23 @@
 
 namespace lootline {
 
-const std::shared_ptr<const Material>& Material::Fallback() {
-    static const std::shared_ptr<const Material> fallback = [] {
-        auto m = std::make_shared<Material>();
-        m->name = "fallback";
-        m->color = Color{1, 0, 1, 1};
-        m->lit = false;
-        return std::shared_ptr<const Material>(std::move(m));
+void Material::Describe(TypeBuilder<Material>& t) {
+    t.Field("name", &Material::name);
+    t.Field("color", &Material::color);
+    t.Field("texture", &Material::texture);
+    t.Field("lit", &Material::lit);
+    t.Field("transparent", &Material::transparent);
+    t.Field("gloss", &Material::gloss).AtLeast(0).AtMost(1);
+    t.Field("emission", &Material::emission);
+}
+
+const Material& Material::Fallback() {
+    static const Material fallback = [] {
+        Material m;
+        m.name = "fallback";
+        m.color = Color{1, 0, 1, 1};
+        m.lit = false;
+        return m;
     }();
     return fallback;
 }

@@ -46,6 +46,9 @@ struct Mesh {
     // Material slot i draws subMeshes[i]; empty means one sub-mesh of every index.
     std::vector<SubMesh> subMeshes;
     Bounds bounds;  // of `positions`; RecalculateBounds() after editing them
+    // Set when this stands in for a mesh file that did not load (why, naming the file): it is
+    // then a unit box, drawn magenta.
+    std::string loadError;
 
     size_t TriangleCount() const { return indices.size() / 3; }
     // The three corners of triangle `i` (i < TriangleCount()).

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/AssetRoot.h"
 #include "engine/render/gl/Shader.h"
 
 namespace lootline {
@@ -199,7 +200,9 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::vector<std::string>& defines,
                               bool instanced) {
-    const std::string path = settings_.shaderFolder + "/" + file;
+    const std::string folder =
+        settings_.shaderFolder.empty() ? RenderAssetRoot() + "/render/shaders" : settings_.shaderFolder;
+    const std::string path = folder + "/" + file;
     std::string source, error;
     std::string variant;
     for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
@@ -334,7 +337,8 @@ GLuint GlRenderer::Texture(const std::string& assetPath) {
     if (escapes) {
         log_.Error("texture " + assetPath + ": not a path inside the assets folder; drawn as a magenta checker");
     } else {
-        const ImageLoad load = LoadImageFile(settings_.assetRoot + "/" + assetPath);
+        const std::string& root = settings_.assetRoot.empty() ? RenderAssetRoot() : settings_.assetRoot;
+        const ImageLoad load = LoadImageFile(root + "/" + assetPath);
         if (!load.error.empty()) {
             log_.Error("texture " + load.error + "; drawn as a magenta checker");
         } else {
@@ -437,7 +441,7 @@ void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanc
         if (!silhouettesOnly || draws[i].throughWalls) {
             GpuMesh& gpu = Upload(draws[i].mesh);
             const Material* m = draws[i].material;
-            if (m == nullptr || gpu.fallback) m = Material::Fallback().get();
+            if (m == nullptr || gpu.fallback) m = &Material::Fallback();
             SetMaterialUniforms(program, *m);
             DrawInstanced(gpu, draws[i].subMesh, instanceBase + i, end - i);
             if (!silhouettesOnly) stats_.meshInstances += static_cast<int>(end - i);
@@ -496,7 +500,7 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
 void GlRenderer::DrawLines(const RenderFrame& frame, bool transparent) {
     bool any = false;
     for (const LineDraw& l : frame.lines) {
-        const Material* m = l.material ? l.material : Material::Fallback().get();
+        const Material* m = l.material ? l.material : &Material::Fallback();
         if (m->transparent != transparent || l.indexCount == 0) continue;
         if (!any) {
             SetFrameUniforms(*line_, frame);
@@ -552,7 +556,7 @@ void GlRenderer::DrawTexts(const RenderFrame& frame) {
 
 void GlRenderer::Draw(const RenderFrame& frame) {
     context_.MakeCurrent();
-    const PixelRect& r = frame.view.pose.pixels;
+    const ViewRect& r = frame.view.pose.pixels;
     int x = static_cast<int>(r.x + 0.5f), y = static_cast<int>(r.y + 0.5f);
     int w = static_cast<int>(r.width + 0.5f), h = static_cast<int>(r.height + 0.5f);
     if (frame.view.target) {

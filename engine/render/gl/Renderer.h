@@ -28,8 +28,10 @@
 namespace lootline {
 
 struct RendererSettings {
-    std::string shaderFolder;  // holds lit.glsl, line.glsl and sprite.glsl
-    std::string assetRoot;     // material textures are named relative to it
+    // Holds lit.glsl, line.glsl and sprite.glsl; empty: render/shaders in RenderAssetRoot().
+    std::string shaderFolder;
+    // Material and UI textures are named relative to it; empty: RenderAssetRoot().
+    std::string assetRoot;
     bool offscreen = false;    // draw into the renderer's own framebuffer (no window)
 };
 

@@ -30,7 +30,7 @@ std::vector<PoseCase> Poses() {
 TEST(CameraMath, ScreenToWorldToScreenRoundTrips) {
     for (const PoseCase& c : Poses()) {
         SCOPED_TRACE(c.what);
-        const PixelRect& r = c.pose.pixels;
+        const ViewRect& r = c.pose.pixels;
         const Vec2 points[] = {{r.x, r.y},
                                {r.x + r.width, r.y + r.height},
                                {r.x + r.width / 2, r.y + r.height / 2},

@@ -1,0 +1,38 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneObject.h"
+
+namespace lootline {
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
+    t.Field("mesh", &MeshRenderer::mesh);
+    t.Field("materials", &MeshRenderer::materials);
+    t.Field("castShadows", &MeshRenderer::castShadows);
+}
+
+const std::shared_ptr<Material>& MeshRenderer::GetMaterial() const {
+    static const std::shared_ptr<Material> none;
+    return materials.empty() ? none : materials.front();
+}
+
+void MeshRenderer::SetMaterial(std::shared_ptr<Material> material) {
+    if (materials.empty()) {
+        materials.push_back(std::move(material));
+    } else {
+        materials.front() = std::move(material);
+    }
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+    if (!mesh) return {};
+    return mesh->bounds.Transformed(Xform().LocalToWorld());
+}
+
+void MeshRenderer::OnCreate() {
+    if (mesh && !mesh->loadError.empty()) {
+        GetLog().WarnOnce("mesh:" + mesh->name, mesh->loadError + "; drawn as a magenta box");
+    }
+}
+
+}  // namespace lootline

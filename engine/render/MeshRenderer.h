@@ -1,0 +1,38 @@
+// Draws a mesh with a list of materials: slot i paints sub-mesh i. A slot without a material
+// (or a mesh file that did not load) is drawn magenta. Switch drawing with SetEnabled.
+//
+//   {"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [6, 2, 0.3]},
+//    "materials": ["materials/wall.json"], "castShadows": true}
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/Component.h"
+
+namespace lootline {
+
+class MeshRenderer : public Component {
+    LOOTLINE_TYPE(MeshRenderer)
+public:
+    std::shared_ptr<Mesh> mesh;
+    std::vector<std::shared_ptr<Material>> materials;
+    bool castShadows = true;  // onto the floor, along the scene's light
+
+    // The first material (none for an empty list).
+    const std::shared_ptr<Material>& GetMaterial() const;
+    // Replaces only the first slot (making one when the list is empty).
+    void SetMaterial(std::shared_ptr<Material> material);
+    const std::vector<std::shared_ptr<Material>>& Materials() const { return materials; }
+    // Replaces the whole list.
+    void SetMaterials(std::vector<std::shared_ptr<Material>> list) { materials = std::move(list); }
+
+    // The mesh's bounds in world space (empty without a mesh).
+    Bounds WorldBounds() const;
+
+    void OnCreate() override;
+};
+
+}  // namespace lootline
