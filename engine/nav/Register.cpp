@@ -5,9 +5,12 @@
 
 namespace lootline {
 
+void RegisterEngineNavSources();  // EngineSources.cpp
+
 void RegisterNavTypes() {
     Registry::Get().Add<NavSurface>();
     Registry::Get().Add<NavAgent>();
+    RegisterEngineNavSources();
 }
 
 }  // namespace lootline

@@ -8,6 +8,8 @@
 #include "engine/nav/NavSurface.h"
 #include "engine/nav/NavigationSystem.h"
 #include "engine/nav/Register.h"
+#include "engine/physics/Register.h"
+#include "engine/render/Register.h"
 #include "engine/scene/Scene.h"
 
 namespace lootline {
@@ -34,6 +36,8 @@ NavBox WorldBox(const Component& c) {
 void RegisterTestTypes() {
     RegisterNavTypes();
     RegisterAssetTypes();
+    RegisterRenderTypes();
+    RegisterPhysicsTypes();
     Registry::Get().Add<TestBox>();
     NavSource source;
     source.walkable = [](const Component& c, NavGeometry& out) { out.AddWalkableBoxTop(WorldBox(c)); };
@@ -325,6 +329,59 @@ TEST_F(NavLevel, TheLoaderRefusesFieldsOutOfRange) {
         EXPECT_FALSE(t);
         EXPECT_NE(error.path.find(c.field), std::string::npos) << error.Message();
     }
+}
+
+TEST_F(NavLevel, TheEnginesRenderersAndCollidersGiveFloorsAndObstacles) {
+    // A floor drawn by a mesh renderer and one given by a box collider, side by side; on them a
+    // wall (collider and renderer), a pillar (capsule), a ball (sphere), a jewel (trigger) and a
+    // crate drawn without a collider.
+    AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
+    LoadError error;
+    auto level = db.TemplateFromText(R"({
+        "name": "Level", "components": [{"type": "NavSurface", "floors": ["drawn", "solid"]}],
+        "children": [
+            {"name": "Drawn floor", "id": "drawn", "position": [0, -0.25, 10],
+             "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [10, 0.5, 20]}}]},
+            {"name": "Solid floor", "id": "solid", "position": [0, -0.25, 30],
+             "components": [{"type": "BoxCollider", "size": [10, 0.5, 20]}]},
+            {"name": "Wall", "position": [-1, 1, 10], "components": [
+                {"type": "BoxCollider", "size": [8, 2, 0.5]},
+                {"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [8, 2, 0.5]}}]},
+            {"name": "Pillar", "position": [2, 1, 25], "components": [{"type": "CapsuleCollider", "radius": 0.5, "height": 2}]},
+            {"name": "Ball", "position": [-2, 0.5, 25], "components": [{"type": "SphereCollider", "radius": 0.5}]},
+            {"name": "Jewel", "position": [0, 0.5, 5], "components": [{"type": "SphereCollider", "radius": 0.5, "isTrigger": true}]},
+            {"name": "Crate", "position": [0, 0.5, 15], "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box"}}]}
+        ]})", "level.json", &error);
+    ASSERT_TRUE(level) << error.Message();
+    SceneObject* o = scene.Spawn(*level);
+    ASSERT_TRUE(o);
+    scene.Frame(kDt);
+    NavSurface& s = *o->GetComponent<NavSurface>();
+    ASSERT_TRUE(s.Baked()) << (log().Recent().empty() ? "" : log().Recent().back());
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool walkable;
+    };
+    const Case cases[] = {
+        {"the drawn floor", {0, 0, 3}, true},
+        {"the solid floor", {0, 0, 35}, true},
+        {"where the two floors meet", {0, 0, 20}, true},
+        {"the wall", {-2, 0, 10}, false},
+        {"beside the wall, within the radius", {3.2f, 0, 10}, false},
+        {"the pillar", {2, 0, 25}, false},
+        {"the ball", {-2, 0, 25}, false},
+        {"the jewel (a trigger)", {0, 0, 5}, true},
+        {"the crate (drawn only)", {0, 0, 15}, true},
+    };
+    for (const Case& c : cases) {
+        auto q = s.Mesh()->NearestPointInBox(c.at, {0.05f, 0.5f, 0.05f});
+        EXPECT_EQ(q.has_value() && Flat(*q, c.at) < 0.05f, c.walkable) << c.what;
+    }
+    // An officer crosses from one floor to the other, round the pillar.
+    NavAgent& agent = MakeOfficer(&o->Xform(), {2, 0, 18});
+    agent.SetDestination({2, 0, 32});
+    EXPECT_LT(FramesUntil(agent.Owner(), {2, 0, 32}, 0.1f, 10), 10.0f);
 }
 
 }  // namespace
