@@ -10,8 +10,11 @@
 #include "game/flow/LevelData.h"
 #include "game/flow/MainUI.h"
 #include "game/flow/Manager.h"
+#include "game/flow/RenderTextureResizer.h"
 #include "game/input/InputController.h"
 #include "game/input/ThiefController.h"
+#include "game/look/LevelViewItem.h"
+#include "game/look/LevelViewSettings.h"
 #include "game/loot/ArrowController.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelManager.h"
@@ -32,9 +35,12 @@ void RegisterGameTypes() {
     r.Add<LevelDataItem>();
     r.Add<MainUI>();
     r.Add<KTSDKEventHandler>();
+    r.Add<RenderTextureResizer>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look
+    r.Add<LevelViewSettings>();
+    r.Add<LevelViewItem>();
     // publisher
     r.Add<Orvex::KTManager>();
     // input

@@ -3,10 +3,7 @@
 #include <limits>
 #include <string>
 
-#if __has_include("engine/render/Camera.h")  // TEMPGUARD
 #include "engine/render/Camera.h"
-#define HAVE_CAMERA 1
-#endif
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
@@ -16,10 +13,7 @@
 #include "game/flow/MainUI.h"
 #include "game/input/InputController.h"
 #include "game/input/ThiefController.h"
-#if __has_include("engine/render/MeshRenderer.h")  // TEMPGUARD
 #include "game/look/LevelViewSettings.h"
-#define HAVE_LOOK 1
-#endif
 #include "game/loot/ArrowController.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelManager.h"
@@ -42,9 +36,7 @@ void Manager::Describe(TypeBuilder<Manager>& t) {
     t.Field("thiefObject", &Manager::thiefObject);
     t.Field("wallPrefab", &Manager::wallPrefab);
     t.Field("place", &Manager::place);
-#ifdef HAVE_CAMERA
     t.Field("mainCamera", &Manager::mainCamera);
-#endif
     t.Field("currentMainUI", &Manager::currentMainUI);
     t.Field("leftBorderPoint", &Manager::leftBorderPoint);
     t.Field("rightBorderPoint", &Manager::rightBorderPoint);
@@ -128,23 +120,17 @@ Vec3 Manager::PlacePosition() {
 }
 
 Vec3 Manager::GetPositionPlaceInWorld() const {
-#ifndef HAVE_CAMERA
-    return Vec3(0);
-#else
     const Camera* cam = mainCamera.Get();
     const UiRect* rect = place.Get();
     if (!cam || !rect) return Vec3(0);
     const Vec2 screen = rect->ScreenPosition();
     return cam->ScreenToWorld(Vec3(screen.x, screen.y, 10));
-#endif
 }
 
 CameraController* Manager::CameraControllerProperty() {
-#ifdef HAVE_CAMERA
     if (!cameraController) {
         if (const Camera* cam = mainCamera.Get()) cameraController = cam->Owner().GetComponent<CameraController>();
     }
-#endif
     return cameraController.Get();
 }
 
@@ -331,14 +317,12 @@ void Manager::SetCurrentPath() {
                             {"levelIndex", currentLevelIndex},
                             {"number", static_cast<int64_t>(currentLevelIndex) + 1},
                             {"template", source->AssetPath()}});
-#ifdef HAVE_LOOK
     if (LevelViewSettings* look = level->GetComponent<LevelViewSettings>()) {
         look->ApplyLightSettings();
         // Also the materials, right after the light, so that a level's look is always its
         // settings' look, whatever its template was saved with.
         look->ApplyMaterial();
     }
-#endif
 }
 
 void Manager::SaveNewLevelIndex() {
