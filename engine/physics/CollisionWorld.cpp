@@ -71,6 +71,7 @@ enum class Solid : std::uint8_t { Box, Sphere, Capsule, Mesh };
 
 struct Body {
     BodyId id = kNoBody;
+    std::uint64_t serial = 0;  // order of addition, for a stable order of contact changes
     ShapeDef shapeDef;
     BodyPose pose;
     BodyDef def;
@@ -189,6 +190,7 @@ struct CollisionWorld::Impl {
     std::vector<std::uint32_t> generations;
     std::vector<std::uint32_t> freeSlots;
     std::size_t count = 0;
+    std::uint64_t nextSerial = 1;
 
     std::unordered_map<const TriangleMesh*, std::unique_ptr<MeshEntry>> meshes;
     std::unordered_set<std::uint64_t> contacts;
@@ -338,7 +340,7 @@ struct CollisionWorld::Impl {
     // --- Ray casts ---
 
     // The ray's entry into one body, if it has one nearer than maxDistance.
-    bool RayEntry(const Body& b, const RaySlab& ray, float maxDistance, float leafExit, RayHit& hit) const {
+    bool RayEntry(const Body& b, const RaySlab& ray, float maxDistance, float leafExit, BodyHit& hit) const {
         geometry::Ray r{ray.origin, ray.dir};
         geometry::RayEntry e;
         bool met = false;
@@ -373,7 +375,7 @@ struct CollisionWorld::Impl {
     // Walks the tree nearest volume first, so that once a hit is found, everything behind it is
     // skipped. With `all`, every hit within maxDistance is kept.
     void Cast(const RaySlab& ray, float maxDistance, std::uint32_t mask, bool all,
-              std::vector<RayHit>& hits) const {
+              std::vector<BodyHit>& hits) const {
         float best = maxDistance;
         rayStack.clear();
         for (const btDbvt& set : broadphase.m_sets) {
@@ -388,7 +390,7 @@ struct CollisionWorld::Impl {
                 const Body* b = BodyOfLeaf(node);
                 float t0 = 0, t1 = 0;
                 if (!b || !(mask >> b->def.layer & 1u) || !ray.Cross(node->volume, best, t0, t1)) continue;
-                RayHit hit;
+                BodyHit hit;
                 if (!RayEntry(*b, ray, best, t1, hit)) continue;
                 if (all) {
                     hits.push_back(hit);
@@ -501,6 +503,7 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
     auto body = std::make_unique<Body>();
     Body& b = *body;
     b.id = (gen << kSlotBits) | (slot + 1);
+    b.serial = w.nextSerial++;
     b.shapeDef = shape;
     b.pose = pose;
     b.def = def;
@@ -587,23 +590,23 @@ void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
     }
 }
 
-std::optional<RayHit> CollisionWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance,
+std::optional<BodyHit> CollisionWorld::CastRay(Vec3 origin, Vec3 direction, float maxDistance,
                                               std::optional<std::uint32_t> layerMask) const {
     Vec3 dir = Normalized(direction);
     if (dir == Vec3(0.0f) || !Finite(dir) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
-    std::vector<RayHit> hits;
+    std::vector<BodyHit> hits;
     impl_->Cast(RaySlab(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), false, hits);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
 
-std::vector<RayHit> CollisionWorld::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance,
+std::vector<BodyHit> CollisionWorld::CastRayAll(Vec3 origin, Vec3 direction, float maxDistance,
                                                std::optional<std::uint32_t> layerMask) const {
-    std::vector<RayHit> hits;
+    std::vector<BodyHit> hits;
     Vec3 dir = Normalized(direction);
     if (dir == Vec3(0.0f) || !Finite(dir) || !Finite(origin) || !(maxDistance > 0)) return hits;
     impl_->Cast(RaySlab(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), true, hits);
-    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+    std::sort(hits.begin(), hits.end(), [](const BodyHit& a, const BodyHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.body < b.body;
     });
     return hits;
@@ -616,12 +619,16 @@ void CollisionWorld::UpdateContacts(std::vector<ContactChange>& changes) {
     dirty.swap(w.dirty);
     std::sort(dirty.begin(), dirty.end());
 
-    std::vector<ContactChange> begins, ends;
+    struct Change {
+        std::uint64_t first, second;
+        ContactChange change;
+    };
+    std::vector<Change> begins, ends;
     w.decided.clear();
     auto change = [&](const Body& x, const Body& y, bool begin) {
-        const Body& lo = x.id < y.id ? x : y;
-        const Body& hi = x.id < y.id ? y : x;
-        (begin ? begins : ends).push_back({lo.id, hi.id, lo.def.user, hi.def.user, begin});
+        const Body& lo = x.serial < y.serial ? x : y;
+        const Body& hi = x.serial < y.serial ? y : x;
+        (begin ? begins : ends).push_back({lo.serial, hi.serial, {lo.id, hi.id, lo.def.user, hi.def.user, begin}});
     };
 
     for (BodyId id : dirty) {
@@ -656,13 +663,13 @@ void CollisionWorld::UpdateContacts(std::vector<ContactChange>& changes) {
             b->partners.erase(b->partners.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
-    auto byPair = [](const ContactChange& x, const ContactChange& y) {
-        return x.a != y.a ? x.a < y.a : x.b < y.b;
+    auto byPair = [](const Change& x, const Change& y) {
+        return x.first != y.first ? x.first < y.first : x.second < y.second;
     };
     std::sort(ends.begin(), ends.end(), byPair);
     std::sort(begins.begin(), begins.end(), byPair);
-    changes.insert(changes.end(), ends.begin(), ends.end());
-    changes.insert(changes.end(), begins.begin(), begins.end());
+    for (const Change& c : ends) changes.push_back(c.change);
+    for (const Change& c : begins) changes.push_back(c.change);
 }
 
 bool CollisionWorld::InContact(BodyId a, BodyId b) const {

@@ -40,6 +40,7 @@ struct ShapeDef {
     float height = 2.0f;        // capsule: end to end, caps included [>= 0; below 2 * radius a sphere]
     int direction = 1;          // capsule axis: 0 = x, 1 = y, 2 = z
     std::shared_ptr<const TriangleMesh> mesh{};  // mesh: at least one triangle
+    friend bool operator==(const ShapeDef&, const ShapeDef&) = default;
 };
 
 // Whether a shape can be built; false for zero or negative sizes, a bad axis, a missing, empty or
@@ -71,7 +72,7 @@ struct BodyDef {
     bool enabled = true;
 };
 
-struct RayHit {
+struct BodyHit {
     BodyId body = kNoBody;
     std::uint64_t user = 0;
     Vec3 point{0.0f};
@@ -81,7 +82,7 @@ struct RayHit {
 
 // One change of a trigger pair: the two bodies started or stopped overlapping.
 struct ContactChange {
-    BodyId a = kNoBody, b = kNoBody;  // a < b
+    BodyId a = kNoBody, b = kNoBody;  // a was added to the world before b
     std::uint64_t userA = 0, userB = 0;
     bool begin = true;
 };
@@ -116,15 +117,15 @@ public:
     // (none: DefaultRayMask()). Triggers are hit; a box, sphere or capsule that contains the
     // origin is passed through; a mesh is hit from its outer (counter-clockwise) side only. A zero
     // direction hits nothing. The direction need not be unit length.
-    std::optional<RayHit> CastRay(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+    std::optional<BodyHit> CastRay(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                   std::optional<std::uint32_t> layerMask = std::nullopt) const;
     // Every hit of the ray, nearest first, one per body.
-    std::vector<RayHit> CastRayAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+    std::vector<BodyHit> CastRayAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
                                    std::optional<std::uint32_t> layerMask = std::nullopt) const;
 
     // Brings the trigger contacts up to date with the poses and flags set since the last call and
     // appends what changed to `changes`: first the pairs that separated, then those that started
-    // to overlap, each in order of (a, b). A pair counts while both bodies are enabled, at least one
+    // to overlap, each in the order the bodies were added (by a, then by b). A pair counts while both bodies are enabled, at least one
     // is a trigger and the shapes overlap (touching counts). A pair that stops counting for any
     // reason but separation (disabled, removed, both now solid) is forgotten without an end; if it
     // counts again later it begins again. Meshes do not touch meshes.

@@ -136,7 +136,7 @@ protected:
         names[world.Add(Box(), At({0, 0, 15}), {.layer = 2})] = "skipped box";
         names[world.Add(Box({10, 10, 1}), At({0, 0, 20}))] = "far wall";
     }
-    std::string Name(const std::optional<RayHit>& hit) { return hit ? names[hit->body] : "miss"; }
+    std::string Name(const std::optional<BodyHit>& hit) { return hit ? names[hit->body] : "miss"; }
 
     CollisionWorld world;
     std::map<BodyId, std::string> names;
@@ -175,7 +175,7 @@ TEST_F(RayScene, FirstHitAlongTheRay) {
 TEST_F(RayScene, AllHitsNearestFirstWithoutTheContainingBody) {
     auto hits = world.CastRayAll({0, 0, 5}, {0, 0, 1}, kInfinity, kAllLayers);
     std::vector<std::string> got;
-    for (const RayHit& h : hits) got.push_back(names[h.body]);
+    for (const BodyHit& h : hits) got.push_back(names[h.body]);
     EXPECT_EQ(got, (std::vector<std::string>{"trigger sphere", "skipped box", "far wall"}));
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_NEAR(hits[0].distance, 4.5f, 1e-3f);
@@ -303,7 +303,7 @@ protected:
         world.UpdateContacts(changes);
         std::vector<std::string> out;
         for (const ContactChange& c : changes) {
-            EXPECT_LT(c.a, c.b);
+            EXPECT_LT(order[c.a], order[c.b]);
             EXPECT_EQ(c.userA, users[c.a]);
             EXPECT_EQ(c.userB, users[c.b]);
             std::string a = names[c.a], b = names[c.b];
@@ -314,6 +314,7 @@ protected:
     }
     BodyId Add(const std::string& name, const ShapeDef& shape, Vec3 at, bool trigger) {
         BodyId id = world.Add(shape, At(at), {.user = 100 + names.size(), .trigger = trigger});
+        order[id] = ++added;
         names[id] = name;
         users[id] = 100 + names.size() - 1;
         return id;
@@ -322,6 +323,8 @@ protected:
     CollisionWorld world;
     std::map<BodyId, std::string> names;
     std::map<BodyId, std::uint64_t> users;
+    std::map<BodyId, int> order;
+    int added = 0;
 };
 
 using Changes = std::vector<std::string>;
