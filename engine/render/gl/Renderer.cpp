@@ -470,10 +470,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(Mat4)),
                     static_cast<GLsizeiptr>(casters.size() * sizeof(Mat4)), &instanceScratch_[base]);
 
-    // Each floor pixel is darkened once however many shadows overlap (the stencil counts).
+    // Each surface pixel is darkened once however many shadows overlap (the stencil counts).
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
-    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
@@ -606,8 +606,13 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    // Every opaque pixel marks the stencil: shadows fall on surfaces, never on the background.
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     SetFrameUniforms(*lit_, frame);
     DrawMeshRuns(frame.opaque, 0, *lit_, false);
+    glDisable(GL_STENCIL_TEST);
     DrawLines(frame, false);
 
     if (frame.lighting.shadows && !shadow_->fallback) DrawShadows(frame);

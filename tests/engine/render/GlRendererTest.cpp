@@ -193,6 +193,21 @@ TEST_P(GlRendererTest, OverlappingShadowsDarkenTheFloorOnceAndTheFloorCastsNone)
     EXPECT_TRUE(Near(Pixel(img, static_cast<int>(open.x), static_cast<int>(open.y)), {255, 255, 255}));
 }
 
+TEST_P(GlRendererTest, ShadowsNeverDarkenTheBackground) {
+    // A caster with no floor under it: the plane it would shade shows only the clear colour.
+    auto caster = Flat({1, 0, 0, 1});
+    RenderFrame f = Frame();
+    f.view.pose.position = {0, 10, 0};
+    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
+    f.lighting.shadows = true;
+    f.lighting.lightDirection = Normalized({1, -1, 0});
+    f.lighting.shadowColor = {0.2f, 0.2f, 0.2f, 1};
+    f.opaque.push_back(Draw(box, caster.get(), {-1, 1, 0}, Vec3{0.5f}));
+    const Image img = Render(f);
+    const Vec3 underShadow = f.view.pose.WorldToScreen({0, 0, 0});
+    EXPECT_TRUE(Near(Pixel(img, static_cast<int>(underShadow.x), static_cast<int>(underShadow.y)), {0, 0, 128}));
+}
+
 TEST_P(GlRendererTest, ALineIsARibbonOfItsWidthWithItsGradient) {
     auto unlit = Flat({1, 1, 1, 1}, false);
     RenderFrame f = Frame();
