@@ -5,8 +5,15 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/nav/NavAgent.h"
 #include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/NavSurface.h"
+#include "engine/nav/NavigationSystem.h"
+#include "engine/nav/Register.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Register.h"
+#include "engine/scene/Scene.h"
 
 namespace lootline {
 namespace {
@@ -104,6 +111,51 @@ void BM_PathAlongTheCorridor(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(chase.mesh->FindPath({-3, 0, 1}, {3, 0, 59}));
 }
 BENCHMARK(BM_PathAlongTheCorridor)->Unit(benchmark::kMicrosecond);
+
+// The same chase through the scene: a level of box colliders under a NavSurface, three officers
+// with NavAgents, one navigation step per frame (their objects read and written).
+void BM_SceneNavigationStepThreeOfficers(benchmark::State& state) {
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    Scene scene;
+    scene.GetLog().SetEcho(false, false);
+    SceneObject& level = scene.CreateObject("Level");
+    const NavGeometry g = ReferenceCorridor();
+    auto addBox = [&](const char* name, const NavBox& b) -> SceneObject& {
+        SceneObject& o = scene.CreateObject(name, &level.Xform());
+        o.Xform().SetPositionAndRotation(b.center, b.rotation);
+        o.AddComponent<BoxCollider>().size = b.halfSize * 2.0f;
+        return o;
+    };
+    SceneObject& floor = addBox("Floor", {{0, -0.25f, 30}, {5, 0.25f, 30}, {1, 0, 0, 0}});
+    for (const NavBox& b : g.obstacleBoxes) addBox("Piece", b);
+    NavSurface& surface = level.AddComponent<NavSurface>();
+    surface.floors = {Ref<SceneObject>(floor)};
+    NavAgent* officers[3];
+    const Vec3 starts[3] = {{-3, 0, 10}, {0, 0, 30}, {3, 0, 50}};
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = scene.CreateObject("Officer", &level.Xform());
+        o.Xform().SetPosition(starts[i]);
+        officers[i] = &o.AddComponent<NavAgent>();
+    }
+    NavigationSystem& nav = scene.Service<NavigationSystem>();
+    const float dt = 1.0f / 120.0f;
+    nav.Advance(dt);  // bakes
+    if (!surface.Baked()) {
+        state.SkipWithError("bake failed");
+        return;
+    }
+    float t = 0;
+    for (auto _ : state) {
+        t += dt;
+        const float phase = std::fmod(t, 20.0f);
+        const Vec3 hand{3.5f * std::sin(t * 0.7f), 2.0f, 5.0f + 2.5f * phase};
+        for (NavAgent* a : officers) a->SetDestination(hand);
+        nav.Advance(dt);
+    }
+    benchmark::DoNotOptimize(officers[0]->Xform().Position());
+}
+BENCHMARK(BM_SceneNavigationStepThreeOfficers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lootline
