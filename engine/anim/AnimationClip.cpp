@@ -134,18 +134,23 @@ const char* ArgName(ArgKind kind) {
     return "?";
 }
 
-// Empty when some registered component type offers `call` taking `arg`, else what was expected.
-std::string CheckCall(const std::string& call, const Json& arg) {
+// Whether some registered component type offers `call` taking `arg`; fails at "call" when no
+// type has the operation, at "arg" when none takes that argument.
+bool CheckCall(const Json& event, const std::string& call, const Json& arg, ReadContext& ctx) {
     std::string takes;
     for (const TypeInfo* type : Registry::Get().All()) {
         if (!type->isComponent) continue;
         const MethodInfo* m = type->Method(call);
         if (!m) continue;
-        if (ArgFits(m->arg, arg)) return {};
+        if (ArgFits(m->arg, arg)) return true;
         takes += (takes.empty() ? "" : " or ") + std::string(ArgName(m->arg));
     }
-    if (takes.empty()) return "an operation that a component type offers ('" + call + "' is none)";
-    return "an \"arg\" that '" + call + "' takes: " + takes;
+    if (takes.empty()) {
+        ctx.Push("call");
+        return ctx.Fail("an operation that a component type offers ('" + call + "' is none)");
+    }
+    ctx.Push(event.contains("arg") ? "arg" : "call");
+    return ctx.Fail("an \"arg\" that '" + call + "' takes: " + takes);
 }
 
 bool ReadEvent(const Json& j, ClipEvent& e, float length, ReadContext& ctx) {
@@ -167,12 +172,7 @@ bool ReadEvent(const Json& j, ClipEvent& e, float length, ReadContext& ctx) {
             return ctx.Fail("a bool, a number or a string");
         }
     }
-    const std::string problem = CheckCall(e.call, e.arg);
-    if (!problem.empty()) {
-        ctx.Push(j.contains("arg") && problem.rfind("an \"arg\"", 0) == 0 ? "arg" : "call");
-        return ctx.Fail(problem);
-    }
-    return true;
+    return CheckCall(j, e.call, e.arg, ctx);
 }
 
 }  // namespace

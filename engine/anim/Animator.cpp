@@ -110,11 +110,14 @@ void Animator::Pose() {
 }
 
 void Animator::FireEvents() {
-    // A called operation may deactivate or destroy this animator: stop calling once it has.
+    // A called operation may deactivate or destroy this animator: stop calling once it has. The
+    // controller is held here so that its clips outlive this animator if it goes.
     const std::shared_ptr<Liveness> life = Life();
-    for (int i = 0; i < playback_.WindowCount(); ++i) {
-        const ControllerPlayback::Window& win = playback_.WindowAt(i);
-        const AnimState& state = bound_->states[static_cast<size_t>(win.state)];
+    const std::shared_ptr<AnimatorController> keep = bound_;
+    const int windows = playback_.WindowCount();
+    for (int i = 0; i < windows && life->alive; ++i) {
+        const ControllerPlayback::Window win = playback_.WindowAt(i);
+        const AnimState& state = keep->states[static_cast<size_t>(win.state)];
         if (!state.clip) continue;
         state.clip->ForEachEventBetween(win.from, win.to, win.fromStart, state.loop, [&](const ClipEvent& e) {
             if (life->alive && ActiveAndEnabled()) Call(state, e);

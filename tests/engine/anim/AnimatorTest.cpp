@@ -328,3 +328,28 @@ TEST_F(AnimatorScene, AuthoredEventsCanSetTriggersByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimatorScene, AnObjectDestroyedAtOnceByItsOwnEventIsNotTouchedAgain) {
+    // Stepped outside a frame, DestroyNow frees the object while its animator is still calling
+    // events (run under the address sanitizer, a later touch would be caught).
+    auto c = Controller(R"({"states": [{"name": "Go", "clip": {"length": 1,
+        "tracks": [{"path": "Arm", "position": {"x": 1}}],
+        "events": [{"time": 0, "call": "Hide"}, {"time": 0, "call": "Ping"}]}}]})");
+    std::vector<std::string> calls;
+    Animator& a = MakeThief(c);
+    EventProbe& probe = *a.Owner().GetComponent<EventProbe>();
+    probe.destroyOnHide = true;
+    probe.sink = &calls;
+    Ref<SceneObject> thief(a.Owner());
+    AnimationSystem& system = scene.Service<AnimationSystem>();
+    system.Step(FramePoint::AfterRoutines);
+    EXPECT_TRUE(thief.IsNone());
+    EXPECT_EQ(calls, (std::vector<std::string>{"Thief.Hide"}));
+    EXPECT_EQ(system.Count(), 0u);
+    system.Step(FramePoint::AfterRoutines);
+    Frames(2);
+}
+
+}  // namespace
