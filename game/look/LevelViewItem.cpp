@@ -5,7 +5,8 @@
 namespace lootline {
 
 void LevelViewItem::Describe(TypeBuilder<LevelViewItem>& t) {
-    t.Field("type", &LevelViewItem::type);
+    // In files "type" names the component's kind, so the piece's kind goes under another key.
+    t.Field("viewItemType", &LevelViewItem::type);
     t.Field("meshRenderer", &LevelViewItem::meshRenderer);
 }
 
