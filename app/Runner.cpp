@@ -47,6 +47,7 @@
 #endif
 #if __has_include("engine/ui/Register.h")
 #include "engine/ui/Register.h"
+#include "engine/ui/UiSystem.h"
 #define LOOTLINE_REGISTER_UI RegisterUiTypes();
 #else
 #define LOOTLINE_REGISTER_UI
@@ -180,7 +181,11 @@ int RunGame(const RunOptions& o) {
     const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
     const float dt = static_cast<float>(o.dt);
     std::vector<std::string> problems;
+#if defined(LOOTLINE_RUNNER_FULL)
+    auto findElement = [&scene](const std::string& name, Vec2& at) { return FindUiElementCenter(*scene, name, at); };
+#else
     auto findElement = [](const std::string&, Vec2&) { return false; };
+#endif
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
     for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {

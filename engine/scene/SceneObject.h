@@ -125,4 +125,9 @@ private:
     bool dead_ = false;
 };
 
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
 }  // namespace lootline
