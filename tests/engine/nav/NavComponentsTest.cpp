@@ -112,7 +112,8 @@ TEST_F(NavLevel, AnOfficerWalksRoundTheWallAndStopsWhenTold) {
     NavAgent& agent = MakeOfficer(&level.Xform());
     agent.SetDestination({-2, 0, 17});
     scene.Frame(kDt);
-    ASSERT_TRUE(level.GetComponent<NavSurface>()->Baked());
+    const NavSurface* surface = level.GetComponent<NavSurface>();
+    ASSERT_TRUE(surface && surface->Baked());
     ASSERT_TRUE(agent.OnMesh());
 
     // Halfway: told to stop, it stands still from the very next frame.
@@ -249,8 +250,9 @@ TEST_F(NavLevel, WhatIsWalkableAndWhatIsCarved) {
     // A box on the floor object itself is floor: its top is walkable, nothing is carved.
     Box("Step", {0, 0.1f, 6}, {2, 0.2f, 2}, &level.Xform().Find("Floor")->Owner().Xform());
     scene.Frame(kDt);
-    NavSurface& s = *level.GetComponent<NavSurface>();
-    ASSERT_TRUE(s.Baked());
+    const NavSurface* surface = level.GetComponent<NavSurface>();
+    ASSERT_TRUE(surface && surface->Baked());
+    const NavSurface& s = *surface;
     auto walkable = [&](Vec3 p) {
         auto q = s.Mesh()->NearestPointInBox(p, {0.05f, 0.5f, 0.05f});
         return q.has_value() && Flat(*q, p) < 0.05f;
@@ -356,8 +358,9 @@ TEST_F(NavLevel, TheEnginesRenderersAndCollidersGiveFloorsAndObstacles) {
     SceneObject* o = scene.Spawn(*level);
     ASSERT_TRUE(o);
     scene.Frame(kDt);
-    NavSurface& s = *o->GetComponent<NavSurface>();
-    ASSERT_TRUE(s.Baked()) << (log().Recent().empty() ? "" : log().Recent().back());
+    const NavSurface* surface = o->GetComponent<NavSurface>();
+    ASSERT_TRUE(surface && surface->Baked()) << (log().Recent().empty() ? "" : log().Recent().back());
+    const NavSurface& s = *surface;
     struct Case {
         const char* what;
         Vec3 at;
