@@ -24,6 +24,13 @@ std::string Collider::ShapeProblem() const {
     return "its size must be above 0 and finite";
 }
 
+bool Collider::UpdateShape(ShapeDef& shape) const {
+    ShapeDef now = Shape();
+    if (now == shape) return false;
+    shape = std::move(now);
+    return true;
+}
+
 void Collider::OnEnable() {
     if (HasScene()) GetScene().Service<Physics>().Add(*this);
 }
@@ -40,12 +47,24 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
 
 ShapeDef BoxCollider::Shape() const { return {.kind = ShapeKind::Box, .center = center, .size = size}; }
 
+bool BoxCollider::UpdateShape(ShapeDef& shape) const {
+    if (shape.kind == ShapeKind::Box && shape.center == center && shape.size == size) return false;
+    shape = Shape();
+    return true;
+}
+
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Inherit<Collider>();
     t.Field("radius", &SphereCollider::radius).Above(0).Unit("units");
 }
 
 ShapeDef SphereCollider::Shape() const { return {.kind = ShapeKind::Sphere, .center = center, .radius = radius}; }
+
+bool SphereCollider::UpdateShape(ShapeDef& shape) const {
+    if (shape.kind == ShapeKind::Sphere && shape.center == center && shape.radius == radius) return false;
+    shape = Shape();
+    return true;
+}
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Inherit<Collider>();
@@ -60,6 +79,14 @@ ShapeDef CapsuleCollider::Shape() const {
             .radius = radius,
             .height = height,
             .direction = static_cast<int>(direction)};
+}
+
+bool CapsuleCollider::UpdateShape(ShapeDef& shape) const {
+    if (shape.kind == ShapeKind::Capsule && shape.center == center && shape.radius == radius &&
+        shape.height == height && shape.direction == static_cast<int>(direction))
+        return false;
+    shape = Shape();
+    return true;
 }
 
 }  // namespace lootline

@@ -52,6 +52,9 @@ public:
 
     // The shape in the object's local space, before its scale.
     virtual ShapeDef Shape() const = 0;
+    // Makes `shape` this collider's shape; false when it already was (checked every frame, so
+    // cheaper than comparing a fresh Shape()).
+    virtual bool UpdateShape(ShapeDef& shape) const;
     // Empty when Shape() can be used; else why not, for the warning.
     virtual std::string ShapeProblem() const;
 
@@ -69,6 +72,7 @@ class BoxCollider : public Collider {
 public:
     PositiveVec3 size{1.0f, 1.0f, 1.0f};
     ShapeDef Shape() const override;
+    bool UpdateShape(ShapeDef& shape) const override;
 };
 
 class SphereCollider : public Collider {
@@ -77,6 +81,7 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     ShapeDef Shape() const override;
+    bool UpdateShape(ShapeDef& shape) const override;
 };
 
 LOOTLINE_ENUM(CapsuleAxis, X, Y, Z)
@@ -89,6 +94,7 @@ public:
     float height = 2.0f;
     CapsuleAxis direction = CapsuleAxis::Y;
     ShapeDef Shape() const override;
+    bool UpdateShape(ShapeDef& shape) const override;
 };
 
 }  // namespace lootline

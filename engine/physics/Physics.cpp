@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lootline {
 namespace {
@@ -21,7 +22,7 @@ Physics::Physics(Scene& scene) : scene_(scene) { SetSkippedByDefault(kIgnoreRays
 
 Physics::~Physics() {
     for (Entry& e : entries_)
-        if (Collider* c = e.collider.Get()) c->slot_ = -1;
+        if (e.collider) e.collider->slot_ = -1;
 }
 
 std::uint32_t Physics::MaskOf(std::initializer_list<std::string_view> layerNames) {
@@ -52,7 +53,7 @@ void Physics::Add(Collider& c) {
     Entry& e = entries_[static_cast<std::size_t>(slot)];
     std::uint32_t generation = e.generation + 1;
     e = Entry{};
-    e.collider = Ref<Collider>(c);
+    e.collider = &c;
     e.generation = generation;
     c.slot_ = slot;
     ++live_;
@@ -66,44 +67,42 @@ void Physics::Remove(Collider& c) {
     Entry& e = entries_[static_cast<std::size_t>(c.slot_)];
     if (e.body != kNoBody) world_.Remove(e.body);
     e.body = kNoBody;
-    e.collider.Reset();
+    e.collider = nullptr;
     free_.push_back(c.slot_);
     c.slot_ = -1;
     --live_;
 }
 
 void Physics::Sync(Entry& e, std::uint64_t user, bool mayWarn) {
-    Collider* c = e.collider.Get();
+    Collider* c = e.collider;
     if (!c) return;
     const Transform& t = c->Owner().Xform();
     const Mat4& placed = t.LocalToWorld();
     const int layer = LayerOf(c->Owner());
-    ShapeDef shape = c->Shape();
-    if (e.body == kNoBody && e.warned && shape == e.shape) return;  // still the same bad shape
-    if (e.body == kNoBody || !(shape == e.shape)) {
-        if (!ShapeIsValid(shape)) {
+    const bool changed = c->UpdateShape(e.shape);
+    if (e.body == kNoBody && e.warned && !changed) return;  // still the same bad shape
+    if (e.body == kNoBody || changed) {
+        if (!ShapeIsValid(e.shape)) {
             if (e.body != kNoBody) world_.Remove(e.body);  // out, without an end
             e.body = kNoBody;
-            if (mayWarn && (!e.warned || !(shape == e.shape))) {
+            if (mayWarn && (!e.warned || changed)) {
                 scene_.GetLog().Warn(c->Type().name + " on '" + c->OwnerName() + "' is skipped: " + c->ShapeProblem());
                 e.warned = true;
             }
-            e.shape = std::move(shape);
             return;
         }
         e.warned = false;
         if (e.body == kNoBody) {
-            e.body = world_.Add(shape, PoseOf(t), {.user = user, .layer = layer, .trigger = c->isTrigger});
-            e.shape = std::move(shape);
+            e.body = world_.Add(e.shape, PoseOf(t), {.user = user, .layer = layer, .trigger = c->isTrigger});
             e.placed = placed;
             e.layer = layer;
             e.trigger = c->isTrigger;
             return;
         }
-        world_.SetShape(e.body, shape);
-        e.shape = std::move(shape);
+        world_.SetShape(e.body, e.shape);
     }
-    if (placed != e.placed) {
+    // Bitwise: cheaper than comparing floats, and a false difference only costs a re-placement.
+    if (std::memcmp(&placed, &e.placed, sizeof(Mat4)) != 0) {
         world_.SetPose(e.body, PoseOf(t));
         e.placed = placed;
     }
@@ -120,7 +119,7 @@ void Physics::Sync(Entry& e, std::uint64_t user, bool mayWarn) {
 void Physics::SyncTransforms() {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
-        if (e.collider.Unchecked()) Sync(e, (std::uint64_t{e.generation} << 32) | static_cast<std::uint32_t>(i), true);
+        if (e.collider) Sync(e, (std::uint64_t{e.generation} << 32) | static_cast<std::uint32_t>(i), true);
     }
     syncedFrame_ = scene_.Clock().frame;
 }
@@ -129,7 +128,7 @@ Collider* Physics::ColliderOf(std::uint64_t user) const {
     std::size_t slot = static_cast<std::uint32_t>(user);
     if (slot >= entries_.size()) return nullptr;
     const Entry& e = entries_[slot];
-    return e.generation == static_cast<std::uint32_t>(user >> 32) ? e.collider.Get() : nullptr;
+    return e.generation == static_cast<std::uint32_t>(user >> 32) ? e.collider : nullptr;
 }
 
 bool Physics::InContact(const Collider& a, const Collider& b) const {

@@ -78,15 +78,17 @@ public:
 
 private:
     friend class Collider;
+    // Read every frame for every collider, so kept small and free of indirections: the raw
+    // collider pointer is safe because a collider leaves before it goes (OnDisable).
     struct Entry {
-        Ref<Collider> collider;
+        Collider* collider = nullptr;
         std::uint32_t generation = 0;
         BodyId body = kNoBody;
-        Mat4 placed{0.0f};  // the object's matrix when last placed
-        ShapeDef shape;
         int layer = 0;
         bool trigger = false;
         bool warned = false;
+        Mat4 placed{0.0f};  // the object's matrix when last placed
+        ShapeDef shape;     // what the world was given (or refused)
     };
 
     void Add(Collider& c);
