@@ -21,12 +21,12 @@ struct RenderTexture;
 
 // The scene's light: one directional light, the ambient trilight and the shadow colour.
 struct Lighting {
-    Vec3 lightDirection = Normalized({-0.3f, -1.0f, 0.45f});  // the way the light travels
+    Vec3 lightDirection = Normalized({-0.4f, -1.0f, 0.3f});  // the way the light travels
     Color lightColor{1, 0.96f, 0.9f, 1};
-    float lightIntensity = 0.8f;
-    Color ambientSky{0.62f, 0.68f, 0.8f, 1};
-    Color ambientEquator{0.45f, 0.45f, 0.5f, 1};
-    Color ambientGround{0.25f, 0.23f, 0.22f, 1};
+    float lightIntensity = 0.65f;
+    Color ambientSky{0.55f, 0.58f, 0.66f, 1};
+    Color ambientEquator{0.38f, 0.38f, 0.42f, 1};
+    Color ambientGround{0.22f, 0.2f, 0.2f, 1};
     // Multiplies what lies in shadow (subtractive shadows): white shows no shadow.
     Color shadowColor{0.42f, 0.48f, 0.63f, 1};
     bool shadows = true;
@@ -84,8 +84,8 @@ struct RenderFrame {
 
     // Empties the lists, keeping their memory for the next frame.
     void Clear();
-    // Opaque draws grouped by material, then mesh, so that equal neighbours become one instanced
-    // draw; transparent draws far to near.
+    // Opaque draws grouped by material, mesh and sub-mesh, so that equal neighbours become one
+    // instanced draw, and the groups near to far; transparent draws far to near.
     void Sort();
     // Draws that the GL side turns into one draw call each (before shadows and silhouettes).
     int BatchCount() const;

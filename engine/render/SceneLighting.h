@@ -44,16 +44,16 @@ class DirectionalLight : public Component {
     LOOTLINE_TYPE(DirectionalLight)
 public:
     Color color{1, 0.96f, 0.9f, 1};
-    float intensity = 0.8f;  // >= 0
+    float intensity = 0.65f;  // >= 0
 };
 
 // Applies its values to the scene's lighting when created.
 class LightingSettings : public Component {
     LOOTLINE_TYPE(LightingSettings)
 public:
-    Color ambientSky{0.62f, 0.68f, 0.8f, 1};
-    Color ambientEquator{0.45f, 0.45f, 0.5f, 1};
-    Color ambientGround{0.25f, 0.23f, 0.22f, 1};
+    Color ambientSky{0.55f, 0.58f, 0.66f, 1};
+    Color ambientEquator{0.38f, 0.38f, 0.42f, 1};
+    Color ambientGround{0.22f, 0.2f, 0.2f, 1};
     Color shadowColor{0.42f, 0.48f, 0.63f, 1};
     bool shadows = true;
     float shadowPlaneHeight = 0;  // world y of the floor the shadows fall on

@@ -11,6 +11,10 @@ layout(location = 4) in vec4 aModel0;
 layout(location = 5) in vec4 aModel1;
 layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
+// The inverse transpose of the model's 3x3 part, worked out once per instance on the CPU.
+layout(location = 8) in vec3 aNormal0;
+layout(location = 9) in vec3 aNormal1;
+layout(location = 10) in vec3 aNormal2;
 
 uniform mat4 uViewProjection;
 uniform vec3 uLightDirection;  // the way the light travels
@@ -24,7 +28,7 @@ out float vHeight;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
+    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;
     vUv = aUv;
 #ifdef SHADOW
     // Slide the point along the light onto the floor, a hair above it.

@@ -319,7 +319,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh)
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(6 * sizeof(float)));
-    for (GLuint a = 4; a < 8; ++a) {
+    for (GLuint a = 4; a < 11; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -396,6 +396,14 @@ void GlRenderer::PurgeUnused() {
 
 // ---- the frame ----
 
+GlRenderer::Instance GlRenderer::MakeInstance(const Mat4& model) {
+    Instance i;
+    i.model = model;
+    const glm::mat3 n = glm::transpose(glm::inverse(glm::mat3(model)));
+    for (int c = 0; c < 3; ++c) i.normal[c] = Vec4(n[c], 0);
+    return i;
+}
+
 void GlRenderer::BeginScreen(int width, int height) {
     context_.MakeCurrent();
     screenWidth_ = std::max(width, 1);
@@ -423,9 +431,13 @@ void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance,
     if (sub.indexCount == 0 || count == 0) return;
     glBindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t base = firstInstance * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c) {
-        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                              Offset(firstInstance * sizeof(Mat4) + c * sizeof(Vec4)));
+        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), Offset(base + c * sizeof(Vec4)));
+    }
+    for (GLuint c = 0; c < 3; ++c) {
+        glVertexAttribPointer(8 + c, 3, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              Offset(base + offsetof(Instance, normal) + c * sizeof(Vec4)));
     }
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
                             Offset(sub.firstIndex * 4u), static_cast<GLsizei>(count));
@@ -465,10 +477,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     std::stable_sort(casters.begin(), casters.end(),
                      [](const MeshDraw* a, const MeshDraw* b) { return a->mesh.get() < b->mesh.get(); });
     const size_t base = instanceScratch_.size();
-    for (const MeshDraw* d : casters) instanceScratch_.push_back(d->model);
+    for (const MeshDraw* d : casters) instanceScratch_.push_back(MakeInstance(d->model));
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(Mat4)),
-                    static_cast<GLsizeiptr>(casters.size() * sizeof(Mat4)), &instanceScratch_[base]);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(Instance)),
+                    static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)), &instanceScratch_[base]);
 
     // Each surface pixel is darkened once however many shadows overlap (the stencil counts).
     glEnable(GL_STENCIL_TEST);
@@ -578,14 +590,14 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     // Every instance matrix of the frame goes up in one buffer: opaque, then transparent, then
     // (appended by DrawShadows) the shadow casters.
     instanceScratch_.clear();
-    for (const MeshDraw& d : frame.opaque) instanceScratch_.push_back(d.model);
-    for (const MeshDraw& d : frame.transparent) instanceScratch_.push_back(d.model);
+    for (const MeshDraw& d : frame.opaque) instanceScratch_.push_back(MakeInstance(d.model));
+    for (const MeshDraw& d : frame.transparent) instanceScratch_.push_back(MakeInstance(d.model));
     const size_t shadowCapacity = frame.opaque.size() + frame.transparent.size();
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((instanceScratch_.size() + shadowCapacity) * sizeof(Mat4)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((instanceScratch_.size() + shadowCapacity) * sizeof(Instance)),
                  nullptr, GL_STREAM_DRAW);
     if (!instanceScratch_.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceScratch_.size() * sizeof(Mat4)),
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceScratch_.size() * sizeof(Instance)),
                         instanceScratch_.data());
     }
     if (!frame.lineVertices.empty()) {

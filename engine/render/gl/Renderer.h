@@ -123,7 +123,12 @@ private:
     size_t quadIndexCapacity_ = 0;
     GLuint whiteTexture_ = 0, missingTexture_ = 0;
 
-    std::vector<Mat4> instanceScratch_;
+    struct Instance {
+        Mat4 model;
+        Vec4 normal[3];  // columns of the normal matrix
+    };
+    static Instance MakeInstance(const Mat4& model);
+    std::vector<Instance> instanceScratch_;
     std::vector<float> spriteScratch_;
     int screenWidth_ = 0, screenHeight_ = 0;
     uint64_t frameNumber_ = 0;

@@ -66,11 +66,13 @@ void SceneRenderer::PrepareUi(Scene& scene) {
 
 void SceneRenderer::Render(Scene& scene, int width, int height) {
     Prepare(scene);
-    renderer_.BeginScreen(width, height);
+    if (renderer_ == nullptr) return;
+    GlRenderer& renderer = *renderer_;
+    renderer.BeginScreen(width, height);
     bool screenDrawn = false;
     std::shared_ptr<RenderTexture> firstTexture;
     for (size_t i = 0; i < frameCount_; ++i) {
-        renderer_.Draw(frames_[i]);
+        renderer.Draw(frames_[i]);
         if (frames_[i].view.target) {
             if (!firstTexture) firstTexture = frames_[i].view.target;
         } else {
@@ -78,16 +80,16 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
         }
     }
     if (!screenDrawn && firstTexture) {
-        renderer_.DrawScreenRenderTexture(
+        renderer.DrawScreenRenderTexture(
             {ScreenQuad{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}, {0, 1}, {1, 0}, {}}},
             firstTexture);
     }
     for (size_t i = 0; i < uiCount_; ++i) {
         const UiBatch& b = ui_[i];
         if (b.font) {
-            renderer_.DrawScreenText(b.quads, b.font);
+            renderer.DrawScreenText(b.quads, b.font);
         } else {
-            renderer_.DrawScreenQuads(b.quads, b.texture);
+            renderer.DrawScreenQuads(b.quads, b.texture);
         }
     }
 }

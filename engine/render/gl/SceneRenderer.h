@@ -16,7 +16,8 @@ namespace lootline {
 
 class SceneRenderer {
 public:
-    explicit SceneRenderer(GlRenderer& renderer) : renderer_(renderer) {}
+    // Without a renderer only Prepare works (headless measurements).
+    explicit SceneRenderer(GlRenderer* renderer = nullptr) : renderer_(renderer) {}
 
     // One frame on a screen of width x height pixels.
     void Render(Scene& scene, int width, int height);
@@ -34,7 +35,7 @@ private:
     };
     void PrepareUi(Scene& scene);
 
-    GlRenderer& renderer_;
+    GlRenderer* renderer_;
     std::vector<RenderFrame> frames_;
     size_t frameCount_ = 0;
     std::vector<UiBatch> ui_;
