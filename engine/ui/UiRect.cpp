@@ -17,7 +17,8 @@ PixelRect UiRect::Place(const PixelRect& parent) const {
     const Vec2 span = parent.Size();
     const Vec2 boxMin = parent.min + anchorMin * span;
     const Vec2 boxMax = parent.min + anchorMax * span;
-    const Vec2 own = (boxMax - boxMin) + size;
+    // A margin wider than the parent leaves nothing, not a rectangle turned inside out.
+    const Vec2 own = glm::max((boxMax - boxMin) + size, Vec2(0));
     const Vec2 pivotAt = boxMin + (boxMax - boxMin) * pivot + position;
     const Vec2 min = pivotAt - own * pivot;
     return {min, min + own};

@@ -117,6 +117,18 @@ TEST_F(UiLayout, GroupsWithoutARectanglePassTheirParentsRectangleOn) {
     EXPECT_EQ(fill.CanvasRect(), (PixelRect{{100, 100}, {500, 500}}));
 }
 
+TEST_F(UiLayout, AMarginWiderThanTheParentLeavesAnEmptyRectangleNotAnInvertedOne) {
+    UiRect& panel = Rect("panel", {.position = {100, 100}, .size = {200, 200}});
+    UiRect& inset = Rect("inset", {.size = {-300, -40}, .anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}},
+                         &panel.Owner());
+    const PixelRect r = inset.CanvasRect();
+    EXPECT_FLOAT_EQ(r.Width(), 0);
+    EXPECT_FLOAT_EQ(r.Height(), 160);
+    EXPECT_FLOAT_EQ(r.min.x, 200);  // collapsed onto the pivot
+    Tap({200, 200});
+    EXPECT_THAT(Journal(), ::testing::ElementsAre("panel.press at 200,200", "panel.release at 200,200"));
+}
+
 TEST_F(UiLayout, ARectangleWithoutACanvasIsNotLaidOutNorHit) {
     SceneObject& loose = scene.CreateObject("loose");
     UiRect& r = loose.AddComponent<UiRect>();
