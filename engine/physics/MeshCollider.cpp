@@ -1,5 +1,8 @@
 #include "engine/physics/MeshCollider.h"
 
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneObject.h"
+
 namespace lootline {
 
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
@@ -7,24 +10,42 @@ void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
     t.Field("mesh", &MeshCollider::mesh);
 }
 
-ShapeDef MeshCollider::Shape() const {
-    if (mesh != converted_) {
-        converted_ = mesh;
-        triangles_.reset();
-        if (mesh) {
-            auto tri = std::make_shared<TriangleMesh>();
-            tri->vertices = mesh->positions;
-            tri->indices = mesh->indices;
-            triangles_ = std::move(tri);
-        }
+std::shared_ptr<const Mesh> MeshCollider::Source() const {
+    if (mesh) return mesh;
+    if (const MeshRenderer* r = Owner().GetComponent<MeshRenderer>()) return r->mesh;
+    return nullptr;
+}
+
+const std::shared_ptr<const TriangleMesh>& MeshCollider::Triangles(const std::shared_ptr<const Mesh>& source) const {
+    if (source == converted_) return triangles_;
+    converted_ = source;
+    triangles_.reset();
+    if (source && source->loadError.empty() && source->Problem().empty()) {
+        auto tri = std::make_shared<TriangleMesh>();
+        tri->vertices = source->positions;
+        tri->indices = source->indices;
+        triangles_ = std::move(tri);
     }
-    return {.kind = ShapeKind::Mesh, .center = center, .mesh = triangles_};
+    return triangles_;
+}
+
+ShapeDef MeshCollider::Shape() const {
+    return {.kind = ShapeKind::Mesh, .center = center, .mesh = Triangles(Source())};
+}
+
+bool MeshCollider::UpdateShape(ShapeDef& shape) const {
+    const auto& triangles = Triangles(Source());
+    if (shape.kind == ShapeKind::Mesh && shape.center == center && shape.mesh == triangles) return false;
+    shape = {.kind = ShapeKind::Mesh, .center = center, .mesh = triangles};
+    return true;
 }
 
 std::string MeshCollider::ShapeProblem() const {
-    if (!mesh) return "it has no mesh";
-    if (mesh->indices.empty()) return "its mesh has no triangles";
-    std::string problem = mesh->Problem();
+    auto source = Source();
+    if (!source) return "it has no mesh (and its object no mesh renderer with one)";
+    if (!source->loadError.empty()) return "its mesh did not load (" + source->loadError + ")";
+    if (source->indices.empty()) return "its mesh has no triangles";
+    std::string problem = source->Problem();
     if (!problem.empty()) return "its mesh is broken (" + problem + ")";
     return Collider::ShapeProblem();
 }

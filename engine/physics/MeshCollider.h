@@ -3,8 +3,10 @@
 // inside a closed mesh passes out through it. It overlaps boxes, spheres and capsules that touch
 // its surface (a shape wholly inside a closed mesh touches nothing), never another mesh.
 //
-// Field: `mesh`, a mesh asset. A mesh collider without a mesh, or with a broken one, is skipped
-// with one warning.
+// Field: `mesh`, a mesh asset (engine/render/MeshAsset.h); left empty, the collider takes the mesh
+// of the MeshRenderer on its object. Without a mesh, or with one that did not load or is broken,
+// the collider is skipped with one warning. A mesh is read once: give the collider another mesh
+// object to change its shape, not the same one edited.
 #pragma once
 
 #include <memory>
@@ -21,10 +23,15 @@ public:
     std::shared_ptr<Mesh> mesh;
 
     ShapeDef Shape() const override;
+    bool UpdateShape(ShapeDef& shape) const override;
     std::string ShapeProblem() const override;
 
 private:
-    // The triangles handed to the collision world, made once per mesh.
+    // `mesh`, or else the mesh renderer's.
+    std::shared_ptr<const Mesh> Source() const;
+    // The triangles handed to the collision world, made once per mesh; none for an unusable one.
+    const std::shared_ptr<const TriangleMesh>& Triangles(const std::shared_ptr<const Mesh>& source) const;
+
     mutable std::shared_ptr<const Mesh> converted_;
     mutable std::shared_ptr<const TriangleMesh> triangles_;
 };

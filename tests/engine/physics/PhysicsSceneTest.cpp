@@ -11,6 +11,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Register.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Register.h"
 
 namespace lootline {
 namespace {
@@ -386,6 +388,43 @@ TEST_F(PhysicsScene, ABadShapeAtRunTimeIsSkippedWithOneWarning) {
     bool named = false;
     for (const std::string& line : scene.GetLog().Recent()) named = named || line.find("MeshCollider on 'floor'") != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+TEST_F(PhysicsScene, AMeshColliderWithoutAMeshTakesTheRenderersAndSkipsOneThatFailed) {
+    SceneObject& crate = Object("crate", {0, 0, 5});
+    crate.AddComponent<MeshRenderer>().mesh = std::make_shared<Mesh>(MakeBox({2, 2, 2}));
+    Add<MeshCollider>(crate);
+    SceneObject& ghost = Object("ghost", {0, 0, 2});
+    auto failed = std::make_shared<Mesh>(MakeBox());
+    failed->loadError = "meshes/ghost.glb: no such file";
+    Add<MeshCollider>(ghost).mesh = failed;
+    Frame();
+    auto hit = Service().CastRay({0, 0, 0}, {0, 0, 1});
+    ASSERT_EQ(HitName(hit), "crate");
+    EXPECT_NEAR(hit->distance, 4, 1e-3f);
+    ASSERT_EQ(scene.GetLog().Warnings(), 1);
+    EXPECT_NE(scene.GetLog().Recent().back().find("meshes/ghost.glb"), std::string::npos);
+}
+
+TEST(PhysicsLoading, AMeshColliderLoadsAMeshDescription) {
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
+    LoadError err;
+    auto t = db.TemplateFromText(R"({"name": "ramp", "position": [0, 0, 5], "components": [
+        {"type": "MeshCollider", "mesh": {"primitive": "box", "size": [4, 4, 4]}}]})", "levels/ramp.json", &err);
+    ASSERT_NE(t, nullptr) << err.Message();
+    Scene scene;
+    scene.Spawn(*t);
+    scene.Frame(1.0f / 60);
+    auto hit = scene.Service<Physics>().CastRay({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 3, 1e-3f);
+    EXPECT_EQ(scene.GetLog().Warnings(), 0);
+    LoadError bad;
+    EXPECT_EQ(db.TemplateFromText(R"({"name": "ramp", "components": [
+        {"type": "MeshCollider", "mesh": {"primitive": "box", "size": [4, -4, 4]}}]})", "levels/bad.json", &bad), nullptr);
+    EXPECT_EQ(bad.path.rfind("/components/0/mesh", 0), 0u) << bad.Message();
 }
 
 TEST_F(PhysicsScene, AMeshColliderMeetsPrimitivesOnItsSurface) {
