@@ -281,6 +281,33 @@ TEST(CollisionWorldRay, AMeshInWhichAnotherBodyStandsIsHitFromInsideNeverButTheB
     EXPECT_NEAR(outside->distance, 20, 1e-3f);
 }
 
+// Enough bodies that the world rebuilds its search tree after they are added: rays, contacts and
+// removal must find every body where it was before the rebuild.
+TEST(CollisionWorldRay, ALevelWorthOfBodiesIsFoundAfterTheTreeIsRebuilt) {
+    CollisionWorld world;
+    std::vector<BodyId> row;
+    for (int i = 0; i < 200; ++i) row.push_back(world.Add(Box(Vec3(0.5f)), At({static_cast<float>(i), 0, 5})));
+    BodyId probe = world.Add(Sphere(0.5f), At({10, 0, 4.9f}), {.trigger = true});
+    std::vector<ContactChange> changes;
+    world.UpdateContacts(changes);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].a, row[10]);
+    for (int i = 0; i < 200; i += 7) {
+        auto hit = world.CastRay({static_cast<float>(i), 0, 0}, {0, 0, 1});
+        ASSERT_TRUE(hit) << i;
+        EXPECT_EQ(hit->body, i == 10 ? probe : row[static_cast<std::size_t>(i)]) << i;
+    }
+    for (int i = 0; i < 200; i += 2) world.Remove(row[static_cast<std::size_t>(i)]);
+    EXPECT_FALSE(world.CastRay({4, 0, 0}, {0, 0, 1}));
+    EXPECT_TRUE(world.CastRay({5, 0, 0}, {0, 0, 1}));
+    EXPECT_FALSE(world.InContact(probe, row[10]));  // removed without an end
+    world.SetPose(probe, At({11, 0, 4.9f}));
+    changes.clear();
+    world.UpdateContacts(changes);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].a, row[11]);
+}
+
 TEST(CollisionWorldRay, AnEmptyWorldAndBadRaysHitNothing) {
     CollisionWorld empty;
     EXPECT_FALSE(empty.CastRay({0, 0, 0}, {0, 0, 1}));
