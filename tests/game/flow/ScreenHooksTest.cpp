@@ -6,6 +6,7 @@
 
 #include "FlowFixture.h"
 #include "engine/ui/AuthoredEvent.h"
+#include "game/Register.h"
 #include "game/flow/MainUI.h"
 #include "game/input/InputController.h"
 
@@ -18,15 +19,24 @@ using ::testing::ElementsAre;
 class ScreenCounter : public Component {
     LOOTLINE_TYPE(ScreenCounter)
     std::map<std::string, int> hits;
+    std::vector<std::string> flagsSeen;  // the one-shot flags as a bound call sees them
     void Hit(const std::string& event) { ++hits[event]; }
+    void SeeFlags() {
+        const MainUI* ui = MainUI::Instanse();
+        flagsSeen.push_back(std::string(ui->StartIsShow() ? "shown" : "-") + "/" + (ui->StartIsHide() ? "hidden" : "-"));
+    }
 };
-void ScreenCounter::Describe(TypeBuilder<ScreenCounter>& t) { t.Method("Hit", &ScreenCounter::Hit); }
+void ScreenCounter::Describe(TypeBuilder<ScreenCounter>& t) {
+    t.Method("Hit", &ScreenCounter::Hit);
+    t.Method("SeeFlags", &ScreenCounter::SeeFlags);
+}
 
 // A MainUI whose events are each bound to one counter, made from a template so that AwakeEvent
 // is bound before the creation step invokes it.
 class ScreenHooks : public FlowTest {
 protected:
     ScreenHooks() {
+        RegisterGameTypes();
         Registry::Get().Add<ScreenCounter>();
         SceneObject& root = prototype.CreateObject("UI");
         SceneObject& screen = prototype.CreateObject("Screens", &root);
@@ -85,6 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OneShotCase{"ShowHideShowHide", {"show", "hide", "show", "hide"}, 1, 1},
                       OneShotCase{"HiddenBeforeShown", {"hide", "show", "show"}, 1, 1}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The flag is set before the event runs, so the screens' own calls already see it set.
+TEST_F(ScreenHooks, FlagIsSetBeforeItsEventRuns) {
+    SceneObject& screen = prototype.Root()->Xform().Find("Screens")->Owner();
+    MainUI& proto = *prototype.Root()->GetComponent<MainUI>();
+    ASSERT_EQ(proto.StartShowEvent.Bind(screen, "ScreenCounter", "SeeFlags"), "");
+    ASSERT_EQ(proto.StartHideEvent.Bind(screen, "ScreenCounter", "SeeFlags"), "");
+    MainUI& ui = Spawn();
+    ui.StartShow();
+    ui.StartHide();
+    EXPECT_THAT(counter->flagsSeen, ElementsAre("shown/-", "shown/hidden"));
+}
 
 TEST_F(ScreenHooks, ShowFromWithinItsOwnCallsDoesNothing) {
     SceneObject& root = *prototype.Root();
