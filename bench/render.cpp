@@ -75,7 +75,7 @@ void BuildLevel(Scene& s) {
     light.SetAmbientGround({0.25f, 0.22f, 0.2f, 1});
     light.SetShadowColor({0.55f, 0.56f, 0.72f, 1});
     SceneObject& sun = s.CreateObject("sun");
-    sun.Xform().SetEuler({50, 30, 0});
+    sun.Xform().SetEuler({45, 60, 0});
     sun.AddComponent<DirectionalLight>();
 
     SceneObject& cam = s.CreateObject("camera");
@@ -86,7 +86,7 @@ void BuildLevel(Scene& s) {
     camera.backgroundColor = {0.55f, 0.62f, 0.75f, 1};
 
     auto box = std::make_shared<Mesh>(MakeBox());
-    auto rounded = std::make_shared<Mesh>(MakeRoundedBox({1, 1, 1}, 0.12f, 3));
+    auto rounded = std::make_shared<Mesh>(MakeRoundedBox({1, 1, 1}, 0.12f, 2));
     auto gem = std::make_shared<Mesh>(MakeGem());
     auto capsule = std::make_shared<Mesh>(MakeCapsule(0.35f, 1.6f));
     auto head = std::make_shared<Mesh>(MakeSphere(0.28f));

@@ -54,7 +54,10 @@ void main() {
                               : mix(uAmbientEquator, uAmbientGround, -n.y);
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
-    float highlight = uGloss * pow(max(dot(n, normalize(toLight + toEye)), 0.0), mix(8.0, 96.0, uGloss));
-    fragColor = vec4(albedo.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight, albedo.a);
+    vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse);
+    if (uGloss > 0.0) {
+        lit += uLightColor * (uGloss * pow(max(dot(n, normalize(toLight + toEye)), 0.0), mix(8.0, 96.0, uGloss)));
+    }
+    fragColor = vec4(lit, albedo.a);
 }
 #endif

@@ -52,6 +52,7 @@ in float vHeight;
 
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+uniform float uTextured;  // 0: no texture to sample (most surfaces: a software GL saves a lot)
 uniform float uLit;
 uniform float uGloss;
 uniform vec3 uEmission;
@@ -73,7 +74,8 @@ void main() {
 #elif defined(SILHOUETTE)
     fragColor = vec4(mix(uColor.rgb, vec3(1.0), 0.35), 0.45);
 #else
-    vec4 albedo = uColor * texture(uTexture, vUv);
+    vec4 albedo = uColor;
+    if (uTextured > 0.5) albedo *= texture(uTexture, vUv);
     if (uLit < 0.5) {
         fragColor = vec4(albedo.rgb + uEmission, albedo.a);
         return;
@@ -85,12 +87,14 @@ void main() {
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 toEye = normalize(uCameraPosition - vWorld);
-    vec3 halfway = normalize(toLight + toEye);
-    float highlight = uGloss * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uGloss));
     // A faint rim keeps dark sides readable against a dark floor.
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0) * 0.15;
-    vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight +
-               ambient * rim + uEmission;
+    float facing = 1.0 - max(dot(n, toEye), 0.0);
+    vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse) + ambient * (facing * facing * facing * 0.15) +
+               uEmission;
+    if (uGloss > 0.0) {
+        vec3 halfway = normalize(toLight + toEye);
+        lit += uLightColor * (uGloss * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uGloss)));
+    }
     fragColor = vec4(lit, albedo.a);
 #endif
 }

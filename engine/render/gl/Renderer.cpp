@@ -30,12 +30,14 @@ enum Uniform {
     kShadowColor,
     kCameraPosition,
     kCoverage,
+    kTextured,
     kUniformCount
 };
 constexpr const char* kUniformNames[kUniformCount] = {
     "uViewProjection", "uLightDirection", "uShadowPlane", "uColor",          "uTexture",
     "uLit",            "uGloss",          "uEmission",    "uLightColor",     "uAmbientSky",
-    "uAmbientEquator", "uAmbientGround",  "uShadowColor", "uCameraPosition", "uCoverage"};
+    "uAmbientEquator", "uAmbientGround",  "uShadowColor", "uCameraPosition", "uCoverage",
+    "uTextured"};
 
 // GL wants byte offsets into bound buffers as pointers.
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -264,8 +266,11 @@ void GlRenderer::SetMaterialUniforms(const Program& p, const Material& m) {
     glUniform1f(p.uniforms[kLit], m.lit ? 1.0f : 0.0f);
     glUniform1f(p.uniforms[kGloss], std::clamp(m.gloss, 0.0f, 1.0f));
     glUniform3f(p.uniforms[kEmission], m.emission.r, m.emission.g, m.emission.b);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, Texture(m.texture));
+    glUniform1f(p.uniforms[kTextured], m.texture.empty() ? 0.0f : 1.0f);
+    if (!m.texture.empty()) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(m.texture));
+    }
 }
 
 // ---- resources ----
@@ -491,7 +496,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glDisable(GL_CULL_FACE);
+    // Flattened, a closed mesh covers its shadow twice: once with the faces towards the light,
+    // once with those away from it, wound the other way. Culling keeps one layer.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     SetFrameUniforms(*shadow_, frame);

@@ -59,7 +59,7 @@ TEST_F(SceneRendering, TheUiDrawsOverTheWorldInItsPlace) {
             {"name": "label", "components": [
                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 300]},
                 {"type": "UiText", "text": "Level: 3", "fontSize": 200, "color": [1, 1, 0]}]}]})");
-    SceneRenderer draw(*renderer);
+    SceneRenderer draw(renderer.get());
     draw.Render(scene, kWidth, kHeight);
     const Image img = renderer->ReadScreen();
     // The canvas is 1080 x 1920 scaled to a quarter: the bar is the top 50 pixels.
@@ -87,7 +87,7 @@ TEST_F(SceneRendering, ACameraDrawingIntoATextureIsShownWhenNoneDrawsToTheScreen
             "targetTexture": {"width": 100, "height": 100}}]},
         {"name": "crate", "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box"},
             "materials": [{"color": [1, 0, 0], "lit": false}]}]})");
-    SceneRenderer draw(*renderer);
+    SceneRenderer draw(renderer.get());
     draw.Render(scene, kWidth, kHeight);
     const Image img = renderer->ReadScreen();
     EXPECT_EQ(Pixel(img, kWidth / 2, kHeight / 2), (std::array<int, 3>{255, 0, 0}));
@@ -99,7 +99,7 @@ TEST_F(SceneRendering, SwitchingARendererOffTakesItOffTheScreen) {
         {"name": "camera", "position": [0, 0, -6], "components": [{"type": "Camera", "backgroundColor": [0, 0, 0]}]},
         {"name": "arm", "components": [{"type": "LineRenderer", "points": [[-3, 0, 0], [3, 0, 0]], "width": 1,
             "material": {"color": [0, 1, 0], "lit": false}}]})");
-    SceneRenderer draw(*renderer);
+    SceneRenderer draw(renderer.get());
     draw.Render(scene, kWidth, kHeight);
     EXPECT_EQ(Pixel(renderer->ReadScreen(), kWidth / 2, kHeight / 2), (std::array<int, 3>{0, 255, 0}));
     scene.FindObject("arm")->GetComponent<LineRenderer>()->SetEnabled(false);
