@@ -1,5 +1,6 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,7 @@
 #define LOOTLINE_REGISTER_ANIM
 #endif
 #if __has_include("engine/render/Register.h")
+#include "engine/render/AssetRoot.h"
 #include "engine/render/Register.h"
 #define LOOTLINE_REGISTER_RENDER RegisterRenderTypes();
 #else
@@ -58,6 +60,14 @@
 #else
 #define LOOTLINE_REGISTER_GAME
 #endif
+#endif
+
+#if defined(LOOTLINE_RUNNER_FULL) && defined(LOOTLINE_HAS_GL)
+#include "engine/platform/desktop/DesktopWindow.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/Renderer.h"
+#include "engine/render/gl/SceneRenderer.h"
+#define LOOTLINE_RUNNER_GL 1
 #endif
 
 namespace lootline {
@@ -169,6 +179,9 @@ int RunGame(const RunOptions& o) {
     scene->SetStore(store.get());
 
     AssetDatabase assets(assetsDir);
+#if defined(LOOTLINE_RUNNER_FULL)
+    SetRenderAssetRoot(assetsDir);
+#endif
     const std::string scenePath = o.scene.empty() ? kDemoScene : o.scene;
     LoadError error;
     std::shared_ptr<Template> sceneTemplate = assets.LoadTemplate(scenePath, &error);
@@ -178,8 +191,6 @@ int RunGame(const RunOptions& o) {
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene->SpawnAll(*sceneTemplate);
 
-    const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
-    const float dt = static_cast<float>(o.dt);
     std::vector<std::string> problems;
 #if defined(LOOTLINE_RUNNER_FULL)
     auto findElement = [&scene](const std::string& name, Vec2& at) { return FindUiElementCenter(*scene, name, at); };
@@ -188,20 +199,79 @@ int RunGame(const RunOptions& o) {
 #endif
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
-    for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
-        if (script) ApplyScriptFrame(*script, f, scene->Input(), findElement, problems);
-        for (const std::string& p : problems) log.Warn(p);
-        problems.clear();
-        scene->Frame(dt);
-        ran = f;
+    std::string screenshotProblem;
+
+#if defined(LOOTLINE_RUNNER_GL)
+    std::string noWindow;
+    const bool windowed = !o.headless && DesktopWindow::DisplayAvailable(&noWindow);
+    if (!o.headless && !windowed)
+        std::printf("lootline: no display (%s), so the game runs headless; for a window start it in a desktop "
+                    "session, or under a virtual display: xvfb-run -a scripts/play\n",
+                    noWindow.c_str());
+    if (windowed) {
+        std::string why;
+        auto window = DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline", &why);
+        if (!window) return Fail("cannot open a window: " + why);
+        log.Info("window: " + window->GlDescription());
+        auto context = GlContext::AdoptCurrent(GlFlavour::Desktop33);
+        GlRenderer renderer(*context, {}, log);
+        SceneRenderer drawer(&renderer);
+        // Real time between frames, held to a sane range so a stall does not teleport the game.
+        double last = FramePacer::Now();
+        for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested() && !window->ShouldClose(); ++f) {
+            window->PollInput(scene->Input());
+            if (script) ApplyScriptFrame(*script, f, scene->Input(), findElement, problems);
+            for (const std::string& p : problems) log.Warn(p);
+            problems.clear();
+            const double now = FramePacer::Now();
+            const float dt = static_cast<float>(std::clamp(now - last, 1.0 / 1000, 0.1));
+            last = now;
+            scene->StepFrame(dt);
+            drawer.Render(*scene, window->FramebufferWidth(), window->FramebufferHeight());
+            if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames)
+                screenshotProblem = renderer.SaveScreenshot(o.screenshot);
+            window->Present();
+            scene->EndFrame();
+            window->PaceFrame(app);
+            ran = f;
+        }
+    } else
+#endif
+    {
+        const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
+        const float dt = static_cast<float>(o.dt);
+        for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
+            if (script) ApplyScriptFrame(*script, f, scene->Input(), findElement, problems);
+            for (const std::string& p : problems) log.Warn(p);
+            problems.clear();
+            scene->Frame(dt);
+            ran = f;
+        }
+        if (!o.screenshot.empty()) {
+#if defined(LOOTLINE_RUNNER_GL)
+            // Without a window the picture is drawn once, off screen, after the last frame.
+            auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, log);
+            if (!context) {
+                screenshotProblem = "no GL without a display here (EGL surfaceless failed)";
+            } else {
+                GlRenderer renderer(*context, {.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, log);
+                SceneRenderer drawer(&renderer);
+                drawer.Render(*scene, scene->Input().ScreenWidth(), scene->Input().ScreenHeight());
+                screenshotProblem = renderer.SaveScreenshot(o.screenshot);
+            }
+#else
+            screenshotProblem = "this build has no renderer";
+#endif
+        }
     }
+    if (!screenshotProblem.empty()) log.Error("screenshot: " + screenshotProblem);
     scene->NotifyQuit();
     trace.Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.3f s, %zu objects, %d warnings\n",
                 static_cast<long long>(ran), scene->Clock().time, seconds, scene->ObjectCount(), log.Warnings());
-    return 0;
+    return screenshotProblem.empty() ? 0 : 1;
 }
 
 }  // namespace lootline

@@ -4,6 +4,13 @@ function(lootline_settings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+  # g++ 12's optimiser reports false alarms inside the standard library (restrict, null
+  # dereference, array bounds); in optimised builds they stay warnings, not errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=null-dereference -Wno-error=array-bounds
+      -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow -Wno-error=stringop-overread>)
+  endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(LOOTLINE_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -18,8 +18,12 @@ std::string TypeNameOf() {
         return T::kTypeName;
     } else if constexpr (std::is_same_v<T, SceneObject>) {
         return "SceneObject";
-    } else {
+    } else if constexpr (std::is_same_v<T, Template>) {
+        return "template";
+    } else if constexpr (std::is_base_of_v<Object, T>) {
         return "Component";
+    } else {
+        return "asset";
     }
 }
 

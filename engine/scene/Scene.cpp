@@ -368,17 +368,29 @@ void Scene::RunUpdates(std::vector<Entry>& list, bool after) {
         }
         if (!c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         if (after) {
-            if (c->noAfterUpdate_) continue;
             c->OnAfterUpdate();
+            dirty = dirty || c->noAfterUpdate_;
         } else {
-            if (c->noUpdate_) continue;
             c->OnUpdate();
+            dirty = dirty || c->noUpdate_;
         }
+    }
+    // Components without this step (the base version marked them) and dead ones leave the list.
+    if (dirty) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [after](const Entry& e) {
+                                      const Component* c = e.component;
+                                      return c->dead_ || (after ? c->noAfterUpdate_ : c->noUpdate_);
+                                  }),
+                   list.end());
+        dirty = false;
     }
 }
 
 void Scene::StepSystems(FramePoint p) {
-    for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->Step(p);
+    // A system created during another's step joins from the next frame point on.
+    systemSnapshot_ = systemOrder_;
+    for (SceneSystem* s : systemSnapshot_) s->Step(p);
 }
 
 void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> s) {

@@ -200,6 +200,7 @@ private:
     KeyValueStore* store_ = &memoryStore_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
     std::vector<SceneSystem*> systemOrder_;
+    std::vector<SceneSystem*> systemSnapshot_;
     bool tearingDown_ = false;
 };
 

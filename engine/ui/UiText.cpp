@@ -27,7 +27,7 @@ TextAlign UiText::LineAlign() const {
 void UiText::LayoutIn(const Font& f, const PixelRect& screenRect, float scale, std::vector<GlyphQuad>& out) const {
     const float px = fontSize * scale;
     if (text.empty() || px <= 0) return;
-    Vec2 origin;
+    Vec2 origin{screenRect.Center()};  // an out-of-range alignment value centres
     switch (horizontalAlign) {
         case HorizontalAlign::Left: origin.x = screenRect.min.x; break;
         case HorizontalAlign::Right: origin.x = screenRect.max.x; break;
