@@ -56,41 +56,14 @@ SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
 SceneObject* Scene::CloneTree(const SceneObject& src, Transform* parent, RemapTable& table,
                               std::vector<SceneObject*>& created) {
     SceneObject& dst = CreateObject(src.name_, parent);
-    dst.authoredId_ = src.authoredId_;
-    dst.layer_ = src.layer_;
-    dst.activeSelf_ = src.activeSelf_;
-    dst.activeInHierarchy_ = src.activeSelf_ && (!dst.transform_.parent_ || dst.transform_.parent_->Owner().activeInHierarchy_);
-    dst.transform_.localPosition_ = src.transform_.localPosition_;
-    dst.transform_.localRotation_ = src.transform_.localRotation_;
-    dst.transform_.localScale_ = src.transform_.localScale_;
-    dst.transform_.dirty_ = true;
-    table.map[&src] = &dst;
+    dst.CopyStateFrom(src, table, &log_);
     created.push_back(&dst);
-    for (const auto& c : src.components_) {
-        if (c->dead_) continue;
-        const TypeInfo* type = c->type_;
-        if (!type || !type->create) {
-            log_.WarnOnce("clone:" + (type ? type->name : std::string("?")),
-                          "a component of kind " + (type ? type->name : std::string("?")) +
-                              " cannot be copied (no default constructor); the copy goes without it");
-            continue;
-        }
-        std::unique_ptr<Component> nc = type->create();
-        type->CopyFields(type->fromComponent(nc.get()), type->fromComponent(c.get()));
-        nc->enabled_ = c->enabled_;
-        nc->owner_ = &dst;
-        nc->type_ = type;
-        table.map[c.get()] = nc.get();
-        dst.components_.push_back(std::move(nc));
-    }
     for (const Transform* child : src.transform_.children_) CloneTree(child->Owner(), &dst.transform_, table, created);
     return &dst;
 }
 
 void Scene::FinishSpawn(const std::vector<SceneObject*>& created, const RemapTable& table) {
-    for (SceneObject* o : created)
-        for (auto& c : o->components_)
-            if (c->type_->HasRefs()) c->type_->RemapFields(c->type_->fromComponent(c.get()), table);
+    SceneObject::RemapAll(created, table);
     // Creation steps in hierarchy order, once the whole copy exists.
     ++stepping_;
     for (SceneObject* o : created) {

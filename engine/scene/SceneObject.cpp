@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Log.h"
 #include "engine/scene/Scene.h"
 
 namespace lootline {
@@ -50,6 +51,42 @@ void SceneObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (scene_ && !dead_) scene_->CreateComponent(ref);
+}
+
+void SceneObject::CopyStateFrom(const SceneObject& src, RemapTable& table, Log* log) {
+    authoredId_ = src.authoredId_;
+    layer_ = src.layer_;
+    activeSelf_ = src.activeSelf_;
+    const Transform* parent = transform_.parent_;
+    activeInHierarchy_ = src.activeSelf_ && (!parent || parent->Owner().activeInHierarchy_);
+    transform_.localPosition_ = src.transform_.localPosition_;
+    transform_.localRotation_ = src.transform_.localRotation_;
+    transform_.localScale_ = src.transform_.localScale_;
+    transform_.dirty_ = true;
+    table.map[&src] = this;
+    for (const auto& c : src.components_) {
+        if (c->dead_) continue;
+        const TypeInfo* type = c->type_;
+        if (!type || !type->create) {
+            const std::string kind = type ? type->name : std::string("?");
+            if (log) log->WarnOnce("copy:" + kind, "a component of kind " + kind +
+                                                     " cannot be copied (no default constructor); the copy goes without it");
+            continue;
+        }
+        std::unique_ptr<Component> nc = type->create();
+        type->CopyFields(type->fromComponent(nc.get()), type->fromComponent(c.get()));
+        nc->enabled_ = c->enabled_;
+        nc->owner_ = this;
+        nc->type_ = type;
+        table.map[c.get()] = nc.get();
+        components_.push_back(std::move(nc));
+    }
+}
+
+void SceneObject::RemapAll(const std::vector<SceneObject*>& objects, const RemapTable& table) {
+    for (SceneObject* o : objects)
+        for (auto& c : o->components_)
+            if (c->type_->HasRefs()) c->type_->RemapFields(c->type_->fromComponent(c.get()), table);
 }
 
 void SceneObject::LeaveRoots() {

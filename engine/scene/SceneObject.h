@@ -107,6 +107,12 @@ private:
         for (const Transform* child : o.transform_.Children()) Collect<T>(child->Owner(), includeInactive, out);
     }
     void Attach(std::unique_ptr<Component> c, const TypeInfo* type);
+    // Takes over `src`'s id, layer, active flag, local placement and copies of its components
+    // (described fields only; no creation steps), recording both in `table`. Kinds that cannot be
+    // made are left out with one warning on `log` (when given).
+    void CopyStateFrom(const SceneObject& src, RemapTable& table, Log* log);
+    // Points references inside the components of `objects` at their copies.
+    static void RemapAll(const std::vector<SceneObject*>& objects, const RemapTable& table);
     void LeaveRoots();
     void JoinRoots();
     int RootIndex() const;

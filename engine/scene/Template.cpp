@@ -30,24 +30,8 @@ Object* Template::FindId(const std::string& id) const {
 SceneObject* Template::CopyNode(const SceneObject& src, SceneObject* parent, RemapTable& table,
                                 std::vector<SceneObject*>& created) {
     SceneObject& dst = CreateObject(src.name_, parent);
-    dst.authoredId_ = src.authoredId_;
-    dst.layer_ = src.layer_;
-    dst.activeSelf_ = src.activeSelf_;
-    dst.activeInHierarchy_ = src.activeSelf_ && (!parent || parent->activeInHierarchy_);
-    dst.transform_.localPosition_ = src.transform_.localPosition_;
-    dst.transform_.localRotation_ = src.transform_.localRotation_;
-    dst.transform_.localScale_ = src.transform_.localScale_;
-    table.map[&src] = &dst;
+    dst.CopyStateFrom(src, table, nullptr);
     created.push_back(&dst);
-    for (const auto& c : src.components_) {
-        const TypeInfo* type = c->type_;
-        if (!type || !type->create) continue;
-        std::unique_ptr<Component> nc = type->create();
-        type->CopyFields(type->fromComponent(nc.get()), type->fromComponent(c.get()));
-        nc->enabled_ = c->enabled_;
-        table.map[c.get()] = nc.get();
-        dst.Attach(std::move(nc), type);
-    }
     for (const Transform* child : src.transform_.children_) CopyNode(child->Owner(), &dst, table, created);
     return &dst;
 }
@@ -55,9 +39,7 @@ SceneObject* Template::CopyNode(const SceneObject& src, SceneObject* parent, Rem
 SceneObject* Template::CopyTree(const SceneObject& source, SceneObject* parent, RemapTable& table) {
     std::vector<SceneObject*> created;
     SceneObject* root = CopyNode(source, parent, table, created);
-    for (SceneObject* o : created)
-        for (auto& c : o->components_)
-            if (c->type_->HasRefs()) c->type_->RemapFields(c->type_->fromComponent(c.get()), table);
+    SceneObject::RemapAll(created, table);
     return root;
 }
 
