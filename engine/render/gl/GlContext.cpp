@@ -1,7 +1,9 @@
 #include "engine/render/gl/GlContext.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/render/gl/GlApi.h"
@@ -15,6 +17,7 @@ public:
     explicit AdoptedContext(GlFlavour f) : GlContext(f) { Describe(); }
 };
 
+#if !defined(__EMSCRIPTEN__)
 class EglContext : public GlContext {
 public:
     EglContext(GlFlavour f, EGLDisplay display, EGLContext context)
@@ -40,6 +43,7 @@ std::string EglError() {
     std::snprintf(buf, sizeof buf, "EGL error 0x%04x", static_cast<unsigned>(eglGetError()));
     return buf;
 }
+#endif
 
 }  // namespace
 
@@ -54,6 +58,12 @@ std::unique_ptr<GlContext> GlContext::AdoptCurrent(GlFlavour flavour) {
 }
 
 std::unique_ptr<GlContext> GlContext::CreateHeadless(GlFlavour flavour, Log& log) {
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas is the only context there is.
+    (void)flavour;
+    log.Error("headless GL: not available in a browser");
+    return nullptr;
+#else
     auto fail = [&](const std::string& why) -> std::unique_ptr<GlContext> {
         log.Error("headless GL: " + why);
         return nullptr;
@@ -94,6 +104,7 @@ std::unique_ptr<GlContext> GlContext::CreateHeadless(GlFlavour flavour, Log& log
     if (!out->MakeCurrent()) return fail("eglMakeCurrent: " + EglError());
     out->Ready();
     return out;
+#endif
 }
 
 }  // namespace lootline

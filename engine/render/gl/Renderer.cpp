@@ -409,7 +409,7 @@ GlRenderer::Instance GlRenderer::MakeInstance(const Mat4& model) {
     return i;
 }
 
-void GlRenderer::BeginScreen(int width, int height) {
+void GlRenderer::BeginScreen(int width, int height, bool clear) {
     context_.MakeCurrent();
     screenWidth_ = std::max(width, 1);
     screenHeight_ = std::max(height, 1);
@@ -426,7 +426,7 @@ void GlRenderer::BeginScreen(int width, int height) {
     glStencilMask(0xFF);
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (clear) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance, size_t count) {

@@ -56,8 +56,9 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Starts a frame on a screen of this size in pixels; counts start again.
-    void BeginScreen(int width, int height);
+    // Starts a frame on a screen of this size in pixels; counts start again. `clear` false
+    // leaves the old picture (when a camera will clear the whole screen anyway).
+    void BeginScreen(int width, int height, bool clear = true);
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
     // Draws one camera's frame (into its render texture when it has one).

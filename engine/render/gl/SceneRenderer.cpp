@@ -68,7 +68,17 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
     Prepare(scene);
     if (renderer_ == nullptr) return;
     GlRenderer& renderer = *renderer_;
-    renderer.BeginScreen(width, height);
+    // A first camera that clears the whole screen makes clearing it beforehand wasted work.
+    bool covered = false;
+    for (size_t i = 0; i < frameCount_ && !covered; ++i) {
+        const RenderView& v = frames_[i].view;
+        if (v.target) continue;
+        covered = v.clearColorBuffer && v.pose.pixels.x <= 0 && v.pose.pixels.y <= 0 &&
+                  v.pose.pixels.x + v.pose.pixels.width >= static_cast<float>(width) &&
+                  v.pose.pixels.y + v.pose.pixels.height >= static_cast<float>(height);
+        break;
+    }
+    renderer.BeginScreen(width, height, !covered);
     bool screenDrawn = false;
     std::shared_ptr<RenderTexture> firstTexture;
     for (size_t i = 0; i < frameCount_; ++i) {
