@@ -30,12 +30,14 @@ pid_t StartXServer(std::string& display) {
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    // The server writes the number and then a newline, perhaps in two writes: read up to the
+    // newline, or it fails writing to a closed pipe.
+    std::string number;
+    char ch = 0;
+    while (number.size() < 16 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
     close(fds[0]);
-    if (pid < 0 || n <= 0) return -1;
-    display = ":" + std::string(number, static_cast<size_t>(n));
-    while (!display.empty() && (display.back() == '\n')) display.pop_back();
+    if (pid < 0 || number.empty()) return -1;
+    display = ":" + number;
     return pid;
 }
 
