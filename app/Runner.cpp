@@ -116,7 +116,7 @@ std::string DescribeTypes() {
 
 namespace {
 
-constexpr const char* kDemoScene = "demo/demo.json";
+constexpr const char* kDemoScene = "showcase/showcase.json";
 constexpr int64_t kDemoFrames = 360;  // three seconds at 120 frames per second
 
 bool ReadText(const std::string& path, std::string& out) {
