@@ -11,6 +11,7 @@
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "engine/core/Json.h"
+#include "engine/render/Image.h"
 
 using namespace lootline;
 
@@ -130,6 +131,46 @@ TEST(Program, ExitCodesAndTrace) {
     }
     EXPECT_GE(lines, 2);
     EXPECT_EQ(last, "quit");
+    std::filesystem::remove_all(dir);
+}
+
+// Without any display: the test scene is drawn off screen after a scripted click on its button,
+// which shows the "Button pressed" label above the (orange) button.
+TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
+    const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+    if (!std::filesystem::exists(exe)) GTEST_SKIP() << "the program is not built";
+    const std::string dir = std::filesystem::temp_directory_path() / ("lootline-shot-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
+    auto shoot = [&](const std::string& extra, const std::string& png) {
+        const std::string cmd = exe + " --headless --assets " + assets + " --store " + dir + "/s.json --frames 40" +
+                                " --screenshot " + png + extra + " >/dev/null 2>&1";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    };
+    const int rc = shoot("", dir + "/plain.png");
+    if (rc == 1) GTEST_SKIP() << "no GL without a display on this machine";
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(shoot(" --input " + assets + "/showcase/click.json", dir + "/clicked.png"), 0);
+    const ImageLoad plain = LoadImageFile(dir + "/plain.png");
+    const ImageLoad clicked = LoadImageFile(dir + "/clicked.png");
+    ASSERT_TRUE(plain.error.empty()) << plain.error;
+    ASSERT_TRUE(clicked.error.empty()) << clicked.error;
+    ASSERT_EQ(plain.image.width, 540);
+    ASSERT_EQ(plain.image.height, 960);
+    // The button: 520 x 160 canvas px from 160 px above the bottom, at half scale (rows from the top).
+    const int bx = 270 - 120, by = 960 - 90;
+    EXPECT_GT(plain.image.At(bx, by, 0), 200);  // orange: much red, some green, little blue
+    EXPECT_LT(plain.image.At(bx, by, 2), 90);
+    // The label's row, counted over its width: the green text is there only after the click.
+    auto greenPixels = [](const Image& img) {
+        int n = 0;
+        for (int x = 60; x < 480; ++x)
+            for (int y = 960 - 230; y < 960 - 185; ++y)
+                if (img.At(x, y, 1) > 200 && img.At(x, y, 0) < 180) ++n;
+        return n;
+    };
+    EXPECT_EQ(greenPixels(plain.image), 0);
+    EXPECT_GT(greenPixels(clicked.image), 50);
     std::filesystem::remove_all(dir);
 }
 #endif
