@@ -36,10 +36,16 @@ struct RibbonStyle {
     const Curve* widthCurve = nullptr;         // times `width` at each fraction of the length
     const std::vector<ColorKey>* gradient = nullptr;
     Color tint{1, 1, 1, 1};                    // times the gradient (the material's colour)
+    // Points closer than this many widths to the last point kept are left out, unless the line
+    // turns sharply there (0 keeps every point). A recorded arm has a point every few
+    // centimetres; its ribbon needs one about every half width, and tiny triangles are what a
+    // software GL pays for most.
+    float simplify = 0.5f;
 };
 
 // Appends the ribbon of `points` (world space) seen from `eye`. Fewer than two points draw
-// nothing. Indices are relative to the start of `vertices`.
+// nothing; the first and last points are always kept. Indices are relative to the start of
+// `vertices`.
 void BuildRibbon(const std::vector<Vec3>& points, const RibbonStyle& style, Vec3 eye,
                  std::vector<LineVertex>& vertices, std::vector<uint32_t>& indices);
 

@@ -58,7 +58,7 @@ TEST(Ribbon, RepeatedPointsAndEndOnViewsKeepAUsableSide) {
     std::vector<LineVertex> v;
     std::vector<uint32_t> idx;
     BuildRibbon(points, RibbonStyle{}, {3, 0, 1}, v, idx);
-    ASSERT_EQ(v.size(), 10u);
+    ASSERT_EQ(v.size(), 8u);  // the repeated point is drawn once
     for (const LineVertex& x : v) {
         EXPECT_NEAR(glm::length(x.side), 1, 1e-4f);
         EXPECT_TRUE(std::isfinite(x.position.x) && std::isfinite(x.position.y) && std::isfinite(x.position.z));
@@ -66,6 +66,43 @@ TEST(Ribbon, RepeatedPointsAndEndOnViewsKeepAUsableSide) {
     std::vector<LineVertex> none;
     BuildRibbon({{1, 2, 3}}, RibbonStyle{}, {0, 0, 0}, none, idx);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(Ribbon, DensePointsAreThinnedButCornersAndEndsStay) {
+    // A recorded arm: a point every 2 cm along 10 units, then a right-angle turn and 2 units more.
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 500; ++i) points.push_back({0, 0, i * 0.02f});
+    for (int i = 1; i <= 100; ++i) points.push_back({i * 0.02f, 0, 10});
+    points.push_back({2.0f, 0, 10.001f});  // the live point, just past the last recorded one
+    const Curve taper = Curve::Linear(1, 0);
+    RibbonStyle style;
+    style.width = 0.4f;
+    style.widthCurve = &taper;
+    std::vector<LineVertex> v;
+    std::vector<uint32_t> idx;
+    BuildRibbon(points, style, {1, 20, 5}, v, idx);
+    // One point every 0.2 units: about 60, not 602.
+    EXPECT_LT(v.size() / 2, 70u);
+    EXPECT_GT(v.size() / 2, 55u);
+    auto centre = [&](size_t k) { return (v[2 * k].position + v[2 * k + 1].position) * 0.5f; };
+    EXPECT_NEAR(glm::distance(centre(0), points.front()), 0, 1e-5f);
+    EXPECT_NEAR(glm::distance(centre(v.size() / 2 - 1), points.back()), 0, 1e-5f);
+    // The corner at (0, 0, 10) is kept exactly.
+    bool corner = false;
+    for (size_t k = 0; k < v.size() / 2; ++k) corner |= glm::distance(centre(k), Vec3{0, 0, 10}) < 1e-4f;
+    EXPECT_TRUE(corner);
+    // Widths follow the whole line's length: at the corner 10 of 12 units are behind.
+    for (size_t k = 0; k < v.size() / 2; ++k) {
+        if (glm::distance(centre(k), Vec3{0, 0, 10}) < 1e-4f) {
+            EXPECT_NEAR(glm::distance(v[2 * k].position, v[2 * k + 1].position), 0.4f * (1 - 10.0f / 12.001f), 1e-3f);
+        }
+    }
+    // Thinning off keeps every point.
+    style.simplify = 0;
+    v.clear();
+    idx.clear();
+    BuildRibbon(points, style, {1, 20, 5}, v, idx);
+    EXPECT_EQ(v.size(), 2 * points.size());
 }
 
 TEST(Ribbon, TintMultipliesTheGradientAndIndicesFollowEarlierVertices) {
