@@ -77,7 +77,10 @@ void Physics::Sync(Entry& e, std::uint64_t user, bool mayWarn) {
     Collider* c = e.collider;
     if (!c) return;
     const Transform& t = c->Owner().Xform();
-    const Mat4& placed = t.LocalToWorld();
+    // A transform whose world version has not moved is where it was: skip reading its matrix.
+    const std::uint32_t version = t.WorldVersion();
+    const bool mayHaveMoved = version != e.seenVersion || e.body == kNoBody;
+    const Mat4& placed = mayHaveMoved ? t.LocalToWorld() : e.placed;
     const int layer = LayerOf(c->Owner());
     const bool changed = c->UpdateShape(e.shape);
     if (e.body == kNoBody && e.warned && !changed) return;  // still the same bad shape
@@ -95,6 +98,7 @@ void Physics::Sync(Entry& e, std::uint64_t user, bool mayWarn) {
         if (e.body == kNoBody) {
             e.body = world_.Add(e.shape, PoseOf(t), {.user = user, .layer = layer, .trigger = c->isTrigger});
             e.placed = placed;
+            e.seenVersion = version;
             e.layer = layer;
             e.trigger = c->isTrigger;
             return;
@@ -102,9 +106,12 @@ void Physics::Sync(Entry& e, std::uint64_t user, bool mayWarn) {
         world_.SetShape(e.body, e.shape);
     }
     // Bitwise: cheaper than comparing floats, and a false difference only costs a re-placement.
-    if (std::memcmp(&placed, &e.placed, sizeof(Mat4)) != 0) {
-        world_.SetPose(e.body, PoseOf(t));
-        e.placed = placed;
+    if (mayHaveMoved) {
+        if (std::memcmp(&placed, &e.placed, sizeof(Mat4)) != 0) {
+            world_.SetPose(e.body, PoseOf(t));
+            e.placed = placed;
+        }
+        e.seenVersion = version;
     }
     if (layer != e.layer) {
         world_.SetLayer(e.body, layer);

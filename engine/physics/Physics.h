@@ -88,6 +88,7 @@ private:
         bool trigger = false;
         bool warned = false;
         Mat4 placed{0.0f};  // the object's matrix when last placed
+        std::uint32_t seenVersion = ~0u;  // the transform's world version when last placed
         ShapeDef shape;     // what the world was given (or refused)
     };
 

@@ -11,8 +11,11 @@ namespace lootline {
 void Transform::MarkDirty() {
     // A dirty transform's descendants are dirty too: a child can only be cleaned through its
     // parent, which cleans the parent first.
+    // The version moves on each clean-to-dirty step; a reader cleans it, so any change after a
+    // read moves it at least once.
     if (dirty_) return;
     dirty_ = true;
+    ++version_;
     for (Transform* c : children_) c->MarkDirty();
 }
 

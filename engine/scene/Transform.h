@@ -5,6 +5,7 @@
 // local +z axis in world space, right +x, up +y.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     Vec3 InverseTransformDirection(Vec3 world) const { return glm::inverse(Rotation()) * world; }
     const Mat4& LocalToWorld() const;
     Mat4 WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+    // Changes whenever the world placement may have changed (this transform's or an ancestor's
+    // local values, or the parent): services that mirror placements compare it to skip still ones.
+    uint32_t WorldVersion() const { return version_; }
 
     Transform* Parent() const { return parent_; }
     // keepWorld: the object stays where it is in the world; otherwise its local values are kept.
@@ -91,6 +95,7 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    uint32_t version_ = 0;
 };
 
 }  // namespace lootline

@@ -75,6 +75,22 @@ protected:
     Log log;
 };
 
+// A collider follows moves of its ancestors too, also after frames in which nothing moved.
+TEST_F(PhysicsScene, ACollidersParentMovingCarriesItIntoContact) {
+    SceneObject& arm = Object("arm", {0, 0, 0});
+    SceneObject& hand = Object("hand", {0, 0, 1}, &arm.Xform());
+    Add<SphereCollider>(hand, true);
+    Listen(hand);
+    SceneObject& safe = Object("safe", {0, 0, 5});
+    Add<BoxCollider>(safe);
+    EXPECT_EQ(Frame(), Log{});
+    EXPECT_EQ(Frame(), Log{});
+    arm.Xform().SetPosition({0, 0, 3.5f});
+    EXPECT_EQ(Frame(), Log{"hand+safe"});
+    arm.Xform().SetEuler({0, 180, 0});  // the hand swings behind the arm, out of the box
+    EXPECT_EQ(Frame(), Log{"hand-safe"});
+}
+
 // The hand (a trigger sphere of radius 0.5) and a jewel (a solid unit box at z 3).
 TEST_F(PhysicsScene, TriggerContactsOverATableOfMoves) {
     SceneObject& hand = Object("hand", {0, 0, 0});

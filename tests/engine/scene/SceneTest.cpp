@@ -200,6 +200,28 @@ TEST_F(SceneFixture, TransformHierarchyAndConversions) {
                  p.Xform().SetParent(&c.Xform()));
 }
 
+TEST_F(SceneFixture, WorldVersionMovesWithEveryChangeAfterARead) {
+    SceneObject& p = scene.CreateObject("p");
+    SceneObject& c = scene.CreateObject("c", &p.Xform());
+    c.Xform().Position();
+    const uint32_t v0 = c.Xform().WorldVersion();
+    c.Xform().Position();
+    EXPECT_EQ(c.Xform().WorldVersion(), v0);  // reading changes nothing
+    p.Xform().SetPosition({1, 0, 0});         // a parent's move reaches the child
+    const uint32_t v1 = c.Xform().WorldVersion();
+    EXPECT_NE(v1, v0);
+    p.Xform().SetPosition({2, 0, 0});  // not read in between: the version may stay, it moved already
+    c.Xform().Position();
+    p.Xform().SetEuler({0, 90, 0});
+    EXPECT_NE(c.Xform().WorldVersion(), v1);
+    SceneObject& q = scene.CreateObject("q");
+    q.Xform().Position();
+    const uint32_t before = c.Xform().WorldVersion();
+    c.Xform().Position();
+    c.Xform().SetParent(&q.Xform());
+    EXPECT_NE(c.Xform().WorldVersion(), before);
+}
+
 // ---- events ----
 
 struct Listener : Component {
