@@ -213,6 +213,7 @@ struct PendingFields {
     Component* component;
     const Json* json;
     std::string path;
+    bool kindInComponentKey;  // then "type" is one of the component's own fields
 };
 
 bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
@@ -284,15 +285,17 @@ bool ReadComponents(FileReadContext& ctx, const Json& j, Template& t, SceneObjec
     for (size_t i = 0; i < list.size(); ++i) {
         ctx.Push(i);
         const Json& cj = list[i];
+        // The kind is "type", or "component" for kinds that have a field of their own named "type".
+        const char* kindKey = cj.is_object() && cj.contains("component") ? "component" : "type";
         if (!cj.is_object()) return ctx.Fail("a component: an object with \"type\"");
-        if (!cj.contains("type") || !cj["type"].is_string()) {
-            ctx.Push("type");
+        if (!cj.contains(kindKey) || !cj[kindKey].is_string()) {
+            ctx.Push(kindKey);
             return ctx.Fail("the name of a component type");
         }
-        const std::string typeName = cj["type"].get<std::string>();
+        const std::string typeName = cj[kindKey].get<std::string>();
         const TypeInfo* type = Registry::Get().Find(typeName);
         if (!type || !type->isComponent || !type->create) {
-            ctx.Push("type");
+            ctx.Push(kindKey);
             return ctx.Fail("a known component type ('" + typeName + "' is not one)");
         }
         Component* c = o.AddComponent(*type);
@@ -304,7 +307,7 @@ bool ReadComponents(FileReadContext& ctx, const Json& j, Template& t, SceneObjec
             c->SetEnabled(e);
             ctx.Pop();
         }
-        pending.push_back({c, &cj, ctx.Path()});
+        pending.push_back({c, &cj, ctx.Path(), kindKey[0] == 'c'});
         ctx.Pop();
     }
     ctx.Pop();
@@ -408,7 +411,10 @@ std::shared_ptr<Template> ReadTemplate(FileReadContext& ctx, const Json& j) {
         }
         for (const auto& s : segs) ctx.Push(s);
         const TypeInfo& type = p.component->Type();
-        if (!type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"type", "id", "enabled"})) return nullptr;
+        const bool ok = p.kindInComponentKey
+                            ? type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"component", "id", "enabled"})
+                            : type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"type", "id", "enabled"});
+        if (!ok) return nullptr;
         for (size_t i = 0; i < segs.size(); ++i) ctx.Pop();
     }
     return t;

@@ -6,7 +6,7 @@ namespace lootline {
 
 void LevelViewItem::Describe(TypeBuilder<LevelViewItem>& t) {
     // In files "type" names the component's kind, so the piece's kind goes under another key.
-    t.Field("viewItemType", &LevelViewItem::type);
+    t.Field("type", &LevelViewItem::type);
     t.Field("meshRenderer", &LevelViewItem::meshRenderer);
 }
 

@@ -25,7 +25,7 @@ class LevelViewItem : public Component {
 
     using MaterialRef = std::shared_ptr<Material>;
 
-    ViewItemType type = ViewItemType::Wall;  // written "viewItemType" in files
+    ViewItemType type = ViewItemType::Wall;  // in files the kind goes under "component" so that "type" is this
     // 1 slot for the single-material kinds, 3 for DB1 to DB3, 4 for Flower1, 5 for Flower2.
     Ref<MeshRenderer> meshRenderer;
 

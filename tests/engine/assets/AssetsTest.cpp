@@ -24,6 +24,13 @@ void Setting::Describe(TypeBuilder<Setting>& t) {
     t.Field("label", &Setting::label);
 }
 
+// A component with a field of its own named "type".
+struct Typed : Component {
+    LOOTLINE_TYPE(Typed)
+    Mood type = Mood::Calm;
+};
+void Typed::Describe(TypeBuilder<Typed>& t) { t.Field("type", &Typed::type); }
+
 struct Catalogue {
     LOOTLINE_TYPE(Catalogue)
     std::vector<Setting> items;
@@ -158,6 +165,17 @@ TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
         }
         EXPECT_NE(err.expected.find(c.expectedContains), std::string::npos) << c.text << " -> " << err.Message();
     }
+}
+
+TEST_F(AssetsFixture, AKindUnderComponentLeavesTypeToTheComponentsOwnField) {
+    Registry::Get().Add<Typed>();
+    LoadError err;
+    auto t = db->TemplateFromText(R"({"components": [{"component": "Typed", "type": "Sleepy"}]})", "typed.json", &err);
+    ASSERT_TRUE(t) << err.Message();
+    EXPECT_EQ(t->Root()->GetComponent<Typed>()->type, Mood::Sleepy);
+    // An unknown kind is named at the key it was written under.
+    EXPECT_FALSE(db->TemplateFromText(R"({"components": [{"component": "Nope"}]})", "typed.json", &err));
+    EXPECT_EQ(err.path, "/components/0/component");
 }
 
 TEST_F(AssetsFixture, CyclesAndEscapingLinksAreRefused) {
