@@ -174,11 +174,11 @@ std::shared_ptr<void> FileReadContext::LoadAsset(const Json& value, std::type_in
         LoadError inner;
         auto a = db_.LoadAny(value.get<std::string>(), type, typeName, fallback, &inner);
         if (!a) {
-            // Report the file that is wrong, not the one that names it.
-            if (!inner.file.empty() && inner.file != value.get<std::string>()) {
-                nested_ = inner;
-                Fail("a loadable " + std::string(typeName));
-            } else if (!inner.file.empty() && !inner.path.empty() && inner.path != "/") {
+            // A fault inside another file is reported as that file's; one that keeps the file from
+            // loading at all (missing, not JSON, outside the folder) as this field's.
+            const std::string named = value.get<std::string>();
+            const bool insideIt = !inner.file.empty() && (inner.file != named || (!inner.path.empty() && inner.path != "/"));
+            if (insideIt) {
                 nested_ = inner;
                 Fail("a loadable " + std::string(typeName));
             } else {
