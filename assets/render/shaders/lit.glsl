@@ -1,5 +1,6 @@
 // Meshes: ambient light from sky, horizon and ground by the normal's height, one directional
-// light, a faint rim and, for glossy materials, a highlight. Built three ways: plain; SHADOW
+// light, a faint rim and, for glossy materials, a highlight. Built four ways: full; PLAIN (no
+// texture, no highlight); SHADOW
 // (squashed onto the floor along the light, drawn in the shadow colour); SILHOUETTE (a flat
 // see-through colour where walls hide the object). The renderer puts the #version line and the
 // #defines in front.
@@ -100,6 +101,10 @@ void main() {
     fragColor = vec4(mix(vec3(1.0), uShadowColor, strength), 1.0);
 #elif defined(SILHOUETTE)
     fragColor = vec4(mix(uColor.rgb, vec3(1.0), 0.35), 0.45);
+#elif defined(PLAIN)
+    // Untextured and without a highlight (most of the screen): nothing per pixel but the colour,
+    // so the normal, position and uv are not even interpolated.
+    fragColor = vec4(uColor.rgb * vLight + vAdd + uEmission, uColor.a);
 #else
     vec4 albedo = uColor;
     if (uTextured > 0.5) albedo *= texture(uTexture, vUv);

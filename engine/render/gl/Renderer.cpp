@@ -187,7 +187,7 @@ GlRenderer::~GlRenderer() {
     fonts_.clear();
     targets_.clear();
     screen_.reset();
-    for (auto* p : {&lit_, &shadow_, &silhouette_, &line_, &sprite_}) {
+    for (auto* p : {&lit_, &litPlain_, &shadow_, &silhouette_, &line_, &sprite_}) {
         if (*p) glDeleteProgram((*p)->id);
     }
     const GLuint buffers[] = {instanceBuffer_, lineVertices_, lineIndices_, spriteVertices_, quadIndices_};
@@ -231,11 +231,13 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
 
 void GlRenderer::BuildPrograms() {
     lit_ = std::make_unique<Program>();
+    litPlain_ = std::make_unique<Program>();
     shadow_ = std::make_unique<Program>();
     silhouette_ = std::make_unique<Program>();
     line_ = std::make_unique<Program>();
     sprite_ = std::make_unique<Program>();
     BuildProgram(*lit_, "lit.glsl", {}, true);
+    BuildProgram(*litPlain_, "lit.glsl", {"PLAIN"}, true);
     BuildProgram(*shadow_, "lit.glsl", {"SHADOW"}, true);
     BuildProgram(*silhouette_, "lit.glsl", {"SILHOUETTE"}, true);
     BuildProgram(*line_, "line.glsl", {}, false);
@@ -451,7 +453,8 @@ void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance,
 }
 
 void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase,
-                              const Program& program, bool silhouettesOnly) {
+                              const Program& program, bool silhouettesOnly, const Program* plain) {
+    const Program* current = &program;
     for (size_t i = 0; i < draws.size();) {
         size_t end = i + 1;
         while (end < draws.size() && SameBatch(draws[i], draws[end])) ++end;
@@ -459,7 +462,13 @@ void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanc
             GpuMesh& gpu = Upload(draws[i].mesh);
             const Material* m = draws[i].material;
             if (m == nullptr || gpu.fallback) m = &Material::Fallback();
-            SetMaterialUniforms(program, *m);
+            // Surfaces with nothing to work out per pixel take the cheaper program.
+            const Program* wanted = plain && m->texture.empty() && m->gloss <= 0 ? plain : &program;
+            if (wanted != current) {
+                glUseProgram(wanted->id);
+                current = wanted;
+            }
+            SetMaterialUniforms(*current, *m);
             DrawInstanced(gpu, draws[i].subMesh, instanceBase + i, end - i);
             if (!silhouettesOnly) stats_.meshInstances += static_cast<int>(end - i);
         }
@@ -630,8 +639,10 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glEnable(GL_STENCIL_TEST);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    const Program* plain = litPlain_->fallback ? nullptr : litPlain_.get();
+    if (plain) SetFrameUniforms(*plain, frame);
     SetFrameUniforms(*lit_, frame);
-    DrawMeshRuns(frame.opaque, 0, *lit_, false);
+    DrawMeshRuns(frame.opaque, 0, *lit_, false, plain);
     glDisable(GL_STENCIL_TEST);
     DrawLines(frame, false);
 
@@ -657,8 +668,9 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        if (plain) SetFrameUniforms(*plain, frame);
         SetFrameUniforms(*lit_, frame);
-        DrawMeshRuns(frame.transparent, frame.opaque.size(), *lit_, false);
+        DrawMeshRuns(frame.transparent, frame.opaque.size(), *lit_, false, plain);
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -98,7 +98,7 @@ private:
     void BindScreen();
     void DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance, size_t count);
     void DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase, const Program& program,
-                      bool silhouettesOnly);
+                      bool silhouettesOnly, const Program* plain = nullptr);
     void DrawShadows(const RenderFrame& frame);
     void DrawLines(const RenderFrame& frame, bool transparent);
     void DrawTexts(const RenderFrame& frame);
@@ -108,7 +108,7 @@ private:
     GlContext& context_;
     RendererSettings settings_;
     Log& log_;
-    std::unique_ptr<Program> lit_, shadow_, silhouette_, line_, sprite_;
+    std::unique_ptr<Program> lit_, litPlain_, shadow_, silhouette_, line_, sprite_;
     bool shadersOk_ = true;
 
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;
