@@ -212,7 +212,7 @@ namespace {
 struct PendingFields {
     Component* component;
     const Json* json;
-    std::string path;
+    std::vector<std::string> path;  // JSON path segments of the component
     bool kindInComponentKey;  // then "type" is one of the component's own fields
 };
 
@@ -307,7 +307,7 @@ bool ReadComponents(FileReadContext& ctx, const Json& j, Template& t, SceneObjec
             c->SetEnabled(e);
             ctx.Pop();
         }
-        pending.push_back({c, &cj, ctx.Path(), kindKey[0] == 'c'});
+        pending.push_back({c, &cj, ctx.PathSegments(), kindKey[0] == 'c'});
         ctx.Pop();
     }
     ctx.Pop();
@@ -400,22 +400,13 @@ std::shared_ptr<Template> ReadTemplate(FileReadContext& ctx, const Json& j) {
     }
     // Fields last, so that references may point forwards in the file.
     for (const PendingFields& p : pending) {
-        // Rebuild the path of the component for messages.
-        std::vector<std::string> segs;
-        size_t start = 1;
-        while (start < p.path.size()) {
-            size_t slash = p.path.find('/', start);
-            if (slash == std::string::npos) slash = p.path.size();
-            segs.push_back(p.path.substr(start, slash - start));
-            start = slash + 1;
-        }
-        for (const auto& s : segs) ctx.Push(s);
+        for (const std::string& segment : p.path) ctx.Push(segment);
         const TypeInfo& type = p.component->Type();
         const bool ok = p.kindInComponentKey
                             ? type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"component", "id", "enabled"})
                             : type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"type", "id", "enabled"});
         if (!ok) return nullptr;
-        for (size_t i = 0; i < segs.size(); ++i) ctx.Pop();
+        for (size_t i = 0; i < p.path.size(); ++i) ctx.Pop();
     }
     return t;
 }

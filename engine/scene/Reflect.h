@@ -89,6 +89,7 @@ public:
     void Push(size_t index);
     void Pop();
     std::string Path() const;
+    const std::vector<std::string>& PathSegments() const { return path_; }
 
     // A reference inside the file being loaded, by id; `componentType` null for scene objects.
     // Answers null and fails when the id is unknown or the object has no such component.
