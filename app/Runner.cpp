@@ -269,8 +269,8 @@ int RunGame(const RunOptions& o) {
     trace.Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("lootline: %lld frames (%.2f s of game time) in %.3f s, %zu objects, %d warnings\n",
-                static_cast<long long>(ran), scene->Clock().time, seconds, scene->ObjectCount(), log.Warnings());
+    std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
+                static_cast<long long>(ran), scene->Clock().time, seconds * 1000.0, scene->ObjectCount(), log.Warnings());
     return screenshotProblem.empty() ? 0 : 1;
 }
 
