@@ -43,8 +43,10 @@ endfunction()
 
 # lootline_test(<name> [DEPS targets...]) builds every .cpp of the calling folder into one
 # GoogleTest program and registers its cases with CTest.
+# RESOURCE_LOCK names a resource its cases must not share with each other at the same time (the
+# X display for window tests).
 function(lootline_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -56,6 +58,10 @@ function(lootline_test name)
   target_compile_definitions(test_${name} PRIVATE
     LOOTLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LOOTLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(extra "")
+  if(ARG_RESOURCE_LOCK)
+    set(extra RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LOOTLINE_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+    PROPERTIES ENVIRONMENT "LOOTLINE_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${extra})
 endfunction()
