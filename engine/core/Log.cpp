@@ -21,23 +21,12 @@ void Log::Write(LogLevel level, const std::string& text) {
         const char* tag = level == LogLevel::Info ? "" : (level == LogLevel::Warning ? "warning: " : "error: ");
         std::fprintf(out, "%s%s\n", tag, text.c_str());
     }
-    // Copy: a sink may remove itself.
-    const auto sinks = sinks_;
-    for (const auto& [id, sink] : sinks) sink(level, text);
+    sinks_.Call(level, text);
 }
 
-int Log::AddSink(Sink sink) {
-    sinks_.emplace_back(nextSink_, std::move(sink));
-    return nextSink_++;
-}
+int Log::AddSink(Sink sink) { return sinks_.Add(std::move(sink)); }
 
-void Log::RemoveSink(int id) {
-    for (auto it = sinks_.begin(); it != sinks_.end(); ++it)
-        if (it->first == id) {
-            sinks_.erase(it);
-            return;
-        }
-}
+void Log::RemoveSink(int id) { sinks_.Remove(id); }
 
 void Log::SetEcho(bool infoToStdout, bool problemsToStderr) {
     echoInfo_ = infoToStdout;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
+
 namespace lootline {
 
 enum class LogLevel { Info, Warning, Error };
@@ -34,10 +36,9 @@ public:
     int Warnings() const { return warnings_; }
 
 private:
-    std::vector<std::pair<int, Sink>> sinks_;
+    CallbackList<LogLevel, const std::string&> sinks_;
     std::set<std::string> once_;
     std::vector<std::string> recent_;
-    int nextSink_ = 1;
     int warnings_ = 0;
     bool echoInfo_ = false;
     bool echoProblems_ = true;

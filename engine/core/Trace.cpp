@@ -30,8 +30,7 @@ void Trace::Write(const std::string& event, const Json& fields) {
         std::fflush(file_);
     }
     if (capture_) captured_.push_back(line);
-    const auto listeners = listeners_;
-    for (const auto& [id, l] : listeners) l(line);
+    listeners_.Call(line);
 }
 
 std::vector<std::string> Trace::CapturedEvents() const {
@@ -40,17 +39,8 @@ std::vector<std::string> Trace::CapturedEvents() const {
     return out;
 }
 
-int Trace::AddListener(Listener l) {
-    listeners_.emplace_back(nextListener_, std::move(l));
-    return nextListener_++;
-}
+int Trace::AddListener(Listener l) { return listeners_.Add(std::move(l)); }
 
-void Trace::RemoveListener(int id) {
-    for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-        if (it->first == id) {
-            listeners_.erase(it);
-            return;
-        }
-}
+void Trace::RemoveListener(int id) { listeners_.Remove(id); }
 
 }  // namespace lootline

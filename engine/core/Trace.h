@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Json.h"
 
@@ -28,7 +29,7 @@ public:
     const std::vector<Json>& Captured() const { return captured_; }
     std::vector<std::string> CapturedEvents() const;
 
-    bool Enabled() const { return file_ != nullptr || capture_ || !listeners_.empty(); }
+    bool Enabled() const { return file_ != nullptr || capture_ || !listeners_.Empty(); }
     // `fields` is an object; "frame", "t" and "event" are added in front.
     void Write(const std::string& event, const Json& fields = Json::object());
 
@@ -41,8 +42,7 @@ private:
     const FrameClock* clock_ = nullptr;
     bool capture_ = false;
     std::vector<Json> captured_;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextListener_ = 1;
+    CallbackList<const Json&> listeners_;
 };
 
 }  // namespace lootline
