@@ -191,12 +191,19 @@ int RunGame(const RunOptions& o) {
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene->SpawnAll(*sceneTemplate);
 
+    // Scripted events of a frame go in before it runs; clicks on missing elements are warned of.
     std::vector<std::string> problems;
 #if defined(LOOTLINE_RUNNER_FULL)
     auto findElement = [&scene](const std::string& name, Vec2& at) { return FindUiElementCenter(*scene, name, at); };
 #else
     auto findElement = [](const std::string&, Vec2&) { return false; };
 #endif
+    auto feedScript = [&](int64_t frame) {
+        if (!script) return;
+        ApplyScriptFrame(*script, frame, scene->Input(), findElement, problems);
+        for (const std::string& p : problems) log.Warn(p);
+        problems.clear();
+    };
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
     std::string screenshotProblem;
@@ -220,9 +227,7 @@ int RunGame(const RunOptions& o) {
         double last = FramePacer::Now();
         for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested() && !window->ShouldClose(); ++f) {
             window->PollInput(scene->Input());
-            if (script) ApplyScriptFrame(*script, f, scene->Input(), findElement, problems);
-            for (const std::string& p : problems) log.Warn(p);
-            problems.clear();
+            feedScript(f);
             const double now = FramePacer::Now();
             const float dt = static_cast<float>(std::clamp(now - last, 1.0 / 1000, 0.1));
             last = now;
@@ -241,9 +246,7 @@ int RunGame(const RunOptions& o) {
         const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
         const float dt = static_cast<float>(o.dt);
         for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
-            if (script) ApplyScriptFrame(*script, f, scene->Input(), findElement, problems);
-            for (const std::string& p : problems) log.Warn(p);
-            problems.clear();
+            feedScript(f);
             scene->Frame(dt);
             ran = f;
         }
