@@ -16,6 +16,8 @@ function(lootline_settings target)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # LOOTLINE_CHECK aborts in this build (engine/core/Check.h).
+    target_compile_definitions(${target} PUBLIC LOOTLINE_SANITIZE=1)
   endif()
 endfunction()
 
