@@ -5,17 +5,6 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
 find_package(Threads REQUIRED)
 
-# Bullet: only the collision module and LinearMath. Debian's BulletConfig.cmake is broken, so use
-# CMake's own find module.
-find_package(Bullet MODULE REQUIRED)
-if(NOT TARGET lootline::bullet)
-  add_library(lootline::bullet INTERFACE IMPORTED)
-  set_target_properties(lootline::bullet PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${BULLET_INCLUDE_DIRS}"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${BULLET_INCLUDE_DIRS}"
-    INTERFACE_LINK_LIBRARIES "${BULLET_COLLISION_LIBRARY};${BULLET_MATH_LIBRARY}")
-endif()
-
 # Recast & Detour ship neither CMake config nor pkg-config file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
