@@ -17,6 +17,7 @@
 #include "game/look/LevelViewSettings.h"
 #include "game/loot/ArrowController.h"
 #include "game/loot/HandJewelPlace.h"
+#include "game/loot/JewelController.h"
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/BorderPointController.h"
@@ -56,6 +57,7 @@ void RegisterGameTypes() {
     // police
     r.Add<PoliceController>();
     // loot
+    r.Add<JewelController>();
     r.Add<SafeController>();
     r.Add<JewelManager>();
     r.Add<HandJewelPlace>();

@@ -24,6 +24,15 @@ Vec3 HandJewelPlace::GetStartPoint() const {
     return p ? p->Xform().Position() : Vec3(0);
 }
 
+void HandJewelPlace::AddJewel(JewelController* inJewel, bool withRandomRotate) {
+    (void)inJewel;  // stacking the jewel arrives with the jewel holder
+    (void)withRandomRotate;
+}
+
+Vec3 HandJewelPlace::GetCurrentJewelLocalPosition() const {
+    return Vec3(0);  // the slots arrive with the jewel holder
+}
+
 void HandJewelPlace::Clear() {
     // Destroying the held jewels arrives with the jewel holder.
 }

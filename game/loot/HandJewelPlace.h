@@ -8,6 +8,8 @@
 
 namespace lootline {
 
+class JewelController;
+
 class HandJewelPlace : public Component {
     LOOTLINE_TYPE(HandJewelPlace)
 
@@ -19,6 +21,11 @@ class HandJewelPlace : public Component {
 
     // World position of `place` (slot 0); the zero vector without a place.
     Vec3 GetStartPoint() const;
+
+    // A jewel collected into the hand joins the stack.
+    void AddJewel(JewelController* inJewel, bool withRandomRotate);
+    // Local position of the slot the next jewel goes to.
+    Vec3 GetCurrentJewelLocalPosition() const;
 
 private:
     void Clear();        // GameStart

@@ -7,6 +7,10 @@ namespace lootline {
 
 class ObstructionGenerator : public Component {
     LOOTLINE_TYPE(ObstructionGenerator)
+
+    // Where a hand of clearance `handWidth` that is at `prevPosition` and wants to go to
+    // `nowPosition` may go.
+    Vec3 CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth);
 };
 
 }  // namespace lootline
