@@ -19,11 +19,6 @@ function(lootline_import name)
     INTERFACE_LINK_LIBRARIES "${ARG_LIBS}")
 endfunction()
 
-# Bullet: only the collision module and LinearMath. Debian's BulletConfig.cmake is broken, so use
-# CMake's own find module.
-find_package(Bullet MODULE REQUIRED)
-lootline_import(bullet INCLUDE ${BULLET_INCLUDE_DIRS} LIBS ${BULLET_COLLISION_LIBRARY} ${BULLET_MATH_LIBRARY})
-
 # Recast & Detour ship neither CMake config nor pkg-config file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
