@@ -25,10 +25,10 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/web/LocalStore.h"
 #include "engine/platform/web/WebCanvas.h"
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/glue/SceneRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
 
