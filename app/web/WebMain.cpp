@@ -13,14 +13,7 @@
 #include <memory>
 #include <string>
 
-#if defined(LOOTLINE_WEB_ENGINE_ONLY)
-#include "app/Demo.h"
-#include "engine/anim/Register.h"
-#include "engine/render/Register.h"
-#include "engine/ui/Register.h"
-#else
 #include "app/Runner.h"
-#endif
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/web/LocalStore.h"
@@ -59,6 +52,8 @@ EM_JS(int, lootline_scene_parameter, (char* out, int capacity), {
 EM_JS(void, lootline_first_frame, (), {
     var t = performance.now();
     globalThis.lootlineFirstFrameMs = t;
+    var status = document.getElementById("status");
+    if (status) status.textContent = "";
     console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
 });
 
@@ -96,17 +91,6 @@ struct WebGame {
     int64_t frames = 0;
     bool quit = false;
 };
-
-#if defined(LOOTLINE_WEB_ENGINE_ONLY)
-// Without the collision world there is no game either: the engine's own scenes only.
-void RegisterAllTypes() {
-    RegisterAssetTypes();
-    RegisterAnimTypes();
-    RegisterRenderTypes();
-    RegisterUiTypes();
-    Registry::Get().Add<DemoSpinner>();
-}
-#endif
 
 WebGame* g_game = nullptr;
 char g_name[256];
