@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 
 namespace lootline {
@@ -16,7 +17,6 @@ class HandController : public Component {
     bool actionForOtherObject = true;    // run time: trigger contacts are acted upon
 
     void OnStart() override;
-    void OnDestroy() override;
 
     void SetActionForOtherObject(bool value) { actionForOtherObject = value; }
     void Freeze(bool value);
@@ -25,6 +25,7 @@ class HandController : public Component {
 private:
     void StartHand();  // GameStart
     void StopHand();   // GameOver and EndRound
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

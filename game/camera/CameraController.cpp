@@ -1,7 +1,7 @@
 #include "game/camera/CameraController.h"
 
-#include "game/flow/Manager.h"
 #include "game/loot/ArrowController.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -11,15 +11,10 @@ void CameraController::Describe(TypeBuilder<CameraController>& t) {
 }
 
 void CameraController::OnStart() {
-    Manager::OnGameStart.Subscribe<&CameraController::StartAnim>(this);
-    Manager::OnGameOver.Subscribe<&CameraController::BringCloser>(this);
-    Manager::OnEndRound.Subscribe<&CameraController::FinishAnim>(this);
-}
-
-void CameraController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&CameraController::StartAnim>(this);
-    Manager::OnGameOver.Unsubscribe<&CameraController::BringCloser>(this);
-    Manager::OnEndRound.Unsubscribe<&CameraController::FinishAnim>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&CameraController::StartAnim>(round.OnGameStart, this);
+    subscriptions.Add<&CameraController::BringCloser>(round.OnGameOver, this);
+    subscriptions.Add<&CameraController::FinishAnim>(round.OnEndRound, this);
 }
 
 void CameraController::FinishAnimUp() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 
 namespace lootline {
 
@@ -12,7 +13,6 @@ class CameraController : public Component {
     LOOTLINE_TYPE(CameraController)
 
     void OnStart() override;
-    void OnDestroy() override;
 
     void FinishAnimUp();  // the safe has handed over its jewels
     void FinishAnimGo();  // the arm is back: the final move
@@ -22,6 +22,7 @@ private:
     void StartAnim();    // GameStart
     void BringCloser();  // GameOver
     void FinishAnim();   // EndRound
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -1,14 +1,12 @@
 #include "game/loot/ArrowController.h"
 
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
 void ArrowController::Describe(TypeBuilder<ArrowController>&) {}
 
-void ArrowController::OnStart() { Manager::OnGameStart.Subscribe<&ArrowController::ThisDestroy>(this); }
-
-void ArrowController::OnDestroy() { Manager::OnGameStart.Unsubscribe<&ArrowController::ThisDestroy>(this); }
+void ArrowController::OnStart() { subscriptions.Add<&ArrowController::ThisDestroy>(Round::Of(*this).OnGameStart, this); }
 
 void ArrowController::ThisDestroy() {
     // Removing the last round's arrow arrives with the score arrow.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 
 namespace lootline {
 
@@ -9,10 +10,10 @@ class ArrowController : public Component {
     LOOTLINE_TYPE(ArrowController)
 
     void OnStart() override;
-    void OnDestroy() override;
 
 private:
     void ThisDestroy();  // GameStart
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

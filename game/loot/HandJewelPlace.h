@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 
@@ -15,7 +16,6 @@ class HandJewelPlace : public Component {
     Ref<SceneObject> place;           // authored: slot 0 and the stacking direction (forward)
 
     void OnStart() override;
-    void OnDestroy() override;
 
     // World position of `place` (slot 0); the zero vector without a place.
     Vec3 GetStartPoint() const;
@@ -23,6 +23,7 @@ class HandJewelPlace : public Component {
 private:
     void Clear();        // GameStart
     void JewelsDeath();  // GameOver
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -1,31 +1,24 @@
 #include "game/loot/JewelManager.h"
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 
 namespace lootline {
 
 void JewelManager::Describe(TypeBuilder<JewelManager>&) {}
 
 void JewelManager::OnCreate() {
-    if (instance) {
-        GetScene().Destroy(&Owner());
-        return;
-    }
-    instance = this;
+    if (!Round::Of(*this).Register(*this)) GetScene().Destroy(&Owner());
 }
 
 void JewelManager::OnStart() {
     // A duplicate waits for its destruction at the end of the frame without hooking in.
-    if (Registered()) Manager::OnGameStart.Subscribe<&JewelManager::Clear>(this);
+    if (Registered()) subscriptions.Add<&JewelManager::Clear>(Round::Of(*this).OnGameStart, this);
 }
 
-void JewelManager::OnDestroy() {
-    if (Registered()) Manager::OnGameStart.Unsubscribe<&JewelManager::Clear>(this);
-}
+bool JewelManager::Registered() const { return Round::Of(*this).Instance<JewelManager>() == this; }
 
 void JewelManager::ReturnInScene() {
-    if (JewelManager* m = instance.Get()) m->ReturnInSceneLocal();
+    if (JewelManager* m = Instance()) m->ReturnInSceneLocal();
 }
 
 void JewelManager::ReturnInSceneLocal() {

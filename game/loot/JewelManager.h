@@ -3,7 +3,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Ref.h"
+#include "engine/scene/Event.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -12,19 +13,19 @@ class JewelManager : public Component {
 
     void OnCreate() override;
     void OnStart() override;
-    void OnDestroy() override;
 
     // Puts the jewels taken in the lost round back; nothing without a live instance.
     static void ReturnInScene();
-    static JewelManager* Instance() { return instance.Get(); }
+    // The live instance of the current round, or null.
+    static JewelManager* Instance() { return Round::CurrentInstance<JewelManager>(); }
 
     void ReturnInSceneLocal();
 
 private:
     void Clear();  // GameStart
 
-    bool Registered() const { return instance.Get() == this; }
-    static inline Ref<JewelManager> instance;
+    bool Registered() const;
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

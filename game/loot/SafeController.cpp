@@ -1,6 +1,6 @@
 #include "game/loot/SafeController.h"
 
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -9,13 +9,9 @@ void SafeController::Describe(TypeBuilder<SafeController>& t) {
 }
 
 void SafeController::OnStart() {
-    Manager::OnGameStart.Subscribe<&SafeController::ResetState>(this);
-    Manager::OnEndRound.Subscribe<&SafeController::CollectAllJewelInHnad>(this);
-}
-
-void SafeController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&SafeController::ResetState>(this);
-    Manager::OnEndRound.Unsubscribe<&SafeController::CollectAllJewelInHnad>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&SafeController::ResetState>(round.OnGameStart, this);
+    subscriptions.Add<&SafeController::CollectAllJewelInHnad>(round.OnEndRound, this);
 }
 
 void SafeController::CollectJewel() {

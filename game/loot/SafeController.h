@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 
 namespace lootline {
 
@@ -9,7 +10,6 @@ class SafeController : public Component {
     LOOTLINE_TYPE(SafeController)
 
     void OnStart() override;
-    void OnDestroy() override;
 
     // Right after GameStart: the safe fills itself with jewels.
     void CollectJewel();
@@ -17,6 +17,7 @@ class SafeController : public Component {
 private:
     void ResetState();             // GameStart
     void CollectAllJewelInHnad();  // EndRound
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -1,21 +1,16 @@
 #include "game/police/PoliceController.h"
 
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
 void PoliceController::Describe(TypeBuilder<PoliceController>&) {}
 
 void PoliceController::OnStart() {
-    Manager::OnGameStart.Subscribe<&PoliceController::Restart>(this);
-    Manager::OnGameOver.Subscribe<&PoliceController::TurnOff>(this);
-    Manager::OnEndRound.Subscribe<&PoliceController::TurnOff>(this);
-}
-
-void PoliceController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&PoliceController::Restart>(this);
-    Manager::OnGameOver.Unsubscribe<&PoliceController::TurnOff>(this);
-    Manager::OnEndRound.Unsubscribe<&PoliceController::TurnOff>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&PoliceController::Restart>(round.OnGameStart, this);
+    subscriptions.Add<&PoliceController::TurnOff>(round.OnGameOver, this);
+    subscriptions.Add<&PoliceController::TurnOff>(round.OnEndRound, this);
 }
 
 void PoliceController::Restart() {

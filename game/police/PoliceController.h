@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 
 namespace lootline {
 
@@ -9,11 +10,11 @@ class PoliceController : public Component {
     LOOTLINE_TYPE(PoliceController)
 
     void OnStart() override;
-    void OnDestroy() override;
 
 private:
     void Restart();  // GameStart
     void TurnOff();  // GameOver and EndRound
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline
