@@ -19,6 +19,7 @@
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/BorderPointController.h"
+#include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
 
@@ -294,8 +295,107 @@ void Manager::SaveNewLevelIndex() {
     TraceFlow("store", Json{{"key", kLevelIndexKey}, {"value", currentLevelIndex}});
 }
 
+// ---- side walls and play borders ----
+
+void Manager::Host::SetLeftWall(WallController* wall) {
+    m_.leftWall = wall;
+    m_.GetRound().leftBorder = wall->Xform().Position().x;
+}
+
+void Manager::Host::SetRightWall(WallController* wall) {
+    m_.rightWall = wall;
+    m_.GetRound().rightBorder = wall->Xform().Position().x;
+}
+
+float Manager::GetWallWidth_NoStatic() const {
+    const WallController* prototype = wallPrefab.Prototype();
+    return prototype ? prototype->Width() : 1.0f;
+}
+
+WallController* Manager::CreateWall(WallType type) {
+    if (!wallPrefab) return nullptr;
+    SceneObject* parent = pathObject.Get();
+    WallController* wall = GetScene().Spawn(wallPrefab, parent ? &parent->Xform() : nullptr);
+    if (wall) wall->SetCurrentType(type);
+    return wall;
+}
+
+void Manager::InitLeftWall() {
+    Round& round = GetRound();
+    if (!leftWall) leftWall = CreateWall(WallType::Left);
+    if (WallController* wall = leftWall.Get()) wall->SetXPos(round.leftBorder);
+    if (HandController* h = hand.Get()) h->SetLeftBorder(round.leftBorder);
+}
+
+void Manager::InitRightWall() {
+    Round& round = GetRound();
+    if (!rightWall) rightWall = CreateWall(WallType::Right);
+    if (WallController* wall = rightWall.Get()) wall->SetXPos(round.rightBorder);
+    if (HandController* h = hand.Get()) h->SetRightBorder(round.rightBorder);
+}
+
 void Manager::InitWalls() {
-    // Laying out the side walls arrives with the borders and side walls.
+    Round& round = GetRound();
+    if (round.needInitLeftWall) InitLeftWall();
+    if (round.needInitRightWall) InitRightWall();
+    if (ObstructionGenerator* g = obstructionGenerator.Get()) {
+        g->Clear();
+        g->GenerateWallObstruction();
+    }
+}
+
+void Manager::InitWallsInEditorMode() {
+    ClearWall();
+    InitLeftWallInEditorMode();
+    InitRightWallInEditorMode();
+    if (ObstructionGenerator* g = obstructionGenerator.Get()) {
+        g->ClearImmediate();
+        g->GenerateWallObstruction();
+    }
+}
+
+void Manager::ClearWall() {
+    Scene& scene = GetScene();
+    if (WallController* wall = leftWall.Get()) scene.DestroyNow(&wall->Owner());
+    if (WallController* wall = rightWall.Get()) scene.DestroyNow(&wall->Owner());
+    if (ObstructionGenerator* g = obstructionGenerator.Get()) g->ClearImmediate();
+    // Also pieces placed by hand that never registered.
+    for (ObstructionController* o : scene.FindAll<ObstructionController>(true))
+        if (!o->Owner().DestroyPending()) scene.DestroyNow(&o->Owner());
+}
+
+void Manager::InitLeftWallInEditorMode() {
+    Round& round = GetRound();
+    if (const BorderPointController* point = leftBorderPoint.Get()) round.leftBorder = point->Xform().Position().x;
+    if (WallController* wall = leftWall.Get()) {
+        wall->Owner().SetActive(false);
+    } else {
+        leftWall = CreateWall(WallType::Left);
+    }
+    WallController* wall = leftWall.Get();
+    if (wall) {
+        wall->SetXPos(round.leftBorder);
+        wall->type = WallType::Left;
+    }
+    if (HandController* h = hand.Get()) h->SetLeftBorder(round.leftBorder);
+    if (wall) wall->Owner().SetActive(true);
+}
+
+void Manager::InitRightWallInEditorMode() {
+    Round& round = GetRound();
+    if (const BorderPointController* point = rightBorderPoint.Get()) round.rightBorder = point->Xform().Position().x;
+    if (WallController* wall = rightWall.Get()) {
+        wall->Owner().SetActive(false);
+    } else {
+        rightWall = CreateWall(WallType::Right);
+    }
+    WallController* wall = rightWall.Get();
+    if (wall) {
+        wall->SetXPos(round.rightBorder);
+        wall->type = WallType::Right;
+    }
+    if (HandController* h = hand.Get()) h->SetRightBorder(round.rightBorder);
+    if (wall) wall->Owner().SetActive(true);
 }
 
 }  // namespace lootline

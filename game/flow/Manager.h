@@ -43,6 +43,7 @@ class ThiefController;
 class UiRect;
 class UiText;
 class WallController;
+enum class WallType : int32_t;
 
 using GameStartEvent = Event;
 using GameOverEvent = Event;
@@ -87,6 +88,31 @@ class Manager : public Component {
     static float RightBorder() { return Round::RightBorder(); }  // world x of the right side wall
     // True while a round runs: set by StartRound, cleared by GameOver and FinishRound.
     static bool StartRoundClicked() { return Round::StartRoundClicked(); }
+
+    // ---- side walls and play borders ----
+    // A side wall registers: the border on its side moves to its x (nothing without a manager).
+    static void SetLeftWall(WallController* wall) { Round::SetLeftWall(wall); }
+    static void SetRightWall(WallController* wall) { Round::SetRightWall(wall); }
+    // A new border value; the wall on that side is placed at once, or, with no manager alive,
+    // flagged to be placed by InitWalls.
+    static void SetLeftBorder(float value) { Round::SetLeftBorder(value); }
+    static void SetRightBorder(float value) { Round::SetRightBorder(value); }
+    static bool NeedInitLeftWall() { return Round::NeedInitLeftWall(); }
+    static bool NeedInitRightWall() { return Round::NeedInitRightWall(); }
+    // The wall template's width; 1 without a manager or template.
+    static float GetWallWidth() { return Round::GetWallWidth(); }
+    float GetWallWidth_NoStatic() const;
+    void InitLeftWall();
+    void InitRightWall();
+    // The flagged walls, then ten fresh obstacle rows. Not part of the round flow.
+    void InitWalls();
+    // Authoring layout (immediate destruction): walls at the border markers, fresh rows.
+    void InitWallsInEditorMode();
+    void ClearWall();
+    void InitLeftWallInEditorMode();
+    void InitRightWallInEditorMode();
+    WallController* LeftWall() const { return leftWall.Get(); }
+    WallController* RightWall() const { return rightWall.Get(); }
 
     // ---- rounds ----
     void StartRound();    // ignored while a round runs
@@ -133,6 +159,11 @@ private:
         void CameraIsMoving() override;
         void ArrowHasUp() override;
         void AllJewelInScene() override;
+        void SetLeftWall(WallController* wall) override;
+        void SetRightWall(WallController* wall) override;
+        void InitLeftWall() override { m_.InitLeftWall(); }
+        void InitRightWall() override { m_.InitRightWall(); }
+        float GetWallWidth() override { return m_.GetWallWidth_NoStatic(); }
 
     private:
         Manager& m_;
@@ -148,7 +179,7 @@ private:
     void InitArrow();
     void SetCurrentPath();
     void SaveNewLevelIndex();
-    void InitWalls();
+    WallController* CreateWall(WallType type);
     int32_t ReadStoredLevelIndex();
 
     // ---- run time ----

@@ -138,6 +138,53 @@ void Round::FinishRound() {
     }
 }
 
+// ---- side walls and play borders ----
+
+void Round::SetLeftWall(WallController* wall) {
+    if (RoundHost* h = CurrentHost(); h && wall) h->SetLeftWall(wall);
+}
+
+void Round::SetRightWall(WallController* wall) {
+    if (RoundHost* h = CurrentHost(); h && wall) h->SetRightWall(wall);
+}
+
+void Round::SetLeftBorder(float value) {
+    Round* r = Current();
+    if (!r) return;
+    r->leftBorder = value;
+    if (RoundHost* h = r->Host()) {
+        h->InitLeftWall();
+    } else {
+        r->needInitLeftWall = true;
+    }
+}
+
+void Round::SetRightBorder(float value) {
+    Round* r = Current();
+    if (!r) return;
+    r->rightBorder = value;
+    if (RoundHost* h = r->Host()) {
+        h->InitRightWall();
+    } else {
+        r->needInitRightWall = true;
+    }
+}
+
+bool Round::NeedInitLeftWall() {
+    const Round* r = Current();
+    return r && r->needInitLeftWall;
+}
+
+bool Round::NeedInitRightWall() {
+    const Round* r = Current();
+    return r && r->needInitRightWall;
+}
+
+float Round::GetWallWidth() {
+    RoundHost* h = CurrentHost();
+    return h ? h->GetWallWidth() : 1.0f;
+}
+
 #define LOOTLINE_ROUND_REPORT(name)             \
     void Round::name() {                        \
         if (RoundHost* h = CurrentHost()) h->name(); \

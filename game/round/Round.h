@@ -40,6 +40,7 @@ namespace lootline {
 class HandController;
 class SceneObject;
 class Template;
+class WallController;
 
 // What the manager serves to the round (implemented for Manager; the round holds no game logic).
 class RoundHost {
@@ -63,6 +64,12 @@ public:
     virtual void CameraIsMoving() = 0;
     virtual void ArrowHasUp() = 0;
     virtual void AllJewelInScene() = 0;
+    // side walls and play borders (the round keeps the border values)
+    virtual void SetLeftWall(WallController* wall) { (void)wall; }
+    virtual void SetRightWall(WallController* wall) { (void)wall; }
+    virtual void InitLeftWall() {}   // place the left wall at the round's leftBorder
+    virtual void InitRightWall() {}
+    virtual float GetWallWidth() { return 1; }
 };
 
 // The publisher's two reports, as the round and the manager make them (implemented by the
@@ -132,6 +139,18 @@ public:
     static void CameraIsMoving();
     static void ArrowHasUp();
     static void AllJewelInScene();
+
+    // ---- side walls and play borders ----
+    // A side wall registers: the border on its side moves to its x (nothing without a manager).
+    static void SetLeftWall(WallController* wall);
+    static void SetRightWall(WallController* wall);
+    // A new border value; the manager places the wall on that side at once, or, with no manager,
+    // the round flags it to be placed later (needInitLeftWall / needInitRightWall).
+    static void SetLeftBorder(float value);
+    static void SetRightBorder(float value);
+    static bool NeedInitLeftWall();   // false
+    static bool NeedInitRightWall();  // false
+    static float GetWallWidth();      // 1
 
     // What GameOver and FinishRound do without a manager: the publisher's report, the flag and
     // the event. The manager's own versions add their trace line and the hand's freeze.

@@ -1,0 +1,29 @@
+// Checks for programmer misuse: a condition the calling code must make true, never something a
+// file or the player can cause (those are Problems, engine/core/Problem.h).
+//
+//   if (!LOOTLINE_CHECK(index < size, "collider index out of range")) return nullptr;
+//
+// A failed check in the sanitizer build (LOOTLINE_SANITIZE) prints where it failed and aborts,
+// so tests stop at the fault. In other builds it writes one line to stderr the first time that
+// check fails (later failures of the same check are silent) and the expression answers false, so
+// the caller takes its safe way out. The condition is evaluated exactly once in every build.
+#pragma once
+
+#include <atomic>
+
+namespace lootline {
+
+// Reports a failed check; aborts in the sanitizer build, else answers false. `reported` is the
+// check's own flag, so that each check site writes at most once.
+bool CheckFailed(const char* file, int line, const char* condition, const char* message,
+                 std::atomic<bool>& reported);
+
+}  // namespace lootline
+
+#define LOOTLINE_CHECK(condition, message)                                                       \
+    (static_cast<bool>(condition) ? true                                                         \
+                                  : ::lootline::CheckFailed(__FILE__, __LINE__, #condition, message, \
+                                                            []() -> std::atomic<bool>& {        \
+                                                                static std::atomic<bool> once{false}; \
+                                                                return once;                     \
+                                                            }()))
