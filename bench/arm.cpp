@@ -27,7 +27,6 @@ struct ArmScene {
     PathManager* path;
 
     ArmScene() {
-        Manager::ResetStaticState();
         ThiefController& thief = scene.CreateObject("Thief").AddComponent<ThiefController>();
         hand = &scene.CreateObject("Hand").AddComponent<HandController>();
         SceneObject& o = scene.CreateObject("Path");

@@ -6,11 +6,11 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "game/arm/PathManager.h"
-#include "game/flow/Manager.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/ObstructionGenerator.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -37,20 +37,19 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
 
 // ---- life ----
 
+void HandController::OnCreate() { JewelHand::Register(*this, *this); }
+
 void HandController::OnStart() {
     if (!handGameObject) handGameObject = &Owner();
     HandStartMapPosition = HandObject().Xform().Position();
     StartHand();
-    Manager::OnGameStart.Subscribe<&HandController::StartHand>(this);
-    Manager::OnEndRound.Subscribe<&HandController::StopHand>(this);
-    Manager::OnGameOver.Subscribe<&HandController::StopHand>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&HandController::StartHand>(round.OnGameStart, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnEndRound, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnGameOver, this);
 }
 
-void HandController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&HandController::StartHand>(this);
-    Manager::OnEndRound.Unsubscribe<&HandController::StopHand>(this);
-    Manager::OnGameOver.Unsubscribe<&HandController::StopHand>(this);
-}
+void HandController::OnDestroy() { JewelHand::Unregister(*this, *this); }
 
 void HandController::OnUpdate() {
     if (!freeze) return;
@@ -74,16 +73,14 @@ SceneObject& HandController::HandObject() const {
 
 // ---- borders ----
 
-float HandController::WallWidth() const {
-    return 1;  // the wall template's width arrives with the side walls
-}
+float HandController::WallWidth() const { return Round::GetWallWidth(); }
 
 float HandController::LeftLimitFor(float border) const { return border + WallWidth() / 2 + currentWidth; }
 float HandController::RightLimitFor(float border) const { return border - WallWidth() / 2 - currentWidth; }
 
 float HandController::RightBorder() {
     if (!maxWidthBorder) {
-        maxWidthBorder = RightLimitFor(Manager::RightBorder());
+        maxWidthBorder = RightLimitFor(Round::RightBorder());
         TraceBorders();
     }
     return *maxWidthBorder;
@@ -91,7 +88,7 @@ float HandController::RightBorder() {
 
 float HandController::LeftBorder() {
     if (!minWidthBorder) {
-        minWidthBorder = LeftLimitFor(Manager::LeftBorder());
+        minWidthBorder = LeftLimitFor(Round::LeftBorder());
         TraceBorders();
     }
     return *minWidthBorder;
@@ -109,8 +106,8 @@ void HandController::SetRightBorder(float value) {
 
 void HandController::TraceBorders() {
     // The limits as the hand would keep to them now, without filling an empty cache.
-    const float left = minWidthBorder ? *minWidthBorder : LeftLimitFor(Manager::LeftBorder());
-    const float right = maxWidthBorder ? *maxWidthBorder : RightLimitFor(Manager::RightBorder());
+    const float left = minWidthBorder ? *minWidthBorder : LeftLimitFor(Round::LeftBorder());
+    const float right = maxWidthBorder ? *maxWidthBorder : RightLimitFor(Round::RightBorder());
     if (tracedLeft_ == left && tracedRight_ == right) return;
     tracedLeft_ = left;
     tracedRight_ = right;
@@ -237,7 +234,7 @@ void HandController::OnTriggerBegin(Collider& other) {
     if (!actionForOtherObject) return;
     if (JewelController* jewel = other.Owner().GetComponent<JewelController>()) jewel->Collect(false);
     // Independently of a jewel on the same object.
-    if (other.Owner().GetComponent<SafeController>()) Manager::FinishRound();
+    if (other.Owner().GetComponent<SafeController>()) Round::FinishRound();
 }
 
 // ---- freeze, jewel roll, retraction, arrest ----
@@ -259,12 +256,12 @@ void HandController::AddJewel(JewelController* inJewel, bool withRandomRotate) {
     if (HandJewelPlace* holder = handJewelPlace.Get()) holder->AddJewel(inJewel, withRandomRotate);
 }
 
-Vec3 HandController::GetCurrentJewelLocalPositonInHand() const {
+Vec3 HandController::GetCurrentJewelLocalPositonInHand() {
     const HandJewelPlace* holder = handJewelPlace.Get();
     return holder ? holder->GetCurrentJewelLocalPosition() : Vec3(0);
 }
 
-HandJewelPlace* HandController::GetCurrentJewelPlace() const { return handJewelPlace.Get(); }
+HandJewelPlace* HandController::GetCurrentJewelPlace() { return handJewelPlace.Get(); }
 
 void HandController::MoveBack() { StartRoutine(MoveBackCoroutine()); }
 
@@ -280,7 +277,7 @@ Routine HandController::MoveBackCoroutine() {
         // A duration of 0 or less ends at once, without moving the hand.
         if (currentTime >= moveBackAnimTime) {
             GetScene().GetTrace().Write("handRetractEnd", Json{{"length", PathManager::GetDistancePath()}});
-            Manager::HandIsReturn();
+            Round::HandIsReturn();
             co_return;
         }
         currentTime = std::min(currentTime + DeltaTime(), moveBackAnimTime);
@@ -315,7 +312,7 @@ void HandController::Arest(bool value, Component* policeHandler) {
     if (!value) return;
     const Transform& hand = HandObject().Xform();
     SceneObject* cuffs = nullptr;
-    if (std::shared_ptr<Template> prefab = Manager::GetHandscuffsPrefab()) cuffs = GetScene().Spawn(*prefab);
+    if (std::shared_ptr<Template> prefab = Round::GetHandscuffsPrefab()) cuffs = GetScene().Spawn(*prefab);
     GetScene().GetTrace().Write("handArrested");
     if (!cuffs) return;
     handscuffsGameObejct = cuffs;

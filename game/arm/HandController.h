@@ -24,9 +24,11 @@
 
 #include "engine/core/Curve.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "game/arm/InputType.h"
+#include "game/loot/JewelHand.h"
 
 namespace lootline {
 
@@ -34,7 +36,7 @@ class HandJewelPlace;
 class JewelController;
 class ObstructionGenerator;
 
-class HandController : public Component {
+class HandController : public Component, public JewelHand {
     LOOTLINE_TYPE(HandController)
 
     // ---- authored ----
@@ -88,12 +90,15 @@ class HandController : public Component {
     // ---- the decided round ----
     void Freeze(bool value);
     void MoveBack();
-    void AddJewel(JewelController* inJewel, bool withRandomRotate);
-    Vec3 GetCurrentJewelLocalPositonInHand() const;
-    HandJewelPlace* GetCurrentJewelPlace() const;
+    // The loot's side of the hand (JewelHand).
+    void AddJewel(JewelController* inJewel, bool withRandomRotate) override;
+    Vec3 GetCurrentJewelLocalPositonInHand() override;
+    HandJewelPlace* GetCurrentJewelPlace() override;
     // Removes old handcuffs and, when `value`, puts new ones on, turned by the officer's side.
+    // The officer comes as its component: officers live above the arm.
     void Arest(bool value, Component* policeHandler);
 
+    void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
     void OnAfterUpdate() override;
@@ -110,6 +115,7 @@ private:
     Routine MoveBackCoroutine();
     Routine HandRotateWithJewel();
 
+    Subscriptions subscriptions;  // end with the component
     // The limits last written to the trace.
     std::optional<float> tracedLeft_, tracedRight_;
 };

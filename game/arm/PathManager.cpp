@@ -5,7 +5,6 @@
 
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
-#include "game/flow/Manager.h"
 
 namespace lootline {
 
@@ -15,7 +14,7 @@ namespace {
 constexpr float kShortPiece = 0.005f;
 
 bool HandPosition(Vec3& out) {
-    const HandController* h = Manager::Hand();
+    const HandController* h = Round::Hand();
     if (!h) return false;
     out = h->Xform().Position();
     return true;
@@ -39,16 +38,18 @@ void PathManager::Describe(TypeBuilder<PathManager>& t) {
 
 // ---- life ----
 
-void PathManager::OnCreate() { instance = this; }
+void PathManager::OnCreate() {
+    // The one created last is the instance.
+    Round& round = Round::Of(*this);
+    if (PathManager* old = round.Instance<PathManager>()) round.Unregister(*old);
+    round.Register(*this);
+}
 
-void PathManager::OnStart() { Manager::OnGameStart.Subscribe<&PathManager::ClearPath>(this); }
+void PathManager::OnStart() { subscriptions.Add<&PathManager::ClearPath>(Round::Of(*this).OnGameStart, this); }
 
 void PathManager::OnUpdate() { LineAnimation(); }
 
-void PathManager::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&PathManager::ClearPath>(this);
-    if (instance.Get() == this) instance.Reset();
-}
+void PathManager::OnDestroy() { Round::Of(*this).Unregister(*this); }
 
 // ---- static forwarding ----
 
@@ -63,7 +64,7 @@ void PathManager::CheckStartPoints() {
 }
 Vec3 PathManager::GetLastPosition() {
     PathManager* p = Instance();
-    return p ? p->GetLastPositionLocal() : Manager::GetStartPointPosition();
+    return p ? p->GetLastPositionLocal() : Round::GetStartPointPosition();
 }
 bool PathManager::TryDeletePrevPoint() {
     PathManager* p = Instance();
@@ -75,11 +76,11 @@ float PathManager::GetDistancePath() {
 }
 Vec3 PathManager::GetPositionForDistance(float distance, bool withDeleteAfterPoint) {
     PathManager* p = Instance();
-    return p ? p->GetPositionForDistanceLocal(distance, withDeleteAfterPoint) : Manager::GetStartPointPosition();
+    return p ? p->GetPositionForDistanceLocal(distance, withDeleteAfterPoint) : Round::GetStartPointPosition();
 }
 Vec3 PathManager::GetDirectionForDistance(float distance) {
     PathManager* p = Instance();
-    return p ? p->GetDirectionForDistanceLocal(distance) : Manager::GetStartPointDirection();
+    return p ? p->GetDirectionForDistanceLocal(distance) : Round::GetStartPointDirection();
 }
 void PathManager::EnableAnimation() {
     if (PathManager* p = Instance()) p->lineAnimIsEnabled = true;
@@ -114,7 +115,7 @@ void PathManager::ClearPath() {
 void PathManager::CheckStartPointsLocal() {
     if (!isLineRenderer) return;
     LineRenderer* line = lineRenderer.Get();
-    const HandController* hand = Manager::Hand();
+    const HandController* hand = Round::Hand();
     if (!line || !hand) return;
     const Vec3 at = hand->Xform().Position();
     if (line->PositionCount() <= 0) {
@@ -172,7 +173,7 @@ void PathManager::AddPoint_Local(Vec3 inPoint) {
     if (!segment) return;
     currentShoulder = segment;
     segment->Xform().SetPosition(inPoint);
-    segment->SetTargetHand(Manager::Hand());
+    segment->SetTargetHand(Round::Hand());
     path.push_back(segment);
     TracePoint(static_cast<int>(path.size()) - 1, inPoint);
     if (distanceItems.empty()) return;
@@ -198,11 +199,11 @@ void PathManager::TracePoint(int index, Vec3 point) {
 Vec3 PathManager::GetLastPositionLocal() {
     if (isLineRenderer) {
         const LineRenderer* line = lineRenderer.Get();
-        if (!line || line->PositionCount() < 2) return Manager::GetStartPointPosition();
+        if (!line || line->PositionCount() < 2) return Round::GetStartPointPosition();
         return line->GetPosition(line->PositionCount() - 2);
     }
     const ShoulderController* newest = path.empty() ? nullptr : path.back().Get();
-    return newest ? newest->GetStartPosition() : Manager::GetStartPointPosition();
+    return newest ? newest->GetStartPosition() : Round::GetStartPointPosition();
 }
 
 bool PathManager::TryDeletePrevPointLocal() {
@@ -310,11 +311,11 @@ Vec3 PathManager::GetPositionForDistanceLocal(float distance, bool withDeleteAft
     const std::vector<DistanceItem>& items = DistanceItems();
     const int m = static_cast<int>(items.size());
     // Before the path has a piece there is nothing to interpolate: the thief's position.
-    if (m < 2) return Manager::GetStartPointPosition();
+    if (m < 2) return Round::GetStartPointPosition();
     const float d = std::min(distance, total);
     const size_t reach = FirstSampleReaching(d, false);
     const int index = reach == items.size() ? m - 2 : static_cast<int>(reach) - 1;
-    if (index < 0) return Manager::GetStartPointPosition();
+    if (index < 0) return Round::GetStartPointPosition();
     const int j = index + 1;
     const DistanceItem& a = items[static_cast<size_t>(index)];
     const DistanceItem& b = items[static_cast<size_t>(j)];
@@ -360,11 +361,11 @@ Vec3 PathManager::GetDirectionForDistanceLocal(float distance) {
     const std::vector<DistanceItem>& items = DistanceItems();
     const int m = static_cast<int>(items.size());
     // Before the path has a piece: the way back is the reverse of the thief's facing.
-    if (m < 2) return -Manager::GetStartPointDirection();
+    if (m < 2) return -Round::GetStartPointDirection();
     const float d = std::min(distance, total);
     const size_t above = FirstSampleReaching(d, true);
     const int i = above == items.size() ? m - 2 : static_cast<int>(above) - 1;
-    if (i < 0) return Manager::GetStartPointDirection();
+    if (i < 0) return Round::GetStartPointDirection();
     return items[static_cast<size_t>(i)].direction;
 }
 

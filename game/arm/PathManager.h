@@ -27,10 +27,12 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Template.h"
 #include "game/arm/DistanceItem.h"
 #include "game/arm/ShoulderController.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -87,8 +89,8 @@ class PathManager : public Component {
     void OnUpdate() override;
     void OnDestroy() override;
 
-    // The live instance, or null.
-    static PathManager* Instance() { return instance.Get(); }
+    // The live instance of the current round, or null.
+    static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 
 private:
     void ClearPath();  // GameStart
@@ -109,7 +111,7 @@ private:
     float recordedLength_ = 0;
     Vec3 lastRecorded_{0};
 
-    static inline Ref<PathManager> instance;
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -16,6 +16,7 @@
 #include "game/arm/PathManager.h"
 #include "game/flow/Manager.h"
 #include "game/input/ThiefController.h"
+#include "game/round/Round.h"
 
 namespace lootline::test {
 
@@ -32,7 +33,6 @@ protected:
     const Vec3 kHandAt{0, 1, 0};
 
     ArmTest() {
-        Manager::ResetStaticState();
         Application::Get().Reset();
         scene->GetTrace().Capture(true);
         SceneObject& thiefObject = scene->CreateObject("Thief");
@@ -51,13 +51,17 @@ protected:
         manager->thiefObject = thief;
     }
     ~ArmTest() override {
+        // Every component's subscriptions end with it.
+        Round& round = GetRound();
+        while (!scene->Roots().empty()) scene->DestroyNow(scene->Roots().back());
+        EXPECT_EQ(round.OnGameStart.Count(), 0u);
+        EXPECT_EQ(round.OnGameOver.Count(), 0u);
+        EXPECT_EQ(round.OnEndRound.Count(), 0u);
         scene.reset();
-        EXPECT_EQ(Manager::OnGameStart.Count(), 0u);
-        EXPECT_EQ(Manager::OnGameOver.Count(), 0u);
-        EXPECT_EQ(Manager::OnEndRound.Count(), 0u);
-        Manager::ResetStaticState();
         Application::Get().Reset();
     }
+
+    Round& GetRound() { return scene->Service<Round>(); }
 
     void Frame(float dt = kDt) { scene->Frame(dt); }
     // Starts the round and shows the hand, as the thief's arm animation does.

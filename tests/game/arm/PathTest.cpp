@@ -23,7 +23,7 @@ TEST_F(PathTest, RoundStartLeavesOnePointAndStartPointsAddOneBehindTheHand) {
     line->SetPositions({{5, 1, 5}, {5, 1, 6}, {5, 1, 7}});
     PathManager::GetDistancePath();
     PathManager::DisableAnimation();
-    Manager::OnGameStart.Raise();
+    GetRound().OnGameStart.Raise();
     ASSERT_EQ(line->PositionCount(), 1);
     ExpectNear(line->GetPosition(0), {5, 1, 5});  // kept where it was
     EXPECT_TRUE(path->distanceItems.empty());
@@ -113,8 +113,8 @@ TEST_F(PathTest, PositionAndDirectionForDistance) {
     StartAndShow();
     UseBentLine();
     struct Row { float d; Vec3 position, direction; };
-    const Vec3 start = Manager::GetStartPointPosition();
-    const Vec3 startDirection = Manager::GetStartPointDirection();
+    const Vec3 start = Round::GetStartPointPosition();
+    const Vec3 startDirection = Round::GetStartPointDirection();
     const Row rows[] = {
         {-1, start, startDirection},                   // before the path: the thief
         {0, start, Normalized(Vec3(0, 1, 1))},         // at the start: sample 0's direction
@@ -316,7 +316,7 @@ TEST_F(SegmentPathTest, SamplesAndTrimmingOnSegments) {
     EXPECT_TRUE(newest->Owner().DestroyPending());
 
     // A round start destroys every segment and empties the samples.
-    Manager::OnGameStart.Raise();
+    GetRound().OnGameStart.Raise();
     EXPECT_TRUE(path->path.empty());
     EXPECT_TRUE(path->distanceItems.empty());
     Frame();

@@ -1,0 +1,314 @@
+#include "engine/mesh/MeshFile.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+// tinygltf is compiled here and only here. Images are never decoded (materials are our own), and
+// the library is used without exceptions.
+#define TINYGLTF_IMPLEMENTATION
+#define TINYGLTF_NO_STB_IMAGE
+#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define TINYGLTF_NO_EXTERNAL_IMAGE
+#define TINYGLTF_NOEXCEPTION
+#include <tiny_gltf.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace lootline {
+
+namespace {
+
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+               const unsigned char*, int, void*) {
+    return true;
+}
+
+// Where an accessor's elements lie, after checking that every byte it names is inside its buffer.
+struct Span {
+    const unsigned char* base = nullptr;
+    size_t count = 0;
+    size_t stride = 0;
+    int componentType = 0;
+    int componentSize = 0;
+    bool normalized = false;
+};
+
+bool Locate(const tinygltf::Model& model, int index, int components, Span& span, std::string& error) {
+    const std::string what = "accessor " + std::to_string(index);
+    if (index < 0 || index >= static_cast<int>(model.accessors.size())) {
+        error = what + " does not exist";
+        return false;
+    }
+    const tinygltf::Accessor& acc = model.accessors[static_cast<size_t>(index)];
+    if (acc.sparse.isSparse) {
+        error = what + " is sparse, which is not supported";
+        return false;
+    }
+    const int have = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
+    if (have != components) {
+        error = what + " has " + std::to_string(have) + " components, expected " +
+                std::to_string(components);
+        return false;
+    }
+    if (acc.bufferView < 0 || acc.bufferView >= static_cast<int>(model.bufferViews.size())) {
+        error = what + " has no buffer view";
+        return false;
+    }
+    const tinygltf::BufferView& view = model.bufferViews[static_cast<size_t>(acc.bufferView)];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) {
+        error = what + "'s buffer view names no buffer";
+        return false;
+    }
+    const std::vector<unsigned char>& data = model.buffers[static_cast<size_t>(view.buffer)].data;
+    span.componentSize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(acc.componentType));
+    const int stride = acc.ByteStride(view);
+    if (span.componentSize <= 0 || stride <= 0) {
+        error = what + " has an unknown component type or stride";
+        return false;
+    }
+    const uint64_t element = static_cast<uint64_t>(span.componentSize) * static_cast<uint64_t>(components);
+    const uint64_t bytes = acc.count == 0 ? 0 : (acc.count - 1) * static_cast<uint64_t>(stride) + element;
+    if (static_cast<uint64_t>(view.byteOffset) + view.byteLength > data.size() ||
+        static_cast<uint64_t>(acc.byteOffset) + bytes > view.byteLength) {
+        error = what + " reaches past the end of its buffer";
+        return false;
+    }
+    span.base = data.data() + view.byteOffset + acc.byteOffset;
+    span.count = acc.count;
+    span.stride = static_cast<size_t>(stride);
+    span.componentType = acc.componentType;
+    span.normalized = acc.normalized;
+    return true;
+}
+
+// Reads accessor `index` as floats, `components` per element; normalised integers are scaled to
+// [0, 1] or [-1, 1].
+bool ReadFloats(const tinygltf::Model& model, int index, int components, std::vector<float>& out,
+                std::string& error) {
+    Span span;
+    if (!Locate(model, index, components, span, error)) return false;
+    out.resize(span.count * static_cast<size_t>(components));
+    for (size_t i = 0; i < span.count; ++i) {
+        for (int c = 0; c < components; ++c) {
+            const unsigned char* p = span.base + i * span.stride + static_cast<size_t>(c * span.componentSize);
+            float v = 0;
+            switch (span.componentType) {
+                case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, p, 4); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = span.normalized ? *p / 255.f : *p; break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                    uint16_t s;
+                    std::memcpy(&s, p, 2);
+                    v = span.normalized ? s / 65535.f : s;
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_BYTE: {
+                    const auto s = static_cast<int8_t>(*p);
+                    v = span.normalized ? std::max(s / 127.f, -1.f) : s;
+                    break;
+                }
+                case TINYGLTF_COMPONENT_TYPE_SHORT: {
+                    int16_t s;
+                    std::memcpy(&s, p, 2);
+                    v = span.normalized ? std::max(s / 32767.f, -1.f) : s;
+                    break;
+                }
+                default:
+                    error = "accessor " + std::to_string(index) + " cannot be read as numbers";
+                    return false;
+            }
+            if (!std::isfinite(v)) {
+                error = "accessor " + std::to_string(index) + " holds a value that is not finite";
+                return false;
+            }
+            out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = v;
+        }
+    }
+    return true;
+}
+
+bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>& out,
+                 std::string& error) {
+    Span span;
+    if (!Locate(model, index, 1, span, error)) return false;
+    out.resize(span.count);
+    for (size_t i = 0; i < span.count; ++i) {
+        const unsigned char* p = span.base + i * span.stride;
+        switch (span.componentType) {
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: out[i] = *p; break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                uint16_t s;
+                std::memcpy(&s, p, 2);
+                out[i] = s;
+                break;
+            }
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: std::memcpy(&out[i], p, 4); break;
+            default:
+                error = "index accessor " + std::to_string(index) + " is not a list of unsigned integers";
+                return false;
+        }
+    }
+    return true;
+}
+
+Mat4 NodeMatrix(const tinygltf::Node& node) {
+    if (node.matrix.size() == 16) {
+        Mat4 m;
+        for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = static_cast<float>(node.matrix[static_cast<size_t>(i)]);
+        return m;
+    }
+    Mat4 m(1.0f);
+    if (node.translation.size() == 3) {
+        m = glm::translate(m, Vec3(node.translation[0], node.translation[1], node.translation[2]));
+    }
+    if (node.rotation.size() == 4) {
+        m *= glm::mat4_cast(Quat(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
+                                 static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2])));
+    }
+    if (node.scale.size() == 3) m = glm::scale(m, Vec3(node.scale[0], node.scale[1], node.scale[2]));
+    return m;
+}
+
+struct Collector {
+    const tinygltf::Model& model;
+    std::map<int, Mesh> byMaterial;  // glTF material -> its triangles
+    std::vector<int> materialOrder;
+    std::string error;
+    int skippedPrimitives = 0;
+
+    bool AddMesh(int meshIndex, const Mat4& world) {
+        if (meshIndex < 0 || meshIndex >= static_cast<int>(model.meshes.size())) {
+            error = "a node names mesh " + std::to_string(meshIndex) + ", which does not exist";
+            return false;
+        }
+        const tinygltf::Mesh& mesh = model.meshes[static_cast<size_t>(meshIndex)];
+        for (const tinygltf::Primitive& prim : mesh.primitives) {
+            if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) {
+                ++skippedPrimitives;  // points and lines have no surface to draw
+                continue;
+            }
+            Mesh part;
+            const auto pos = prim.attributes.find("POSITION");
+            if (pos == prim.attributes.end()) {
+                error = "mesh '" + mesh.name + "' has a primitive without positions";
+                return false;
+            }
+            std::vector<float> f;
+            if (!ReadFloats(model, pos->second, 3, f, error)) return false;
+            for (size_t i = 0; i + 2 < f.size(); i += 3) part.positions.push_back({f[i], f[i + 1], f[i + 2]});
+            if (auto n = prim.attributes.find("NORMAL"); n != prim.attributes.end()) {
+                if (!ReadFloats(model, n->second, 3, f, error)) return false;
+                for (size_t i = 0; i + 2 < f.size(); i += 3) part.normals.push_back({f[i], f[i + 1], f[i + 2]});
+            }
+            if (auto t = prim.attributes.find("TEXCOORD_0"); t != prim.attributes.end()) {
+                if (!ReadFloats(model, t->second, 2, f, error)) return false;
+                for (size_t i = 0; i + 1 < f.size(); i += 2) part.uvs.push_back({f[i], f[i + 1]});
+            }
+            if (prim.indices >= 0) {
+                if (!ReadIndices(model, prim.indices, part.indices, error)) return false;
+            } else {
+                for (uint32_t i = 0; i < part.positions.size(); ++i) part.indices.push_back(i);
+            }
+            if (part.indices.size() % 3 != 0) part.indices.resize(part.indices.size() / 3 * 3);
+            if (!part.normals.empty() && part.normals.size() != part.positions.size()) part.normals.clear();
+            if (!part.uvs.empty() && part.uvs.size() != part.positions.size()) part.uvs.clear();
+            if (const std::string why = part.Problem(); !why.empty()) {
+                error = "mesh '" + mesh.name + "': " + why;
+                return false;
+            }
+            if (part.normals.empty()) part.RecalculateNormals();
+            auto [it, fresh] = byMaterial.try_emplace(prim.material);
+            if (fresh) materialOrder.push_back(prim.material);
+            Mesh merged = std::move(it->second);
+            const auto base = static_cast<uint32_t>(merged.positions.size());
+            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
+            for (size_t i = 0; i < part.positions.size(); ++i) {
+                merged.positions.push_back(Vec3(world * Vec4(part.positions[i], 1)));
+                merged.normals.push_back(Normalized(normalMatrix * part.normals[i]));
+                merged.uvs.push_back(part.uvs.empty() ? Vec2{0} : part.uvs[i]);
+            }
+            // A mirroring node transform turns triangles inside out; keep them facing out.
+            const bool mirrored = glm::determinant(glm::mat3(world)) < 0;
+            for (size_t i = 0; i < part.indices.size(); i += 3) {
+                merged.indices.push_back(base + part.indices[i]);
+                merged.indices.push_back(base + part.indices[mirrored ? i + 2 : i + 1]);
+                merged.indices.push_back(base + part.indices[mirrored ? i + 1 : i + 2]);
+            }
+            it->second = std::move(merged);
+        }
+        return true;
+    }
+
+    bool AddNode(int nodeIndex, const Mat4& parent, int depth) {
+        if (nodeIndex < 0 || nodeIndex >= static_cast<int>(model.nodes.size())) {
+            error = "node " + std::to_string(nodeIndex) + " does not exist";
+            return false;
+        }
+        if (depth > 64) {
+            error = "the node hierarchy is deeper than 64 levels or loops";
+            return false;
+        }
+        const tinygltf::Node& node = model.nodes[static_cast<size_t>(nodeIndex)];
+        const Mat4 world = parent * NodeMatrix(node);
+        if (node.mesh >= 0 && !AddMesh(node.mesh, world)) return false;
+        for (int child : node.children) {
+            if (!AddNode(child, world, depth + 1)) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+MeshLoad LoadMeshFile(const std::string& path) {
+    MeshLoad out;
+    auto fail = [&](const std::string& why) {
+        out.mesh.reset();
+        out.error = "mesh file " + path + ": " + why;
+        return out;
+    };
+    const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
+    if (!binary && !text) return fail("not a .gltf or .glb file");
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+    } else {
+        return fail(std::string("cannot open (") + std::strerror(errno) + ")");
+    }
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(SkipImage, nullptr);
+    tinygltf::Model model;
+    std::string err, warn;
+    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
+                           : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    if (!ok) {
+        while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+        return fail(err.empty() ? "cannot be read as glTF" : err);
+    }
+
+    Collector c{model, {}, {}, {}, 0};
+    // x mirrored: glTF's right-handed axes to ours.
+    const Mat4 mirror = glm::scale(Mat4(1.0f), Vec3{-1, 1, 1});
+    if (!model.scenes.empty()) {
+        const int sceneIndex = model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size())
+                                   ? model.defaultScene : 0;
+        for (int root : model.scenes[static_cast<size_t>(sceneIndex)].nodes) {
+            if (!c.AddNode(root, mirror, 0)) return fail(c.error);
+        }
+    } else {
+        for (size_t m = 0; m < model.meshes.size(); ++m) {
+            if (!c.AddMesh(static_cast<int>(m), mirror)) return fail(c.error);
+        }
+    }
+    if (c.byMaterial.empty()) return fail("holds no triangles");
+
+    auto mesh = std::make_shared<Mesh>();
+    for (int material : c.materialOrder) mesh->Append(c.byMaterial[material]);
+    if (mesh->subMeshes.size() == 1) mesh->subMeshes.clear();
+    const size_t slash = path.find_last_of('/');
+    mesh->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    out.mesh = std::move(mesh);
+    return out;
+}
+
+}  // namespace lootline

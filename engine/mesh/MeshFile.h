@@ -1,0 +1,25 @@
+// Mesh files: glTF 2.0, as .gltf (JSON with .bin buffers or embedded data) or .glb (binary).
+//
+// Every triangle primitive of the file's default scene is taken with its node transforms and
+// merged into one Mesh; primitives sharing a glTF material form one sub-mesh, in the order the
+// materials are first used, so a renderer's material list lines up with the file's materials.
+// glTF is right-handed (+x left of an asset facing +z); the loader mirrors x so that the asset
+// faces +z with +x to its right, as everything else in the game does. Textures and animations in
+// the file are ignored: materials are authored in the game's own data.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/mesh/Mesh.h"
+
+namespace lootline {
+
+struct MeshLoad {
+    std::shared_ptr<Mesh> mesh;  // null on failure
+    std::string error;           // empty on success; else names the file and what is wrong
+};
+
+MeshLoad LoadMeshFile(const std::string& path);
+
+}  // namespace lootline

@@ -1,0 +1,173 @@
+#include "engine/mesh/MeshFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/core/Json.h"
+#include "tests/engine/render/TempDir.h"
+
+namespace lootline {
+namespace {
+
+std::string Base64(const std::string& bytes) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+        out += k[(n >> 18) & 63];
+        out += k[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? k[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? k[n & 63] : '=';
+    }
+    return out;
+}
+
+template <class T>
+void Put(std::string& buf, const std::vector<T>& values) {
+    buf.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(T));
+}
+
+// A unit quad in the xy plane facing -z in glTF's right-handed axes (its front is towards the
+// viewer at -z... as glTF sees it), as two primitives with two materials, on a node moved to
+// x = 2 under a root scaled by 2.
+struct Gltf {
+    Json json;
+    std::string buffer;
+};
+
+Gltf QuadFile() {
+    Gltf g;
+    // Positions (4 vec3), normals (4 vec3), indices (6 ushort).
+    Put(g.buffer, std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    Put(g.buffer, std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+    Put(g.buffer, std::vector<uint16_t>{0, 1, 2, 0, 2, 3});
+    g.json = Json::parse(R"({
+      "asset": {"version": "2.0"},
+      "scene": 0,
+      "scenes": [{"nodes": [0]}],
+      "nodes": [{"scale": [2, 2, 2], "children": [1]}, {"translation": [2, 0, 0], "mesh": 0}],
+      "materials": [{"name": "paint"}, {"name": "metal"}],
+      "meshes": [{"name": "quad", "primitives": [
+        {"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 1},
+        {"attributes": {"POSITION": 0}, "indices": 3, "material": 0}]}],
+      "accessors": [
+        {"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3", "min": [0,0,0], "max": [1,1,0]},
+        {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC3"},
+        {"bufferView": 2, "componentType": 5123, "count": 6, "type": "SCALAR"},
+        {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+      "bufferViews": [
+        {"buffer": 0, "byteOffset": 0, "byteLength": 48},
+        {"buffer": 0, "byteOffset": 48, "byteLength": 48},
+        {"buffer": 0, "byteOffset": 96, "byteLength": 12}],
+      "buffers": [{"byteLength": 108}]
+    })");
+    return g;
+}
+
+std::string AsText(Gltf g) {
+    g.json["buffers"][0]["uri"] = "data:application/octet-stream;base64," + Base64(g.buffer);
+    return g.json.dump();
+}
+
+std::string AsBinary(const Gltf& g) {
+    std::string json = g.json.dump();
+    while (json.size() % 4) json += ' ';
+    std::string bin = g.buffer;
+    while (bin.size() % 4) bin += '\0';
+    std::string out;
+    auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(0x46546C67);  // glTF
+    u32(2);
+    u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+    u32(static_cast<uint32_t>(json.size()));
+    u32(0x4E4F534A);  // JSON
+    out += json;
+    u32(static_cast<uint32_t>(bin.size()));
+    u32(0x004E4942);  // BIN
+    out += bin;
+    return out;
+}
+
+TEST(MeshFile, LoadsEveryPrimitiveWithNodeTransformsOneSubMeshPerMaterial) {
+    TempDir dir;
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "glb" : "gltf");
+        const std::string path = binary ? dir.Write("quad.glb", AsBinary(QuadFile()))
+                                        : dir.Write("quad.gltf", AsText(QuadFile()));
+        const MeshLoad load = LoadMeshFile(path);
+        ASSERT_EQ(load.error, "");
+        const Mesh& m = *load.mesh;
+        EXPECT_EQ(m.Problem(), "");
+        EXPECT_EQ(m.name, binary ? "quad.glb" : "quad.gltf");
+        // Material 1 is used first, so it is slot 0; material 0 (one triangle) is slot 1.
+        ASSERT_EQ(m.SubMeshCount(), 2);
+        EXPECT_EQ(m.SubMeshAt(0).indexCount, 6u);
+        EXPECT_EQ(m.SubMeshAt(1).indexCount, 3u);
+        // Scaled by 2 around the root, moved 2 in the child's frame: x 4..6 in glTF, mirrored.
+        EXPECT_NEAR(m.bounds.min.x, -6, 1e-5f);
+        EXPECT_NEAR(m.bounds.max.x, -4, 1e-5f);
+        EXPECT_NEAR(m.bounds.max.y, 2, 1e-5f);
+        // Mirroring keeps triangles facing where their normals say; the second primitive had no
+        // normals and got computed ones.
+        for (size_t t = 0; t < m.TriangleCount(); ++t) {
+            const auto tri = m.Triangle(t);
+            const Vec3 face = glm::cross(tri[1] - tri[0], tri[2] - tri[0]);
+            EXPECT_GT(glm::dot(face, m.normals[m.indices[3 * t]]), 0) << "triangle " << t;
+        }
+    }
+}
+
+TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<std::string()> write;  // answers the path
+        const char* expected;
+    };
+    auto spoiled = [&](const char* name, std::function<void(Gltf&)> spoil) {
+        return [&dir, name, spoil] {
+            Gltf g = QuadFile();
+            spoil(g);
+            return dir.Write(name, AsText(g));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"missing", [&] { return dir.File("nothing.glb"); }, "cannot open"},
+        {"wrong kind", [&] { return dir.Write("mesh.obj", "v 0 0 0"); }, "not a .gltf or .glb"},
+        {"not JSON", [&] { return dir.Write("junk.gltf", "{ this is not"); }, "junk.gltf"},
+        {"cut-short binary", [&] { return dir.Write("cut.glb", AsBinary(QuadFile()).substr(0, 40)); }, "cut.glb"},
+        {"accessor past its buffer",
+         spoiled("long.gltf", [](Gltf& g) { g.json["accessors"][0]["count"] = 400; }), "past the end"},
+        {"index past the vertices",
+         spoiled("index.gltf", [](Gltf& g) { reinterpret_cast<uint16_t*>(g.buffer.data() + 96)[2] = 77; }),
+         "past the last position"},
+        {"no positions",
+         spoiled("nopos.gltf", [](Gltf& g) { g.json["meshes"][0]["primitives"][0]["attributes"].erase("POSITION"); }),
+         "without positions"},
+        {"only points",
+         spoiled("points.gltf", [](Gltf& g) {
+             for (auto& p : g.json["meshes"][0]["primitives"]) p["mode"] = 0;
+         }),
+         "no triangles"},
+        {"a node loop", spoiled("loop.gltf", [](Gltf& g) { g.json["nodes"][1]["children"] = Json::array({0}); }),
+         "loops"},
+        {"a node naming no mesh", spoiled("nomesh.gltf", [](Gltf& g) { g.json["nodes"][1]["mesh"] = 9; }),
+         "does not exist"},
+        {"positions as a pair", spoiled("vec2.gltf", [](Gltf& g) { g.json["accessors"][0]["type"] = "VEC2"; }),
+         "expected 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.write();
+        const MeshLoad load = LoadMeshFile(path);
+        EXPECT_FALSE(load.mesh);
+        EXPECT_NE(load.error.find(path), std::string::npos) << load.error;
+        EXPECT_NE(load.error.find(c.expected), std::string::npos) << load.error;
+    }
+}
+
+}  // namespace
+}  // namespace lootline
