@@ -29,6 +29,7 @@
 #define LOOTLINE_REGISTER_PHYSICS
 #endif
 #if __has_include("engine/nav/Register.h")
+#include "engine/glue/Register.h"
 #include "engine/nav/Register.h"
 #define LOOTLINE_REGISTER_NAV RegisterNavTypes();
 #else
@@ -41,7 +42,7 @@
 #define LOOTLINE_REGISTER_ANIM
 #endif
 #if __has_include("engine/render/Register.h")
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/render/Register.h"
 #define LOOTLINE_REGISTER_RENDER RegisterRenderTypes();
 #else
@@ -66,7 +67,7 @@
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/glue/SceneRenderer.h"
 #define LOOTLINE_RUNNER_GL 1
 #endif
 
@@ -83,6 +84,9 @@ void RegisterAllTypes() {
     LOOTLINE_REGISTER_RENDER
     LOOTLINE_REGISTER_UI
     LOOTLINE_REGISTER_GAME
+#if defined(LOOTLINE_RUNNER_FULL)
+    RegisterEngineGlue();
+#endif
     Registry::Get().Add<DemoSpinner>();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/glue/Register.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavCrowd.h"
 #include "engine/nav/NavMesh.h"
@@ -117,6 +118,7 @@ BENCHMARK(BM_PathAlongTheCorridor)->Unit(benchmark::kMicrosecond);
 void BM_SceneNavigationStepThreeOfficers(benchmark::State& state) {
     RegisterPhysicsTypes();
     RegisterNavTypes();
+    RegisterEngineGlue();
     Scene scene;
     scene.GetLog().SetEcho(false, false);
     SceneObject& level = scene.CreateObject("Level");

@@ -5,38 +5,36 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
 find_package(Threads REQUIRED)
 
-# Bullet: only the collision module and LinearMath. Debian's BulletConfig.cmake is broken, so use
-# CMake's own find module.
-find_package(Bullet MODULE REQUIRED)
-if(NOT TARGET lootline::bullet)
-  add_library(lootline::bullet INTERFACE IMPORTED)
-  set_target_properties(lootline::bullet PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${BULLET_INCLUDE_DIRS}"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${BULLET_INCLUDE_DIRS}"
-    INTERFACE_LINK_LIBRARIES "${BULLET_COLLISION_LIBRARY};${BULLET_MATH_LIBRARY}")
-endif()
+# lootline_import(<name> INCLUDE dirs... [LIBS files...]) makes lootline::<name> from headers and
+# libraries found on the system, for packages that ship no usable CMake or pkg-config file.
+function(lootline_import name)
+  cmake_parse_arguments(ARG "" "" "INCLUDE;LIBS" ${ARGN})
+  if(TARGET lootline::${name})
+    return()
+  endif()
+  add_library(lootline::${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(lootline::${name} PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${ARG_INCLUDE}"
+    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${ARG_INCLUDE}"
+    INTERFACE_LINK_LIBRARIES "${ARG_LIBS}")
+endfunction()
 
 # Recast & Detour ship neither CMake config nor pkg-config file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
 find_library(RECAST_LIBRARY Recast REQUIRED)
 find_library(DETOUR_LIBRARY Detour REQUIRED)
 find_library(DETOUR_CROWD_LIBRARY DetourCrowd REQUIRED)
-if(NOT TARGET lootline::recast)
-  add_library(lootline::recast INTERFACE IMPORTED)
-  set_target_properties(lootline::recast PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}"
-    INTERFACE_LINK_LIBRARIES "${DETOUR_CROWD_LIBRARY};${DETOUR_LIBRARY};${RECAST_LIBRARY}")
-endif()
+lootline_import(recast INCLUDE ${RECAST_INCLUDE_DIR}
+  LIBS ${DETOUR_CROWD_LIBRARY} ${DETOUR_LIBRARY} ${RECAST_LIBRARY})
 
 # stb: header-only use; the implementations are compiled once in engine/render.
 find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
-if(NOT TARGET lootline::stb)
-  add_library(lootline::stb INTERFACE IMPORTED)
-  set_target_properties(lootline::stb PROPERTIES
-    INTERFACE_INCLUDE_DIRECTORIES "${STB_INCLUDE_DIR}"
-    INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${STB_INCLUDE_DIR}")
-endif()
+lootline_import(stb INCLUDE ${STB_INCLUDE_DIR})
+
+# glTF files load through tinygltf (Debian libtinygltf-dev), used as a header with its
+# implementation compiled once in engine/mesh, like stb's, so the web build needs no shared library.
+find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)
+lootline_import(tinygltf INCLUDE ${TINYGLTF_INCLUDE_DIR})
 
 if(LOOTLINE_GL)
   set(OpenGL_GL_PREFERENCE GLVND)

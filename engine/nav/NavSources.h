@@ -1,5 +1,5 @@
 // How components give a navigation surface its geometry. A component type registers what it
-// offers once (RegisterNavTypes does it for the engine's mesh renderers and colliders); a surface
+// offers once (engine/glue does it for the engine's mesh renderers and colliders); a surface
 // asks every component below it when it bakes.
 //
 //   walkable: the component's walkable triangles in world space (a floor's mesh or collider).

@@ -5,12 +5,9 @@
 
 namespace lootline {
 
-void RegisterEngineNavSources();  // EngineSources.cpp
-
 void RegisterNavTypes() {
     Registry::Get().Add<NavSurface>();
     Registry::Get().Add<NavAgent>();
-    RegisterEngineNavSources();
 }
 
 }  // namespace lootline

@@ -1,6 +1,6 @@
-// Registers the navigation types: NavSurface and NavAgent, and what the engine's mesh renderers
-// and colliders give a surface to bake. Call once at start-up, with the other modules' Register
-// functions.
+// Registers the navigation types: NavSurface and NavAgent. What the engine's mesh renderers and
+// colliders give a surface to bake is registered by engine/glue (RegisterEngineGlue). Call once at
+// start-up, with the other modules' Register functions.
 #pragma once
 
 namespace lootline {

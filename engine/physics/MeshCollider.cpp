@@ -1,9 +1,14 @@
 #include "engine/physics/MeshCollider.h"
 
-#include "engine/render/MeshRenderer.h"
 #include "engine/scene/SceneObject.h"
 
 namespace lootline {
+
+namespace {
+MeshCollider::ObjectMeshLookup objectMesh = nullptr;
+}  // namespace
+
+void MeshCollider::SetObjectMeshLookup(ObjectMeshLookup lookup) { objectMesh = lookup; }
 
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
     t.Inherit<Collider>();
@@ -12,8 +17,7 @@ void MeshCollider::Describe(TypeBuilder<MeshCollider>& t) {
 
 std::shared_ptr<const Mesh> MeshCollider::Source() const {
     if (mesh) return mesh;
-    if (const MeshRenderer* r = Owner().GetComponent<MeshRenderer>()) return r->mesh;
-    return nullptr;
+    return objectMesh != nullptr ? objectMesh(Owner()) : nullptr;
 }
 
 const std::shared_ptr<const TriangleMesh>& MeshCollider::Triangles(const std::shared_ptr<const Mesh>& source) const {

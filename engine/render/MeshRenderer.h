@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/scene/Component.h"
 
 namespace lootline {

@@ -3,7 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
-#include "engine/render/MeshAsset.h"
+#include "engine/mesh/MeshAsset.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SceneLighting.h"
 #include "engine/render/Text3D.h"

@@ -13,7 +13,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/LineGeometry.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 
 namespace lootline {
 

@@ -1,7 +1,7 @@
 #include "engine/render/Text3D.h"
 
 #include "engine/core/Log.h"
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 
 namespace lootline {
 

@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/render/gl/Shader.h"
 
 namespace lootline {
@@ -730,6 +730,17 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::Draw(const ScreenFrame& frame) {
+    for (size_t i = 0; i < frame.count; ++i) {
+        const ScreenBatch& b = frame.batches[i];
+        if (b.font) {
+            DrawScreenText(b.quads, b.font);
+        } else {
+            DrawScreenQuads(b.quads, b.texture);
+        }
+    }
 }
 
 void GlRenderer::DrawScreenQuads(const std::vector<ScreenQuad>& quads, const std::string& texture) {

@@ -1,5 +1,6 @@
-// The GL renderer: draws RenderFrames (one per camera) and the UI layer into the screen, which is
-// the window's framebuffer or, for headless runs, a framebuffer of the renderer's own.
+// The GL renderer: draws RenderFrames (one per camera) and a ScreenFrame (the UI layer) into the
+// screen, which is the window's framebuffer or, for headless runs, a framebuffer of the
+// renderer's own.
 //
 //   auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, log);
 //   GlRenderer renderer(*context, {.shaderFolder = assets + "/render/shaders",
@@ -22,6 +23,7 @@
 #include "engine/render/Image.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/ScreenFrame.h"
 #include "engine/render/gl/GlApi.h"
 #include "engine/render/gl/GlContext.h"
 
@@ -42,13 +44,6 @@ struct FrameStats {
     int meshInstances = 0;
 };
 
-// A quad list for the UI layer or other screen-space drawing, in pixels from the bottom-left.
-struct ScreenQuad {
-    Vec2 min{0}, max{0};
-    Vec2 uvMin{0, 1}, uvMax{1, 0};  // v runs down the image
-    Color color;
-};
-
 class GlRenderer {
 public:
     GlRenderer(GlContext& context, RendererSettings settings, Log& log);
@@ -67,6 +62,7 @@ public:
     // Screen-space drawing over everything drawn so far (the UI layer). Quads of one call share
     // one texture: an image (by asset path, empty for plain colour), a font's atlas, or a render
     // texture's picture.
+    void Draw(const ScreenFrame& frame);
     void DrawScreenQuads(const std::vector<ScreenQuad>& quads, const std::string& texture);
     void DrawScreenText(const std::vector<ScreenQuad>& quads, const std::shared_ptr<const Font>& font);
     void DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,

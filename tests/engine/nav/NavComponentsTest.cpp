@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/Assets.h"
+#include "engine/glue/Register.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavSources.h"
 #include "engine/nav/NavSurface.h"
@@ -38,6 +39,7 @@ void RegisterTestTypes() {
     RegisterAssetTypes();
     RegisterRenderTypes();
     RegisterPhysicsTypes();
+    RegisterEngineGlue();
     Registry::Get().Add<TestBox>();
     NavSource source;
     source.walkable = [](const Component& c, NavGeometry& out) { out.AddWalkableBoxTop(WorldBox(c)); };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/Assets.h"
+#include "engine/glue/Register.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Register.h"
 #include "engine/render/MeshRenderer.h"
@@ -407,6 +408,7 @@ TEST_F(PhysicsScene, ABadShapeAtRunTimeIsSkippedWithOneWarning) {
 }
 
 TEST_F(PhysicsScene, AMeshColliderWithoutAMeshTakesTheRenderersAndSkipsOneThatFailed) {
+    RegisterEngineGlue();  // the link from a mesh collider to its object's renderer
     SceneObject& crate = Object("crate", {0, 0, 5});
     crate.AddComponent<MeshRenderer>().mesh = std::make_shared<Mesh>(MakeBox({2, 2, 2}));
     Add<MeshCollider>(crate);

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameBuilder.h"
 #include "engine/render/LineRenderer.h"

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.h"
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Register.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/glue/SceneRenderer.h"
 #include "engine/ui/Register.h"
 
 namespace lootline {

@@ -1,4 +1,4 @@
-#include "engine/render/AssetRoot.h"
+#include "engine/assets/AssetRoot.h"
 
 #include <cstdlib>
 

@@ -20,7 +20,7 @@
 #include <memory>
 
 #include "engine/core/Json.h"
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 
 namespace lootline {
 

@@ -1,4 +1,4 @@
-#include "engine/render/MeshFile.h"
+#include "engine/mesh/MeshFile.h"
 
 #include <cmath>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Mesh.h"
+#include "engine/mesh/Mesh.h"
 
 namespace lootline {
 

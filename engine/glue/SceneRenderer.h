@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/RenderFrame.h"
+#include "engine/render/ScreenFrame.h"
 #include "engine/render/gl/Renderer.h"
 #include "engine/scene/Scene.h"
 
@@ -24,23 +25,14 @@ public:
     // The frames built for the last Render, in drawing order (tests, benchmarks).
     const std::vector<RenderFrame>& Frames() const { return frames_; }
 
-    // The CPU side only: builds the frames and the UI's quads without drawing (benchmarks).
+    // The CPU side only: builds the cameras' frames and the UI's without drawing (benchmarks).
     void Prepare(Scene& scene);
 
 private:
-    struct UiBatch {
-        std::vector<ScreenQuad> quads;
-        std::string texture;
-        std::shared_ptr<const Font> font;  // set: quads are glyphs of this font
-    };
-    void PrepareUi(Scene& scene);
-
     GlRenderer* renderer_;
     std::vector<RenderFrame> frames_;
     size_t frameCount_ = 0;
-    std::vector<UiBatch> ui_;
-    size_t uiCount_ = 0;
-    std::vector<GlyphQuad> glyphs_;
+    ScreenFrame ui_;
 };
 
 }  // namespace lootline

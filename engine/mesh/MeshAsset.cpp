@@ -1,9 +1,9 @@
-#include "engine/render/MeshAsset.h"
+#include "engine/mesh/MeshAsset.h"
 
 #include <map>
 
-#include "engine/render/AssetRoot.h"
-#include "engine/render/MeshFile.h"
+#include "engine/assets/AssetRoot.h"
+#include "engine/mesh/MeshFile.h"
 #include "engine/scene/Component.h"
 
 namespace lootline {
