@@ -19,6 +19,17 @@ struct Scene::RoutineState {
 Scene::Scene() { trace_.SetClock(&clock_); }
 
 Scene::~Scene() {
+    End();
+    for (auto& r : routines_)
+        if (!r->finished && r->handle) r->handle.destroy();
+    routines_.clear();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    systemOrder_.clear();
+    systems_.clear();
+}
+
+void Scene::End() {
     tearingDown_ = true;
     ++stepping_;
     ++batching_;
@@ -31,13 +42,6 @@ Scene::~Scene() {
     }
     --batching_;
     --stepping_;
-    for (auto& r : routines_)
-        if (!r->finished && r->handle) r->handle.destroy();
-    routines_.clear();
-    graveyard_.clear();
-    componentGraveyard_.clear();
-    systemOrder_.clear();
-    systems_.clear();
 }
 
 void Scene::SetStore(KeyValueStore* store) { store_ = store ? store : &memoryStore_; }

@@ -83,6 +83,11 @@ public:
     void DestroyNow(SceneObject* object);
     void DestroyNow(Component* component);
 
+    // The scene's end, as its destruction begins: every object is destroyed (roots in reverse
+    // order, with their OnDestroy steps) and activation changes no longer start anything. Called
+    // by the destructor; callers that must see what the end writes (the trace) call it first.
+    void End();
+
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return liveObjects_; }
     // First object with this name, searching in hierarchy order (active ones unless asked).
