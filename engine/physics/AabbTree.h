@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -50,35 +51,46 @@ struct Aabb {
 };
 
 // A ray origin + t * direction prepared for box tests. The direction need not be unit length;
-// distances are in units of it.
+// distances are in units of it. Boxes farther than kReach along the ray are never entered, even
+// by a ray without a limit (no game distance comes near it).
 struct RaySlabs {
-    Vec3 origin{0.0f}, direction{0.0f}, inverse{0.0f};
-    bool parallel[3] = {false, false, false};
+    static constexpr float kReach = 1e18f;
+    Vec3 origin{0.0f}, direction{0.0f};
+    Vec3 inverse{0.0f};  // 1 / direction; 0 along an axis the ray does not move on
+    Vec3 scaled{0.0f};   // origin * inverse, so that each side of a slab costs one multiply-add
+    bool parallel[3] = {false, false, false};  // the ray does not move along this axis
+    bool anyParallel = false;
 
     RaySlabs() = default;
     RaySlabs(Vec3 o, Vec3 d) : origin(o), direction(d) {
         for (int i = 0; i < 3; ++i) {
             parallel[i] = std::abs(d[i]) < 1e-12f;
+            anyParallel = anyParallel || parallel[i];
             inverse[i] = parallel[i] ? 0.0f : 1.0f / d[i];
+            scaled[i] = o[i] * inverse[i];
         }
     }
     // Where the ray enters and leaves the box within [0, tMax]; false when it misses it there.
+    // A ray that moves along every axis goes without branches; one along an axis or a plane (the
+    // same for the whole ray, so well predicted) asks whether the origin is inside those slabs
+    // first, which turns most boxes away early.
     bool Cross(const Aabb& box, float tMax, float& enter, float& exit) const {
-        float t0 = 0, t1 = tMax;
+        float t0 = 0, t1 = tMax < kReach ? tMax : kReach;
+        if (anyParallel) {
+            for (int i = 0; i < 3; ++i)
+                if (parallel[i] && (origin[i] < box.lo[i] || origin[i] > box.hi[i])) return false;
+        }
         for (int i = 0; i < 3; ++i) {
-            if (parallel[i]) {
-                if (origin[i] < box.lo[i] || origin[i] > box.hi[i]) return false;
-                continue;
-            }
-            float a = (box.lo[i] - origin[i]) * inverse[i], b = (box.hi[i] - origin[i]) * inverse[i];
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-            if (t0 > t1) return false;
+            if (anyParallel && parallel[i]) continue;
+            float a = box.lo[i] * inverse[i] - scaled[i];
+            float b = box.hi[i] * inverse[i] - scaled[i];
+            float near = a < b ? a : b, far = a < b ? b : a;
+            t0 = near > t0 ? near : t0;
+            t1 = far < t1 ? far : t1;
         }
         enter = t0;
         exit = t1;
-        return true;
+        return t0 <= t1;
     }
 };
 
