@@ -170,6 +170,9 @@ public:
 private:
     struct Node {
         Aabb box;
+        // Inner nodes: copies of the two children's boxes, so that a walk decides where to go
+        // next from this node alone instead of reading both children.
+        Aabb kids[2];
         std::int32_t parent = kNull;
         std::int32_t child1 = kNull;  // kNull for a leaf
         std::int32_t child2 = kNull;
@@ -189,6 +192,8 @@ private:
     void FixUpwards(std::int32_t node);
     std::int32_t Balance(std::int32_t a);
     std::int32_t BuildTopDown(std::int32_t* leaves, std::size_t count, int depth);
+    // Sets an inner node's box, height and copies of its children's boxes from its children.
+    void Refit(Node& n);
 
     std::vector<Node> nodes_;
     std::int32_t root_ = kNull;
@@ -199,18 +204,17 @@ private:
 
 template <class Visit>
 void AabbTree::Query(const Aabb& box, Visit&& visit) const {
-    if (root_ == kNull) return;
+    if (root_ == kNull || !At(root_).box.Overlaps(box)) return;
     detail::WalkStack<std::int32_t, 64> stack;
     stack.Push(root_);
     while (!stack.Empty()) {
         const Node& n = At(stack.Pop());
-        if (!n.box.Overlaps(box)) continue;
         if (n.IsLeaf()) {
             if (!visit(n.user)) return;
             continue;
         }
-        stack.Push(n.child1);
-        stack.Push(n.child2);
+        if (n.kids[0].Overlaps(box)) stack.Push(n.child1);
+        if (n.kids[1].Overlaps(box)) stack.Push(n.child2);
     }
 }
 
@@ -230,8 +234,8 @@ void AabbTree::CastRay(const RaySlabs& ray, float maxT, Visit&& visit) const {
             continue;
         }
         float e1 = 0, e2 = 0;
-        bool h1 = ray.Cross(At(n.child1).box, maxT, e1, exit);
-        bool h2 = ray.Cross(At(n.child2).box, maxT, e2, exit);
+        bool h1 = ray.Cross(n.kids[0], maxT, e1, exit);
+        bool h2 = ray.Cross(n.kids[1], maxT, e2, exit);
         if (h1 && h2) {
             // The nearer one goes on top, to be walked first.
             if (e1 <= e2) {
