@@ -5,12 +5,11 @@
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
 #include "game/camera/CameraController.h"
+#include "game/camera/RenderTextureResizer.h"
 #include "game/flow/GameSettings.h"
-#include "game/flow/KTSDKEventHandler.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/MainUI.h"
 #include "game/flow/Manager.h"
-#include "game/flow/RenderTextureResizer.h"
 #include "game/input/InputController.h"
 #include "game/input/ThiefController.h"
 #include "game/look/LevelViewItem.h"
@@ -18,13 +17,17 @@
 #include "game/loot/ArrowController.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelController.h"
+#include "game/loot/JewelData.h"
+#include "game/loot/JewelInSafePlace.h"
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/BorderPointController.h"
+#include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
 #include "game/police/PoliceController.h"
 #include "game/publisher/KTManager.h"
+#include "game/publisher/KTSDKEventHandler.h"
 
 namespace lootline {
 
@@ -35,8 +38,6 @@ void RegisterGameTypes() {
     r.Add<LevelData>();
     r.Add<LevelDataItem>();
     r.Add<MainUI>();
-    r.Add<KTSDKEventHandler>();
-    r.Add<RenderTextureResizer>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
     r.Add<LevelViewItem>();
     // publisher
     r.Add<Orvex::KTManager>();
+    r.Add<KTSDKEventHandler>();
     // input
     r.Add<InputController>();
     r.Add<ThiefController>();
@@ -53,17 +55,23 @@ void RegisterGameTypes() {
     // playfield
     r.Add<BorderPointController>();
     r.Add<ObstructionGenerator>();
+    r.Add<ObstructionController>();
     r.Add<WallController>();
     // police
     r.Add<PoliceController>();
     // loot
+    r.Add<JewelData>();
+    r.Add<JewelDataItem>();
     r.Add<JewelController>();
     r.Add<SafeController>();
+    r.Add<JewelInSafePlace>();
+    r.Add<JewelItem>();
     r.Add<JewelManager>();
     r.Add<HandJewelPlace>();
     r.Add<ArrowController>();
     // camera
     r.Add<CameraController>();
+    r.Add<RenderTextureResizer>();
 }
 
 }  // namespace lootline

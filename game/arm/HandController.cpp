@@ -1,7 +1,7 @@
 #include "game/arm/HandController.h"
 
-#include "game/flow/Manager.h"
 #include "game/loot/HandJewelPlace.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -11,16 +11,17 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Method("MoveBack", &HandController::MoveBack);
 }
 
+void HandController::OnCreate() { JewelHand::Register(*this, *this); }
+
 void HandController::OnStart() {
-    Manager::OnGameStart.Subscribe<&HandController::StartHand>(this);
-    Manager::OnGameOver.Subscribe<&HandController::StopHand>(this);
-    Manager::OnEndRound.Subscribe<&HandController::StopHand>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&HandController::StartHand>(round.OnGameStart, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnGameOver, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnEndRound, this);
 }
 
 void HandController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&HandController::StartHand>(this);
-    Manager::OnGameOver.Unsubscribe<&HandController::StopHand>(this);
-    Manager::OnEndRound.Unsubscribe<&HandController::StopHand>(this);
+    JewelHand::Unregister(*this, *this);
 }
 
 void HandController::StartHand() {
@@ -37,6 +38,29 @@ void HandController::Freeze(bool value) {
 
 void HandController::MoveBack() {
     // The retraction along the path arrives with the retraction.
+}
+
+void HandController::SetLeftBorder(float value) {
+    (void)value;  // the hand's cached limits arrive with the hand's steering
+}
+
+void HandController::SetRightBorder(float value) {
+    (void)value;  // the hand's cached limits arrive with the hand's steering
+}
+
+void HandController::Arest(bool value, PoliceController* policeHandler) {
+    (void)value;  // the handcuffs arrive with the arrest
+    (void)policeHandler;
+}
+
+void HandController::AddJewel(JewelController* inJewel, bool withRandomRotate) {
+    // The roll on the first jewel of a round arrives with the retraction.
+    if (HandJewelPlace* holder = handJewelPlace.Get()) holder->AddJewel(inJewel, withRandomRotate);
+}
+
+Vec3 HandController::GetCurrentJewelLocalPositonInHand() {
+    const HandJewelPlace* holder = handJewelPlace.Get();
+    return holder ? holder->GetCurrentJewelLocalPosition() : Vec3(0);
 }
 
 }  // namespace lootline
