@@ -52,10 +52,11 @@ struct Handler : Component {
 void BM_RaiseEventWith10Handlers(benchmark::State& state) {
     Scene scene;
     Event e;
+    Subscriptions subscriptions;
     std::vector<Handler*> hs;
     for (int i = 0; i < 10; ++i) {
         hs.push_back(&scene.CreateObject("h").AddComponent<Handler>());
-        e.Subscribe<&Handler::Hit>(hs.back());
+        subscriptions.Add<&Handler::Hit>(e, hs.back());
     }
     for (auto _ : state) e.Raise();
     benchmark::DoNotOptimize(hs[0]->calls);

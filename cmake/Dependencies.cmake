@@ -1,6 +1,12 @@
 # Every library comes from a Debian package (scripts/setup installs them). Third-party headers are
 # system includes so that our warnings-as-errors apply to our own code only.
 
+# The web build (emscripten) finds its few libraries its own way.
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
+
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
 find_package(Threads REQUIRED)

@@ -279,6 +279,7 @@ void Scene::StepFrame(float deltaTime) {
     clock_.frame += 1;
     ++stepping_;
     input_.BeginFrame();
+    StepSystems(FramePoint::FrameStart);
     RunStarts();
     StepSystems(FramePoint::Contacts);
     StepSystems(FramePoint::BeforeUpdates);

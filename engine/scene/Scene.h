@@ -2,7 +2,7 @@
 // random numbers, log, trace, input, store, and engine systems such as collision or navigation).
 //
 // One frame, in order (Frame() = StepFrame() + EndFrame(); the app draws between the two):
-//   1. input is polled (InputState::BeginFrame)
+//   1. input is polled (InputState::BeginFrame), then systems at FramePoint::FrameStart
 //   2. first-frame steps of components that have not had one (created before this frame began)
 //   3. systems at FramePoint::Contacts (trigger contacts)
 //   4. systems at FramePoint::BeforeUpdates (UI pointer presses and releases)
@@ -38,7 +38,7 @@
 
 namespace lootline {
 
-enum class FramePoint { Contacts, BeforeUpdates, AfterUpdates, AfterRoutines, AfterLateUpdates, EndOfFrame };
+enum class FramePoint { FrameStart, Contacts, BeforeUpdates, AfterUpdates, AfterRoutines, AfterLateUpdates, EndOfFrame };
 
 // An engine service living in a scene, stepped at frame points. Created on first use through
 // Scene::Service<T>(); T must be constructible from Scene&.

@@ -241,30 +241,88 @@ TEST(EventTest, SemanticsTable) {
     y.tag = "y";
     struct Case {
         const char* name;
-        std::function<void(Event&)> setup;
+        std::function<void(Event&, Subscriptions&)> setup;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"empty", [](Event&) {}, {}},
-        {"in order", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Subscribe<&Listener::A>(&y); }, {"xA", "yA"}},
-        {"twice", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Subscribe<&Listener::A>(&x); }, {"xA", "xA"}},
+        {"empty", [](Event&, Subscriptions&) {}, {}},
+        {"in order", [&](Event& e, Subscriptions& s) { s.Add<&Listener::A>(e, &x); s.Add<&Listener::A>(e, &y); }, {"xA", "yA"}},
+        {"twice", [&](Event& e, Subscriptions& s) { s.Add<&Listener::A>(e, &x); s.Add<&Listener::A>(e, &x); }, {"xA", "xA"}},
         {"remove last equal",
-         [&](Event& e) {
-             e.Subscribe<&Listener::A>(&x);
-             e.Subscribe<&Listener::B>(&x);
-             e.Subscribe<&Listener::A>(&x);
+         [&](Event& e, Subscriptions& s) {
+             s.Add<&Listener::A>(e, &x);
+             s.Add<&Listener::B>(e, &x);
+             s.Add<&Listener::A>(e, &x);
              e.Unsubscribe<&Listener::A>(&x);
          },
          {"xA", "xB"}},
-        {"remove absent", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Unsubscribe<&Listener::A>(&y); e.Unsubscribe<&Listener::B>(&x); }, {"xA"}},
+        {"remove absent",
+         [&](Event& e, Subscriptions& s) {
+             s.Add<&Listener::A>(e, &x);
+             e.Unsubscribe<&Listener::A>(&y);
+             e.Unsubscribe<&Listener::B>(&x);
+         },
+         {"xA"}},
+        {"handle ended", [&](Event& e, Subscriptions& s) { s.Add<&Listener::A>(e, &x); Subscription gone = e.Subscribe<&Listener::B>(&x); }, {"xA"}},
+        {"handle ended early",
+         [&](Event& e, Subscriptions& s) {
+             Subscription b = e.Subscribe<&Listener::B>(&y);
+             s.Add<&Listener::A>(e, &x);
+             b.End();
+             s.Add(std::move(b));  // an ended handle kept: nothing
+         },
+         {"xA"}},
+        {"handle moved",
+         [&](Event& e, Subscriptions& s) {
+             Subscription a = e.Subscribe<&Listener::A>(&x);
+             Subscription moved = std::move(a);
+             a.End();  // the moved-from handle owns nothing
+             s.Add(std::move(moved));
+         },
+         {"xA"}},
     };
     for (const Case& c : cases) {
         Event e;
+        Subscriptions subscriptions;
         log.clear();
-        c.setup(e);
+        c.setup(e, subscriptions);
         e.Raise();
         EXPECT_EQ(log, c.expected) << c.name;
     }
+}
+
+TEST(EventTest, HandlesEndTheirSubscriptionAndMayOutliveTheirEvent) {
+    Scene scene;
+    std::vector<std::string> log;
+    auto& x = scene.CreateObject("x").AddComponent<Listener>();
+    x.log = &log;
+    x.tag = "x";
+    Subscription outlives;
+    Subscription cleared;
+    {
+        Event e;
+        outlives = e.Subscribe<&Listener::A>(&x);
+        {
+            Subscription inner = e.Subscribe<&Listener::B>(&x);
+            EXPECT_EQ(e.Count(), 2u);
+        }
+        EXPECT_EQ(e.Count(), 1u);
+        EXPECT_TRUE(outlives.Active());
+        e.Raise();
+        EXPECT_EQ(log, (std::vector<std::string>{"xA"}));
+
+        Event other;
+        cleared = other.Subscribe<&Listener::A>(&x);
+        other.Clear();
+        EXPECT_FALSE(cleared.Active());
+        Subscription fresh = other.Subscribe<&Listener::B>(&x);
+        cleared.End();  // belongs to the list Clear dropped: the new handler stays
+        EXPECT_EQ(other.Count(), 1u);
+    }
+    // Both events are gone; ending the handles touches nothing (the sanitizer build checks).
+    EXPECT_FALSE(outlives.Active());
+    outlives.End();
+    outlives = Subscription();
 }
 
 Event gChanging;
@@ -275,10 +333,11 @@ struct SelfChanging : Component {
         log->push_back("first");
         gChanging.Unsubscribe<&SelfChanging::First>(this);
         gChanging.Unsubscribe<&SelfChanging::Second>(other);
-        gChanging.Subscribe<&SelfChanging::Third>(this);
+        subscriptions.Add<&SelfChanging::Third>(gChanging, this);
     }
     void Second() { log->push_back("second"); }
     void Third() { log->push_back("third"); }
+    Subscriptions subscriptions;
 };
 
 TEST(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
@@ -288,8 +347,9 @@ TEST(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
     auto& b = scene.CreateObject("b").AddComponent<SelfChanging>();
     a.log = b.log = &log;
     a.other = &b;
-    gChanging.Subscribe<&SelfChanging::First>(&a);
-    gChanging.Subscribe<&SelfChanging::Second>(&b);
+    Subscriptions subscriptions;
+    subscriptions.Add<&SelfChanging::First>(gChanging, &a);
+    subscriptions.Add<&SelfChanging::Second>(gChanging, &b);
     gChanging.Raise();
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
     log.clear();
