@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Runner.h"
+#include "app/FrameDriver.h"
+#include "app/Setup.h"
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/web/LocalStore.h"
@@ -87,6 +88,7 @@ struct WebGame {
     std::unique_ptr<GlContext> context;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> drawer;
+    std::unique_ptr<FrameDriver> driver;
     double last = -1;
     int64_t frames = 0;
     bool quit = false;
@@ -103,9 +105,8 @@ bool Frame(WebGame& game, double now) {
     const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
     game.last = now;
     game.canvas->PollInput(scene.Input());
-    scene.StepFrame(dt);
-    game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight());
-    scene.EndFrame();
+    game.driver->Run(game.frames + 1, dt,
+                     [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); });
     if (++game.frames == 1) lootline_first_frame();
     if (app.QuitRequested()) {
         scene.NotifyQuit();
@@ -164,6 +165,7 @@ int Start() {
     trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(*sceneTemplate);
+    game->driver = std::make_unique<FrameDriver>(scene, app, nullptr);
     lootline_install_hooks();
     RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });
     return 0;
