@@ -101,6 +101,47 @@ TEST_F(SceneFixture, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(gCalls.empty());
 }
 
+// Many roots destroyed in one frame go as one batch (one pass over the lists, not one per object),
+// with the same outcome as one by one: while an OnDestroy step runs, searches no longer see the
+// objects destroyed before it and still see those after it; the roots that stay keep their
+// order; a component that never started is dropped from the start queue before its memory goes.
+TEST_F(SceneFixture, ABatchOfDestroyedRootsIsGoneForEverySearchAndKeepsTheRestInOrder) {
+    struct Looker : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnDestroy() override {
+            for (const char* name : {"gone0", "gone5", "stay1"})
+                if (GetScene().FindObject(name)) seen->push_back(name);
+            seen->push_back("recorders:" + std::to_string(GetScene().FindAll<Recorder>().size()));
+        }
+    };
+    std::vector<std::string> seen;
+    std::vector<SceneObject*> gone;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& g = scene.CreateObject("gone" + std::to_string(i));
+        g.AddComponent<Recorder>();
+        gone.push_back(&g);
+        scene.CreateObject("stay" + std::to_string(i)).AddComponent<Recorder>();
+    }
+    gone[2]->AddComponent<Looker>().seen = &seen;
+    scene.Frame(dt);
+    SceneObject& fresh = scene.CreateObject("fresh");  // its start is still queued
+    fresh.AddComponent<Recorder>().tag = "fresh";
+    scene.StepFrame(dt);
+    for (SceneObject* g : gone) scene.Destroy(g);
+    scene.Destroy(&fresh);
+    scene.EndFrame();
+    // Six that stay, and gone3, gone4, gone5 and fresh, destroyed after gone2.
+    EXPECT_EQ(seen, (std::vector<std::string>{"gone5", "stay1", "recorders:10"}));
+    std::vector<std::string> roots;
+    for (SceneObject* r : scene.Roots()) roots.push_back(r->Name());
+    EXPECT_EQ(roots, (std::vector<std::string>{"stay0", "stay1", "stay2", "stay3", "stay4", "stay5"}));
+    EXPECT_EQ(scene.ObjectCount(), 6u);
+    gCalls.clear();
+    scene.Frame(dt);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "fresh.start"), 0);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "r.update"), 6);
+}
+
 TEST_F(SceneFixture, DestroyNowDuringAnUpdateIsSafe) {
     struct Killer : Component {
         Ref<SceneObject> victim;
