@@ -184,7 +184,7 @@ int RunGame(const RunOptions& o) {
 
     AssetDatabase assets(assetsDir);
 #if defined(LOOTLINE_RUNNER_FULL)
-    SetRenderAssetRoot(assetsDir);
+    SetAssetRoot(assetsDir);
 #endif
     const std::string scenePath = o.scene.empty() ? kDemoScene : o.scene;
     LoadError error;
