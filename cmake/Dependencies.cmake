@@ -1,6 +1,12 @@
 # Every library comes from a Debian package (scripts/setup installs them). Third-party headers are
 # system includes so that our warnings-as-errors apply to our own code only.
 
+# The web build (emscripten) finds its few libraries its own way.
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
+
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3.10 CONFIG REQUIRED)
 find_package(Threads REQUIRED)
@@ -18,11 +24,6 @@ function(lootline_import name)
     INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${ARG_INCLUDE}"
     INTERFACE_LINK_LIBRARIES "${ARG_LIBS}")
 endfunction()
-
-# Bullet: only the collision module and LinearMath. Debian's BulletConfig.cmake is broken, so use
-# CMake's own find module.
-find_package(Bullet MODULE REQUIRED)
-lootline_import(bullet INCLUDE ${BULLET_INCLUDE_DIRS} LIBS ${BULLET_COLLISION_LIBRARY} ${BULLET_MATH_LIBRARY})
 
 # Recast & Detour ship neither CMake config nor pkg-config file.
 find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)

@@ -18,9 +18,12 @@
 #include "game/loot/ArrowController.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelController.h"
+#include "game/loot/JewelData.h"
+#include "game/loot/JewelInSafePlace.h"
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/BorderPointController.h"
+#include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
 #include "game/police/PoliceController.h"
@@ -53,12 +56,17 @@ void RegisterGameTypes() {
     // playfield
     r.Add<BorderPointController>();
     r.Add<ObstructionGenerator>();
+    r.Add<ObstructionController>();
     r.Add<WallController>();
     // police
     r.Add<PoliceController>();
     // loot
+    r.Add<JewelData>();
+    r.Add<JewelDataItem>();
     r.Add<JewelController>();
     r.Add<SafeController>();
+    r.Add<JewelInSafePlace>();
+    r.Add<JewelItem>();
     r.Add<JewelManager>();
     r.Add<HandJewelPlace>();
     r.Add<ArrowController>();

@@ -1,5 +1,6 @@
 #include "engine/physics/CollisionWorld.h"
 
+#include "engine/physics/AabbTree.h"
 #include "engine/physics/Geometry.h"
 
 #include <algorithm>
@@ -7,17 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <btBulletCollisionCommon.h>
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-
 namespace lootline {
 namespace {
-
-btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -58,16 +50,21 @@ bool ShapeIsValid(const ShapeDef& shape) {
 
 namespace {
 
-// A mesh's Bullet side, built once and shared by every body that uses the mesh.
+// A mesh's search tree, built once and shared by every body that uses the mesh.
 struct MeshEntry {
     std::shared_ptr<const TriangleMesh> mesh;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    TriangleTree tree;
     int users = 0;
+    explicit MeshEntry(std::shared_ptr<const TriangleMesh> m)
+        : mesh(std::move(m)), tree(mesh->vertices, mesh->indices) {}
 };
 
 // What the body is in world space, kept up to date with its pose for the exact tests.
 enum class Solid : std::uint8_t { Box, Sphere, Capsule, Mesh };
+
+// Leaves are inserted with their bounds grown by this much (world units), so that rounding in
+// the bounds never loses a touching pair or a grazing ray to the exact tests.
+constexpr float kBoundsSlack = 1e-3f;
 
 struct Body {
     BodyId id = kNoBody;
@@ -75,13 +72,14 @@ struct Body {
     ShapeDef shapeDef;
     BodyPose pose;
     BodyDef def;
-    btCollisionObject object;
-    std::unique_ptr<btCollisionShape> shape;  // null while collapsed by a zero scale
     MeshEntry* mesh = nullptr;
     Vec3 builtScale{0.0f};
-    bool inWorld = false;
+    bool built = false;    // false while collapsed by a zero scale
+    std::int32_t leaf = AabbTree::kNull;  // in the tree: built and enabled
     bool dirty = false;
     std::vector<BodyId> partners;  // bodies it is in contact with
+
+    bool InWorld() const { return leaf != AabbTree::kNull; }
 
     // Sizes at the built scale, and the world-space form at the current pose.
     Solid solid = Solid::Box;
@@ -93,91 +91,28 @@ struct Body {
     geometry::Capsule capsule;
     Vec3 origin{0.0f};     // mesh: where its local origin is
     glm::mat3 basis{1.0f};
+    Aabb bounds;           // world-space bounds at the current pose
 };
 
-Body* BodyOf(const void* collisionObject) {
-    return static_cast<Body*>(static_cast<const btCollisionObject*>(collisionObject)->getUserPointer());
+// Bounds of the box centre +- axes * half, for any rotation in `axes`.
+Aabb BoundsOf(Vec3 centre, const glm::mat3& axes, Vec3 half) {
+    Vec3 reach(0.0f);
+    for (int c = 0; c < 3; ++c) reach += glm::abs(axes[c]) * half[c];
+    return {centre - reach, centre + reach};
 }
-Body* BodyOfLeaf(const btDbvtNode* leaf) {
-    return BodyOf(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+
+// A ray in a mesh body's own unscaled space, where its tree lives; the ray's parameter is the
+// same in both spaces, so distances carry over.
+RaySlabs ToMeshSpace(const Body& b, const RaySlabs& ray) {
+    glm::mat3 toLocal = glm::transpose(b.basis);
+    Vec3 invScale = 1.0f / b.pose.scale;
+    return {invScale * (toLocal * (ray.origin - b.origin)), invScale * (toLocal * ray.direction)};
 }
-
-// A ray prepared for box tests against the tree's volumes.
-struct RaySlab {
-    Vec3 origin, dir, inv;
-    bool parallel[3];
-
-    RaySlab(Vec3 o, Vec3 d) : origin(o), dir(d) {
-        for (int i = 0; i < 3; ++i) {
-            parallel[i] = std::abs(d[i]) < 1e-12f;
-            inv[i] = parallel[i] ? 0.0f : 1.0f / d[i];
-        }
-    }
-    // Entry and exit distance of the ray in a volume, within [0, tMax].
-    bool Cross(const btDbvtVolume& v, float tMax, float& tEnter, float& tExit) const {
-        float t0 = 0, t1 = tMax;
-        const btVector3& lo = v.Mins();
-        const btVector3& hi = v.Maxs();
-        for (int i = 0; i < 3; ++i) {
-            if (parallel[i]) {
-                if (origin[i] < lo[i] || origin[i] > hi[i]) return false;
-                continue;
-            }
-            float a = (lo[i] - origin[i]) * inv[i], b = (hi[i] - origin[i]) * inv[i];
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-            if (t0 > t1) return false;
-        }
-        tEnter = t0;
-        tExit = t1;
-        return true;
-    }
-};
-
-struct MeshRayCallback : btTriangleRaycastCallback {
-    btScalar best = 1;
-    btVector3 normal{0, 0, 0};
-    MeshRayCallback(const btVector3& from, const btVector3& to, btScalar limit)
-        : btTriangleRaycastCallback(from, to, kF_FilterBackfaces), best(limit) {
-        m_hitFraction = limit;
-    }
-    btScalar reportHit(const btVector3& n, btScalar fraction, int, int) override {
-        if (fraction < best) {
-            best = fraction;
-            normal = n;
-        }
-        return fraction;
-    }
-};
-
-// Whether a primitive touches any triangle of a mesh that the mesh's tree offers near it.
-struct MeshTouch : btTriangleCallback {
-    const Body& mesh;
-    const Body& other;
-    bool touching = false;
-    MeshTouch(const Body& m, const Body& o) : mesh(m), other(o) {}
-    Vec3 World(const btVector3& v) const { return mesh.origin + mesh.basis * (mesh.pose.scale * FromBt(v)); }
-    void processTriangle(btVector3* corners, int, int) override {
-        if (touching) return;
-        geometry::Triangle t{World(corners[0]), World(corners[1]), World(corners[2])};
-        switch (other.solid) {
-        case Solid::Box: touching = geometry::Overlap(other.box, t); break;
-        case Solid::Sphere: touching = geometry::Overlap(other.sphere, t); break;
-        case Solid::Capsule: touching = geometry::Overlap(other.capsule, t); break;
-        case Solid::Mesh: break;
-        }
-    }
-};
 
 }  // namespace
 
 struct CollisionWorld::Impl {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
-    btNullPairCache noPairs;  // we ask for overlaps ourselves; Bullet need not keep pairs
-    btDbvtBroadphase broadphase{&noPairs};
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    AabbTree tree;
 
     // Id and pose side by side, so that handing over hundreds of unchanged poses a frame stays
     // within a few cache lines.
@@ -198,12 +133,8 @@ struct CollisionWorld::Impl {
     std::size_t addedSinceTidy = 0;
 
     // Scratch, kept to save allocations.
-    mutable std::vector<std::pair<const btDbvtNode*, float>> rayStack;
-    std::vector<const btDbvtNode*> boxStack;
     std::unordered_set<std::uint64_t> decided;
     std::vector<Body*> found;
-
-    Impl() { broadphase.m_deferedcollide = true; }
 
     Body* Find(BodyId id) const {
         std::uint32_t slot = (id & kSlotMask);
@@ -211,23 +142,12 @@ struct CollisionWorld::Impl {
         const Slot& s = slots[slot - 1];
         return s.id == id ? s.body.get() : nullptr;
     }
+    // The body of a tree leaf (leaves carry their slot).
+    Body* OfLeaf(std::uint32_t slot) const { return slots[slot].body.get(); }
 
     MeshEntry* AcquireMesh(const std::shared_ptr<const TriangleMesh>& mesh) {
         auto& entry = meshes[mesh.get()];
-        if (!entry) {
-            entry = std::make_unique<MeshEntry>();
-            entry->mesh = mesh;
-            btIndexedMesh part;
-            part.m_numTriangles = static_cast<int>(mesh->indices.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(mesh->indices.data());
-            part.m_triangleIndexStride = 3 * sizeof(std::uint32_t);
-            part.m_numVertices = static_cast<int>(mesh->vertices.size());
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(mesh->vertices.data());
-            part.m_vertexStride = sizeof(Vec3);
-            entry->array = std::make_unique<btTriangleIndexVertexArray>();
-            entry->array->addIndexedMesh(part, PHY_INTEGER);
-            entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true);
-        }
+        if (!entry) entry = std::make_unique<MeshEntry>(mesh);
         ++entry->users;
         return entry.get();
     }
@@ -237,21 +157,20 @@ struct CollisionWorld::Impl {
         entry = nullptr;
     }
 
-    // The shape at the body's scale, and its sizes for the exact tests; null when the scale
-    // collapses it.
-    std::unique_ptr<btCollisionShape> BuildShape(Body& b) {
+    // Sizes for the exact tests at the body's scale; false when the scale collapses the shape.
+    bool BuildShape(Body& b) {
         const ShapeDef& s = b.shapeDef;
         Vec3 scale = glm::abs(b.pose.scale);
-        if (!Finite(scale) || scale.x <= 0 || scale.y <= 0 || scale.z <= 0) return nullptr;
+        if (!Finite(scale) || scale.x <= 0 || scale.y <= 0 || scale.z <= 0) return false;
         switch (s.kind) {
         case ShapeKind::Box:
             b.solid = Solid::Box;
             b.half = s.size * 0.5f * scale;
-            return std::make_unique<btBoxShape>(ToBt(b.half));
+            return true;
         case ShapeKind::Sphere:
             b.solid = Solid::Sphere;
             b.radius = s.radius * std::max({scale.x, scale.y, scale.z});
-            return std::make_unique<btSphereShape>(b.radius);
+            return true;
         case ShapeKind::Capsule: {
             int axis = s.direction;
             float across = 0;
@@ -261,19 +180,17 @@ struct CollisionWorld::Impl {
             float core = s.height * scale[axis] - 2 * b.radius;  // between the cap centres
             if (core <= 0) {
                 b.solid = Solid::Sphere;
-                return std::make_unique<btSphereShape>(b.radius);
+                return true;
             }
             b.solid = Solid::Capsule;
             b.halfCore = core / 2;
-            if (axis == 0) return std::make_unique<btCapsuleShapeX>(b.radius, core);
-            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(b.radius, core);
-            return std::make_unique<btCapsuleShape>(b.radius, core);
+            return true;
         }
         case ShapeKind::Mesh:
             b.solid = Solid::Mesh;
-            return std::make_unique<btScaledBvhTriangleMeshShape>(b.mesh->shape.get(), ToBt(b.pose.scale));
+            return true;
         }
-        return nullptr;
+        return false;
     }
 
     void PlaceObject(Body& b) {
@@ -281,35 +198,44 @@ struct CollisionWorld::Impl {
         Quat rotation = glm::normalize(p.rotation);
         b.origin = p.position + rotation * (p.scale * b.shapeDef.center);
         b.basis = glm::mat3_cast(rotation);
-        btTransform t;
-        t.setRotation(ToBt(rotation));
-        t.setOrigin(ToBt(b.origin));
-        b.object.setWorldTransform(t);
         b.box = {b.origin, b.basis, b.half};
         b.sphere = {b.origin, b.radius};
         Vec3 axis = b.basis[b.shapeDef.direction] * b.halfCore;
         b.capsule = {b.origin - axis, b.origin + axis, b.radius};
+        switch (b.solid) {
+        case Solid::Box: b.bounds = BoundsOf(b.origin, b.basis, b.half); break;
+        case Solid::Sphere: b.bounds = {b.origin - Vec3(b.radius), b.origin + Vec3(b.radius)}; break;
+        case Solid::Capsule:
+            b.bounds = {glm::min(b.capsule.a, b.capsule.b) - Vec3(b.radius),
+                        glm::max(b.capsule.a, b.capsule.b) + Vec3(b.radius)};
+            break;
+        case Solid::Mesh: {
+            Aabb local = b.mesh->tree.Bounds();
+            Vec3 centre = b.origin + b.basis * (p.scale * local.Center());
+            b.bounds = BoundsOf(centre, b.basis, glm::abs(p.scale * (local.hi - local.lo)) * 0.5f);
+            break;
+        }
+        }
     }
 
     // Contacts stay: the next contact update decides whether the pair still overlaps.
     void LeaveWorld(Body& b) {
-        if (!b.inWorld) return;
-        world.removeCollisionObject(&b.object);
-        b.inWorld = false;
+        if (!b.InWorld()) return;
+        tree.Remove(b.leaf);
+        b.leaf = AabbTree::kNull;
     }
     void JoinWorld(Body& b) {
-        if (b.inWorld || !b.def.enabled || !b.shape) return;
-        world.addCollisionObject(&b.object);
-        b.inWorld = true;
+        if (b.InWorld() || !b.def.enabled || !b.built) return;
+        std::uint32_t slot = (b.id & kSlotMask) - 1;
+        b.leaf = tree.Insert(b.bounds.Grown(kBoundsSlack), slot);
     }
 
     // Rebuilds the shape for the current definition and scale and puts the body in or out of the
     // world as its flags say.
     void Rebuild(Body& b) {
         LeaveWorld(b);
-        b.shape = BuildShape(b);
+        b.built = BuildShape(b);
         b.builtScale = b.pose.scale;
-        b.object.setCollisionShape(b.shape.get());
         PlaceObject(b);
         JoinWorld(b);
         MarkDirty(b);
@@ -319,7 +245,7 @@ struct CollisionWorld::Impl {
     // rebuild it top-down, which roughly halves the nodes a ray visits.
     void Tidy() {
         if (addedSinceTidy < 32 || addedSinceTidy * 4 < count) return;
-        for (btDbvt& set : broadphase.m_sets) set.optimizeTopDown();
+        tree.Rebuild();
         addedSinceTidy = 0;
     }
 
@@ -339,9 +265,9 @@ struct CollisionWorld::Impl {
 
     // --- Ray casts ---
 
-    // The ray's entry into one body, if it has one nearer than maxDistance.
-    bool RayEntry(const Body& b, const RaySlab& ray, float maxDistance, float leafExit, BodyHit& hit) const {
-        geometry::Ray r{ray.origin, ray.dir};
+    // The ray's entry into one body, if it has one no farther than maxDistance.
+    bool RayEntry(const Body& b, const RaySlabs& ray, float maxDistance, BodyHit& hit) const {
+        geometry::Ray r{ray.origin, ray.direction};
         geometry::RayEntry e;
         bool met = false;
         switch (b.solid) {
@@ -349,70 +275,38 @@ struct CollisionWorld::Impl {
         case Solid::Sphere: met = geometry::Intersect(r, b.sphere, maxDistance, e); break;
         case Solid::Capsule: met = geometry::Intersect(r, b.capsule, maxDistance, e); break;
         case Solid::Mesh: {
-            // Cast in the mesh's own unscaled space, where its search tree lives; the ray's
-            // parameter is the same in both spaces.
-            float length = std::min(maxDistance, leafExit) + 0.01f;
-            glm::mat3 toLocal = glm::transpose(b.basis);
-            Vec3 invScale = 1.0f / b.pose.scale;
-            Vec3 from = invScale * (toLocal * (ray.origin - b.origin));
-            Vec3 to = invScale * (toLocal * (ray.origin + ray.dir * length - b.origin));
-            MeshRayCallback cb(ToBt(from), ToBt(to), 1);
-            b.mesh->shape->performRaycast(&cb, ToBt(from), ToBt(to));
-            float t = cb.best * length;
-            if (cb.best >= 1 || t > maxDistance) break;
-            Vec3 n = Normalized(b.basis * (FromBt(cb.normal) * invScale));
-            if (glm::dot(n, ray.dir) > 0) n = -n;
+            float t = 0;
+            Vec3 localNormal(0.0f);
+            if (!b.mesh->tree.CastRay(ToMeshSpace(b, ray), maxDistance, t, localNormal)) break;
+            // Normals take the inverse scale (a stretched slope leans less).
+            Vec3 n = Normalized(b.basis * (localNormal / b.pose.scale));
+            if (glm::dot(n, ray.direction) > 0) n = -n;
             e = {t, n};
             met = n != Vec3(0.0f);
             break;
         }
         }
         if (!met) return false;
-        hit = {b.id, b.def.user, ray.origin + ray.dir * e.distance, e.normal, e.distance};
+        hit = {b.id, b.def.user, ray.origin + ray.direction * e.distance, e.normal, e.distance};
         return true;
     }
 
     // Walks the tree nearest volume first, so that once a hit is found, everything behind it is
     // skipped. With `all`, every hit within maxDistance is kept.
-    void Cast(const RaySlab& ray, float maxDistance, std::uint32_t mask, bool all,
+    void Cast(const RaySlabs& ray, float maxDistance, std::uint32_t mask, bool all,
               std::vector<BodyHit>& hits) const {
-        float best = maxDistance;
-        rayStack.clear();
-        for (const btDbvt& set : broadphase.m_sets) {
-            float t0 = 0, t1 = 0;
-            if (set.m_root && ray.Cross(set.m_root->volume, best, t0, t1)) rayStack.push_back({set.m_root, t0});
-        }
-        while (!rayStack.empty()) {
-            auto [node, enter] = rayStack.back();
-            rayStack.pop_back();
-            if (enter > best) continue;
-            if (node->isleaf()) {
-                const Body* b = BodyOfLeaf(node);
-                float t0 = 0, t1 = 0;
-                if (!b || !(mask >> b->def.layer & 1u) || !ray.Cross(node->volume, best, t0, t1)) continue;
-                BodyHit hit;
-                if (!RayEntry(*b, ray, best, t1, hit)) continue;
-                if (all) {
-                    hits.push_back(hit);
-                } else {
-                    hits.assign(1, hit);
-                    best = hit.distance;
-                }
-                continue;
+        tree.CastRay(ray, maxDistance, [&](std::uint32_t slot, float) {
+            const Body* b = OfLeaf(slot);
+            BodyHit hit;
+            if (!(mask >> b->def.layer & 1u) || !RayEntry(*b, ray, maxDistance, hit)) return maxDistance;
+            if (all) {
+                hits.push_back(hit);
+            } else {
+                hits.assign(1, hit);
+                maxDistance = hit.distance;
             }
-            float e0 = 0, e1 = 0, x = 0;
-            bool h0 = ray.Cross(node->childs[0]->volume, best, e0, x);
-            bool h1 = ray.Cross(node->childs[1]->volume, best, e1, x);
-            if (h0 && h1) {
-                bool firstNear = e0 <= e1;
-                rayStack.push_back({node->childs[firstNear ? 1 : 0], firstNear ? e1 : e0});
-                rayStack.push_back({node->childs[firstNear ? 0 : 1], firstNear ? e0 : e1});
-            } else if (h0) {
-                rayStack.push_back({node->childs[0], e0});
-            } else if (h1) {
-                rayStack.push_back({node->childs[1], e1});
-            }
-        }
+            return maxDistance;
+        });
     }
 
     // --- Overlaps ---
@@ -425,20 +319,32 @@ struct CollisionWorld::Impl {
         case Solid::Mesh: {
             if (x->solid == Solid::Mesh) return false;
             // The primitive's bounds in the mesh's unscaled space, where its tree lives.
-            btVector3 lo, hi;
-            x->shape->getAabb(x->object.getWorldTransform(), lo, hi);
             glm::mat3 toLocal = glm::transpose(y->basis);
             Vec3 invScale = 1.0f / y->pose.scale;
-            Vec3 localLo(INFINITY), localHi(-INFINITY);
+            Aabb world = x->bounds.Grown(kBoundsSlack);
+            Aabb local{Vec3(INFINITY), Vec3(-INFINITY)};
             for (int corner = 0; corner < 8; ++corner) {
-                Vec3 c(corner & 1 ? hi.x() : lo.x(), corner & 2 ? hi.y() : lo.y(), corner & 4 ? hi.z() : lo.z());
+                Vec3 c(corner & 1 ? world.hi.x : world.lo.x, corner & 2 ? world.hi.y : world.lo.y,
+                       corner & 4 ? world.hi.z : world.lo.z);
                 Vec3 l = invScale * (toLocal * (c - y->origin));
-                localLo = glm::min(localLo, l);
-                localHi = glm::max(localHi, l);
+                local.lo = glm::min(local.lo, l);
+                local.hi = glm::max(local.hi, l);
             }
-            MeshTouch touch(*y, *x);
-            y->mesh->shape->processAllTriangles(&touch, ToBt(localLo), ToBt(localHi));
-            return touch.touching;
+            const Body& mesh = *y;
+            const Body& other = *x;
+            auto toWorld = [&](Vec3 v) { return mesh.origin + mesh.basis * (mesh.pose.scale * v); };
+            bool touching = false;
+            mesh.mesh->tree.Query(local, [&](const geometry::Triangle& lt) {
+                geometry::Triangle t{toWorld(lt.a), toWorld(lt.b), toWorld(lt.c)};
+                switch (other.solid) {
+                case Solid::Box: touching = geometry::Overlap(other.box, t); break;
+                case Solid::Sphere: touching = geometry::Overlap(other.sphere, t); break;
+                case Solid::Capsule: touching = geometry::Overlap(other.capsule, t); break;
+                case Solid::Mesh: break;
+                }
+                return !touching;
+            });
+            return touching;
         }
         case Solid::Capsule:
             if (x->solid == Solid::Box) return geometry::Overlap(y->capsule, x->box);
@@ -455,35 +361,18 @@ struct CollisionWorld::Impl {
 
     // Every body that overlaps b and may make a pair with it.
     void FindOverlaps(Body& b, std::vector<Body*>& out) {
-        btVector3 lo, hi;
-        b.shape->getAabb(b.object.getWorldTransform(), lo, hi);
-        btDbvtVolume query = btDbvtVolume::FromMM(lo, hi);
-        for (const btDbvt& set : broadphase.m_sets) {
-            if (!set.m_root) continue;
-            boxStack.assign(1, set.m_root);
-            while (!boxStack.empty()) {
-                const btDbvtNode* node = boxStack.back();
-                boxStack.pop_back();
-                if (!Intersect(node->volume, query)) continue;
-                if (node->isinternal()) {
-                    boxStack.push_back(node->childs[0]);
-                    boxStack.push_back(node->childs[1]);
-                    continue;
-                }
-                Body* other = BodyOfLeaf(node);
-                if (!other || other == &b || !(b.def.trigger || other->def.trigger)) continue;
-                if (Overlaps(b, *other)) out.push_back(other);
-            }
-        }
+        tree.Query(b.bounds.Grown(kBoundsSlack), [&](std::uint32_t slot) {
+            Body* other = OfLeaf(slot);
+            if (other == &b || !(b.def.trigger || other->def.trigger)) return true;
+            if (Overlaps(b, *other)) out.push_back(other);
+            return true;
+        });
     }
 };
 
 CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
 
-CollisionWorld::~CollisionWorld() {
-    for (auto& s : impl_->slots)
-        if (s.body && s.body->inWorld) impl_->world.removeCollisionObject(&s.body->object);
-}
+CollisionWorld::~CollisionWorld() = default;
 
 BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const BodyDef& def) {
     if (!ShapeIsValid(shape) || def.layer < 0 || def.layer >= kLayerCount) return kNoBody;
@@ -507,8 +396,6 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
     b.shapeDef = shape;
     b.pose = pose;
     b.def = def;
-    b.object.setUserPointer(&b);
-    b.object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     if (shape.kind == ShapeKind::Mesh) b.mesh = w.AcquireMesh(shape.mesh);
     w.slots[slot] = {b.id, pose, std::move(body)};
     ++w.count;
@@ -539,9 +426,7 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDef& shape) {
     if (!b || !ShapeIsValid(shape)) return false;
     MeshEntry* old = b->mesh;
     b->mesh = shape.kind == ShapeKind::Mesh ? w.AcquireMesh(shape.mesh) : nullptr;
-    w.LeaveWorld(*b);  // the old shape may use the old mesh, so drop it before the mesh goes
-    b->object.setCollisionShape(nullptr);
-    b->shape.reset();
+    w.LeaveWorld(*b);
     w.ReleaseMesh(old);
     b->shapeDef = shape;
     w.Rebuild(*b);
@@ -561,7 +446,7 @@ void CollisionWorld::SetPose(BodyId id, const BodyPose& pose) {
         return;
     }
     w.PlaceObject(*b);
-    if (b->inWorld) w.world.updateSingleAabb(&b->object);
+    if (b->InWorld()) w.tree.Move(b->leaf, b->bounds.Grown(kBoundsSlack));
     w.MarkDirty(*b);
 }
 
@@ -595,7 +480,7 @@ std::optional<BodyHit> CollisionWorld::CastRay(Vec3 origin, Vec3 direction, floa
     Vec3 dir = Normalized(direction);
     if (dir == Vec3(0.0f) || !Finite(dir) || !Finite(origin) || !(maxDistance > 0)) return std::nullopt;
     std::vector<BodyHit> hits;
-    impl_->Cast(RaySlab(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), false, hits);
+    impl_->Cast(RaySlabs(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), false, hits);
     if (hits.empty()) return std::nullopt;
     return hits.front();
 }
@@ -605,7 +490,7 @@ std::vector<BodyHit> CollisionWorld::CastRayAll(Vec3 origin, Vec3 direction, flo
     std::vector<BodyHit> hits;
     Vec3 dir = Normalized(direction);
     if (dir == Vec3(0.0f) || !Finite(dir) || !Finite(origin) || !(maxDistance > 0)) return hits;
-    impl_->Cast(RaySlab(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), true, hits);
+    impl_->Cast(RaySlabs(origin, dir), maxDistance, layerMask.value_or(DefaultRayMask()), true, hits);
     std::sort(hits.begin(), hits.end(), [](const BodyHit& a, const BodyHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.body < b.body;
     });
@@ -637,7 +522,7 @@ void CollisionWorld::UpdateContacts(std::vector<ContactChange>& changes) {
         b->dirty = false;
         std::vector<Body*>& found = w.found;
         found.clear();
-        if (b->inWorld) w.FindOverlaps(*b, found);  // else collapsed by a zero scale or disabled
+        if (b->InWorld()) w.FindOverlaps(*b, found);  // else collapsed by a zero scale or disabled
         for (Body* other : found) {
             std::uint64_t key = PairKey(id, other->id);
             if (!w.decided.insert(key).second) continue;

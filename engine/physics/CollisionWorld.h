@@ -1,7 +1,7 @@
 // The collision world: shapes placed in the world, ray casts against them and exact overlaps of
 // trigger pairs. It knows nothing of scene objects; the scene's physics service (Physics.h) keeps
-// one in step with the colliders. Bullet's collision module does the work behind a pimpl, so no
-// Bullet type leaks out of this folder.
+// one in step with the colliders. Behind a pimpl: a dynamic box tree over the bodies, a static
+// tree per mesh and exact shape tests (AabbTree.h, Geometry.h), the same code on every platform.
 //
 // Use:
 //   CollisionWorld world;

@@ -1,6 +1,6 @@
 // Exact ray and overlap tests for the primitive shapes, in world space. Private to the physics
-// folder: the collision world answers with these where a closed formula beats Bullet's general
-// convex machinery (which computes contact points and penetration depths we never need).
+// folder: the collision world answers with closed formulas, never computing contact points or
+// penetration depths, which nothing in the game needs.
 #pragma once
 
 #include <glm/mat3x3.hpp>

@@ -1,5 +1,7 @@
 #include "engine/ui/UiButton.h"
 
+#include "engine/scene/Scene.h"
+
 namespace lootline {
 
 void UiButton::Describe(TypeBuilder<UiButton>& t) {
@@ -10,7 +12,10 @@ void UiButton::Describe(TypeBuilder<UiButton>& t) {
 }
 
 void UiButton::Click() {
-    if (interactable) onClick.Invoke();
+    if (!interactable) return;
+    // Seen from outside (tests, the web page): which button a player's tap reached.
+    if (HasScene()) GetScene().GetTrace().Write("click", Json{{"object", OwnerName()}});
+    onClick.Invoke();
 }
 
 }  // namespace lootline

@@ -15,7 +15,8 @@ public:
     AuthoredEvent onClick;
     bool interactable = true;  // off: clicks are ignored (the image still catches the pointer)
 
-    // Invokes onClick when interactable (the UI layer calls it on a click; scripts may too).
+    // Invokes onClick when interactable (the UI layer calls it on a click; scripts may too),
+    // after writing {"event": "click", "object": <its object's name>} to the trace.
     void Click();
     void SetInteractable(bool on) { interactable = on; }
 };

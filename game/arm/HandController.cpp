@@ -11,6 +11,8 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Method("MoveBack", &HandController::MoveBack);
 }
 
+void HandController::OnCreate() { JewelHand::Register(*this, *this); }
+
 void HandController::OnStart() {
     Manager::OnGameStart.Subscribe<&HandController::StartHand>(this);
     Manager::OnGameOver.Subscribe<&HandController::StopHand>(this);
@@ -18,6 +20,7 @@ void HandController::OnStart() {
 }
 
 void HandController::OnDestroy() {
+    JewelHand::Unregister(*this, *this);
     Manager::OnGameStart.Unsubscribe<&HandController::StartHand>(this);
     Manager::OnGameOver.Unsubscribe<&HandController::StopHand>(this);
     Manager::OnEndRound.Unsubscribe<&HandController::StopHand>(this);
@@ -37,6 +40,29 @@ void HandController::Freeze(bool value) {
 
 void HandController::MoveBack() {
     // The retraction along the path arrives with the retraction.
+}
+
+void HandController::SetLeftBorder(float value) {
+    (void)value;  // the hand's cached limits arrive with the hand's steering
+}
+
+void HandController::SetRightBorder(float value) {
+    (void)value;  // the hand's cached limits arrive with the hand's steering
+}
+
+void HandController::Arest(bool value, PoliceController* policeHandler) {
+    (void)value;  // the handcuffs arrive with the arrest
+    (void)policeHandler;
+}
+
+void HandController::AddJewel(JewelController* inJewel, bool withRandomRotate) {
+    // The roll on the first jewel of a round arrives with the retraction.
+    if (HandJewelPlace* holder = handJewelPlace.Get()) holder->AddJewel(inJewel, withRandomRotate);
+}
+
+Vec3 HandController::GetCurrentJewelLocalPositonInHand() {
+    const HandJewelPlace* holder = handJewelPlace.Get();
+    return holder ? holder->GetCurrentJewelLocalPosition() : Vec3(0);
 }
 
 }  // namespace lootline

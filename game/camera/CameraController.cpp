@@ -1,49 +1,266 @@
 #include "game/camera/CameraController.h"
 
+#include <algorithm>
+
+#include "engine/physics/Physics.h"
+#include "engine/scene/Scene.h"
+#include "game/arm/HandController.h"
 #include "game/flow/Manager.h"
 #include "game/loot/ArrowController.h"
 
 namespace lootline {
 
 void CameraController::Describe(TypeBuilder<CameraController>& t) {
+    t.Field("mainCamera", &CameraController::mainCamera);
+    t.Field("targetHand", &CameraController::targetHand);
+    t.Field("topBorder", &CameraController::topBorder);
+    t.Field("downBorder", &CameraController::downBorder);
+    t.Field("prefab", &CameraController::prefab);
+    t.Field("zDistance", &CameraController::zDistance);
+    t.Field("startPosition", &CameraController::startPosition);
+    t.Field("startRotation", &CameraController::startRotation).Unit("degrees");
+    t.Field("animTime", &CameraController::animTime).AtLeast(0).Unit("s");
+    t.Field("deltaPosition", &CameraController::deltaPosition);
+    t.Field("deltaRotation", &CameraController::deltaRotation).Unit("degrees");
+    t.Field("finishPoint", &CameraController::finishPoint);
+    t.Field("finishAnimTime", &CameraController::finishAnimTime).AtLeast(0).Unit("s");
+    t.Field("finishPositionCurve", &CameraController::finishPositionCurve);
+    t.Field("finishPosition", &CameraController::finishPosition);
+    t.Field("finishRotationCurve", &CameraController::finishRotationCurve);
+    t.Field("finishRotation", &CameraController::finishRotation).Unit("degrees");
+    t.Field("gameOverAnimTime", &CameraController::gameOverAnimTime).AtLeast(0).Unit("s");
+    t.Field("gameOverAnimCurve", &CameraController::gameOverAnimCurve);
+    t.Field("gameOverDelta", &CameraController::gameOverDelta);
+    t.Field("handFollowEnabled", &CameraController::handFollowEnabled);
     t.Method("FinishAnimUp", &CameraController::FinishAnimUp);
     t.Method("FinishAnimGo", &CameraController::FinishAnimGo);
+    t.Method("CreateWall", &CameraController::CreateWall);
 }
 
 void CameraController::OnStart() {
+    Xform().SetPosition(startPosition);
+    Xform().SetEuler(startRotation);
     Manager::OnGameStart.Subscribe<&CameraController::StartAnim>(this);
-    Manager::OnGameOver.Subscribe<&CameraController::BringCloser>(this);
     Manager::OnEndRound.Subscribe<&CameraController::FinishAnim>(this);
+    Manager::OnGameOver.Subscribe<&CameraController::BringCloser>(this);
 }
 
 void CameraController::OnDestroy() {
     Manager::OnGameStart.Unsubscribe<&CameraController::StartAnim>(this);
-    Manager::OnGameOver.Unsubscribe<&CameraController::BringCloser>(this);
     Manager::OnEndRound.Unsubscribe<&CameraController::FinishAnim>(this);
+    Manager::OnGameOver.Unsubscribe<&CameraController::BringCloser>(this);
 }
 
-void CameraController::FinishAnimUp() {
-    // The move back up after the hand-over arrives with the camera sequences.
+void CameraController::TraceMove(const char* name, const char* phase) {
+    GetScene().GetTrace().Write("cameraMove", Json{{"name", name}, {"phase", phase}});
 }
 
-void CameraController::FinishAnimGo() {
-    // The final move arrives with the camera sequences.
+// ---- follow ----
+
+void CameraController::OnAfterUpdate() {
+    Transform& x = Xform();
+    if (handFollowEnabled) {
+        if (const HandController* h = targetHand.Get()) {
+            const float handZ = h->Xform().Position().z;
+            targetZPosition = handZ;
+            Vec3 p = x.Position();
+            const float r = handZ - p.z;
+            if (r < minZDistance) {
+                p.z = handZ - minZDistance;
+                x.SetPosition(p);
+            } else if (r > maxZDistance) {
+                p.z = handZ - maxZDistance;
+                x.SetPosition(p);
+            }
+        }
+    }
+    if (arrowFollowEnabled) {
+        if (const ArrowController* a = arrowTarget.Get()) {
+            const Vec3 p = x.Position();
+            x.SetPosition({p.x, a->Xform().Position().y + currentArrowOffset, p.z});
+        }
+    }
+}
+
+void CameraController::CreateMinMaxZDistance() {
+    if (minMaxDistanceIsSet) return;
+    const float z = Xform().Position().z;
+    const SceneObject* down = downBorder.Get();
+    const SceneObject* top = topBorder.Get();
+    minZDistance = (down ? down->Xform().Position().z : z) - z;
+    maxZDistance = (top ? top->Xform().Position().z : z) - z;
+    if (SceneObject* o = downBorder.Get()) GetScene().Destroy(o);
+    if (SceneObject* o = topBorder.Get()) GetScene().Destroy(o);
+    minMaxDistanceIsSet = true;
 }
 
 void CameraController::FollowForArrow(ArrowController* inArrow) {
-    (void)inArrow;  // following the rising arrow arrives with the camera follow
+    arrowTarget = inArrow;
+    handFollowEnabled = false;
+    currentArrowOffset = Xform().Position().y - (inArrow ? inArrow->Xform().Position().y : 0.0f);
+    arrowFollowEnabled = true;
 }
 
-void CameraController::StartAnim() {
-    // The opening move arrives with the camera sequences.
+// ---- view-derived borders ----
+
+bool CameraController::BorderHitX(float viewportX, float& x) {
+    const Camera* cam = mainCamera.Get();
+    if (!cam) return false;
+    const Vec3 eye = Xform().Position();
+    const Vec3 corner = cam->ViewportToWorld({viewportX, 0, -eye.z});
+    const auto hit = Physics::Of(*this).CastRay(eye, Normalized(corner - eye));
+    if (!hit) return false;
+    x = hit->point.x;
+    return true;
 }
+
+void CameraController::CreateWall() {
+    float x = 0;
+    if (BorderHitX(0, x)) Manager::SetLeftBorder(x);
+    if (BorderHitX(1, x)) Manager::SetRightBorder(x);
+}
+
+float CameraController::GetLeftBorderX() {
+    float x = 0;
+    return BorderHitX(0, x) ? x : kNoHitLeftX;
+}
+
+float CameraController::GetRightBorderX() {
+    float x = 0;
+    return BorderHitX(1, x) ? x : kNoHitRightX;
+}
+
+// ---- entry operations ----
+
+void CameraController::StartAnim() { StartRoutine(MoveDown()); }
 
 void CameraController::BringCloser() {
-    // The close-up on the arrested hand arrives with the camera sequences.
+    handFollowEnabled = false;
+    StartRoutine(BringCloserAnim());
 }
 
-void CameraController::FinishAnim() {
-    // The move towards the finish marker arrives with the camera sequences.
+void CameraController::FinishAnim() { StartRoutine(FinishMoveDownAnim()); }
+void CameraController::FinishAnimUp() { StartRoutine(FinishMoveUpAnim()); }
+void CameraController::FinishAnimGo() { StartRoutine(FinishAnimCoroutine()); }
+
+// ---- the moves ----
+
+Routine CameraController::MoveDown() {
+    TraceMove("MoveDown", "start");
+    arrowFollowEnabled = false;
+    Transform& x = Xform();
+    x.SetPosition(startPosition);
+    x.SetEuler(startRotation);
+    float clock = 0;
+    co_await Seconds{kOpeningWait};
+    Manager::ThiefHandForward();
+    while (clock < animTime) {
+        clock = std::min(clock + DeltaTime(), animTime);
+        const float a = clock / animTime;
+        x.SetPosition(startPosition - a * deltaPosition);
+        x.SetEuler(startRotation - a * deltaRotation);
+        co_await NextFrame{};
+    }
+    CreateMinMaxZDistance();
+    handFollowEnabled = true;
+    TraceMove("MoveDown", "end");
+    Manager::CameraAnimStartComplete();
+}
+
+Routine CameraController::MoveUp() {
+    TraceMove("MoveUp", "start");
+    Transform& x = Xform();
+    const Vec3 start = x.Position();
+    const Vec3 startAngles = x.Euler();
+    float clock = 0;
+    while (clock < animTime) {
+        clock = std::min(clock + DeltaTime(), animTime);
+        const float a = clock / animTime;
+        x.SetPosition(start + a * deltaPosition);
+        x.SetEuler(startAngles + a * deltaRotation);
+        co_await NextFrame{};
+    }
+    TraceMove("MoveUp", "end");
+}
+
+Routine CameraController::BringCloserAnim() {
+    TraceMove("BringCloserAnim", "start");
+    Transform& x = Xform();
+    float clock = 0;
+    const Vec3 begin = x.Position();
+    while (clock < gameOverAnimTime) {
+        clock = std::min(clock + DeltaTime(), gameOverAnimTime);
+        const float a = gameOverAnimCurve.Evaluate(clock / gameOverAnimTime);
+        const Vec3 p = begin + a * gameOverDelta;
+        x.SetPosition(p);
+        if (const HandController* h = Manager::Hand()) {
+            const Vec3 toHand = h->Xform().Position() - p;
+            if (glm::dot(toHand, toHand) > 1e-10f) x.SetRotation(Nlerp(x.Rotation(), LookRotation(toHand, kUp), Clamp01(a)));
+        }
+        co_await NextFrame{};
+    }
+    TraceMove("BringCloserAnim", "end");
+    Manager::CameraHasBringCloserGameOver();
+}
+
+Routine CameraController::FinishMoveDownAnim() {
+    TraceMove("FinishMoveDownAnim", "start");
+    Transform& x = Xform();
+    float clock = 0;
+    const Vec3 start = x.Position();
+    const Vec3 startAngles = x.Euler();
+    const SceneObject* target = finishPoint.Get();
+    finishAnimDeltaPosition = target ? target->Xform().Position() - start : Vec3(0);
+    finishAnimDeltaRotation = target ? target->Xform().Euler() - startAngles : Vec3(0);
+    while (clock < animTime) {
+        clock = std::min(clock + DeltaTime(), animTime);
+        const float a = clock / animTime;
+        x.SetPosition(start + a * finishAnimDeltaPosition);
+        x.SetEuler(startAngles + a * finishAnimDeltaRotation);
+        co_await NextFrame{};
+    }
+    TraceMove("FinishMoveDownAnim", "end");
+}
+
+Routine CameraController::FinishMoveUpAnim() {
+    TraceMove("FinishMoveUpAnim", "start");
+    Transform& x = Xform();
+    float clock = 0;
+    Vec3 appliedPosition{0};
+    Vec3 appliedAngles{0};
+    while (clock < animTime) {
+        clock = std::min(clock + DeltaTime(), animTime);
+        const float a = clock / animTime;
+        const Vec3 stepPosition = a * finishAnimDeltaPosition - appliedPosition;
+        const Vec3 stepAngles = a * finishAnimDeltaRotation - appliedAngles;
+        const Vec3 p = x.Position();
+        x.SetPosition({p.x - stepPosition.x, p.y - stepPosition.y, p.z});
+        x.SetEuler(x.Euler() - stepAngles);
+        appliedPosition += stepPosition;
+        appliedAngles += stepAngles;
+        co_await NextFrame{};
+    }
+    TraceMove("FinishMoveUpAnim", "end");
+}
+
+Routine CameraController::FinishAnimCoroutine() {
+    TraceMove("FinishAnimCoroutine", "start");
+    handFollowEnabled = false;
+    Transform& x = Xform();
+    float clock = 0;
+    const Vec3 start = x.Position();
+    const Vec3 delta = finishPosition - start;
+    const Vec3 startAngles = x.Euler();
+    const Vec3 deltaAngles = finishRotation - startAngles;
+    while (clock < finishAnimTime) {
+        clock = std::min(clock + DeltaTime(), finishAnimTime);
+        const float u = clock / finishAnimTime;
+        x.SetPosition(start + finishPositionCurve.Evaluate(u) * delta);
+        x.SetEuler(startAngles + finishRotationCurve.Evaluate(u) * deltaAngles);
+        co_await NextFrame{};
+    }
+    TraceMove("FinishAnimCoroutine", "end");
+    Manager::CameraIsMoving();
 }
 
 }  // namespace lootline

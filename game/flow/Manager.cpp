@@ -19,6 +19,7 @@
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/BorderPointController.h"
+#include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
 #include "game/publisher/KTManager.h"
@@ -332,8 +333,129 @@ void Manager::SaveNewLevelIndex() {
     TraceFlow("store", Json{{"key", kLevelIndexKey}, {"value", currentLevelIndex}});
 }
 
+// ---- side walls and play borders ----
+
+void Manager::SetLeftWall(WallController* wall) {
+    Manager* m = Instance();
+    if (!m || !wall) return;
+    m->leftWall = wall;
+    leftBorder = wall->Xform().Position().x;
+}
+
+void Manager::SetRightWall(WallController* wall) {
+    Manager* m = Instance();
+    if (!m || !wall) return;
+    m->rightWall = wall;
+    rightBorder = wall->Xform().Position().x;
+}
+
+void Manager::SetLeftBorder(float value) {
+    leftBorder = value;
+    if (Manager* m = Instance()) {
+        m->InitLeftWall();
+    } else {
+        needInitLeftWall = true;
+    }
+}
+
+void Manager::SetRightBorder(float value) {
+    rightBorder = value;
+    if (Manager* m = Instance()) {
+        m->InitRightWall();
+    } else {
+        needInitRightWall = true;
+    }
+}
+
+float Manager::GetWallWidth() {
+    Manager* m = Instance();
+    return m ? m->GetWallWidth_NoStatic() : 1.0f;
+}
+
+float Manager::GetWallWidth_NoStatic() const {
+    const WallController* prototype = wallPrefab.Prototype();
+    return prototype ? prototype->Width() : 1.0f;
+}
+
+WallController* Manager::CreateWall(WallType type) {
+    if (!wallPrefab) return nullptr;
+    SceneObject* parent = pathObject.Get();
+    WallController* wall = GetScene().Spawn(wallPrefab, parent ? &parent->Xform() : nullptr);
+    if (wall) wall->SetCurrentType(type);
+    return wall;
+}
+
+void Manager::InitLeftWall() {
+    if (!leftWall) leftWall = CreateWall(WallType::Left);
+    if (WallController* wall = leftWall.Get()) wall->SetXPos(leftBorder);
+    if (HandController* h = hand.Get()) h->SetLeftBorder(leftBorder);
+}
+
+void Manager::InitRightWall() {
+    if (!rightWall) rightWall = CreateWall(WallType::Right);
+    if (WallController* wall = rightWall.Get()) wall->SetXPos(rightBorder);
+    if (HandController* h = hand.Get()) h->SetRightBorder(rightBorder);
+}
+
 void Manager::InitWalls() {
-    // Laying out the side walls arrives with the borders and side walls.
+    if (needInitLeftWall) InitLeftWall();
+    if (needInitRightWall) InitRightWall();
+    if (ObstructionGenerator* g = obstructionGenerator.Get()) {
+        g->Clear();
+        g->GenerateWallObstruction();
+    }
+}
+
+void Manager::InitWallsInEditorMode() {
+    ClearWall();
+    InitLeftWallInEditorMode();
+    InitRightWallInEditorMode();
+    if (ObstructionGenerator* g = obstructionGenerator.Get()) {
+        g->ClearImmediate();
+        g->GenerateWallObstruction();
+    }
+}
+
+void Manager::ClearWall() {
+    Scene& scene = GetScene();
+    if (WallController* wall = leftWall.Get()) scene.DestroyNow(&wall->Owner());
+    if (WallController* wall = rightWall.Get()) scene.DestroyNow(&wall->Owner());
+    if (ObstructionGenerator* g = obstructionGenerator.Get()) g->ClearImmediate();
+    // Also pieces placed by hand that never registered.
+    for (ObstructionController* o : scene.FindAll<ObstructionController>(true))
+        if (!o->Owner().DestroyPending()) scene.DestroyNow(&o->Owner());
+}
+
+void Manager::InitLeftWallInEditorMode() {
+    if (const BorderPointController* point = leftBorderPoint.Get()) leftBorder = point->Xform().Position().x;
+    if (WallController* wall = leftWall.Get()) {
+        wall->Owner().SetActive(false);
+    } else {
+        leftWall = CreateWall(WallType::Left);
+    }
+    WallController* wall = leftWall.Get();
+    if (wall) {
+        wall->SetXPos(leftBorder);
+        wall->type = WallType::Left;
+    }
+    if (HandController* h = hand.Get()) h->SetLeftBorder(leftBorder);
+    if (wall) wall->Owner().SetActive(true);
+}
+
+void Manager::InitRightWallInEditorMode() {
+    if (const BorderPointController* point = rightBorderPoint.Get()) rightBorder = point->Xform().Position().x;
+    if (WallController* wall = rightWall.Get()) {
+        wall->Owner().SetActive(false);
+    } else {
+        rightWall = CreateWall(WallType::Right);
+    }
+    WallController* wall = rightWall.Get();
+    if (wall) {
+        wall->SetXPos(rightBorder);
+        wall->type = WallType::Right;
+    }
+    if (HandController* h = hand.Get()) h->SetRightBorder(rightBorder);
+    if (wall) wall->Owner().SetActive(true);
 }
 
 }  // namespace lootline

@@ -39,6 +39,7 @@ class ThiefController;
 class UiRect;
 class UiText;
 class WallController;
+enum class WallType : int32_t;
 
 using GameStartEvent = Event;
 using GameOverEvent = Event;
@@ -87,6 +88,31 @@ class Manager : public Component {
     // True while a round runs: set by StartRound, cleared by GameOver and FinishRound.
     static bool StartRoundClicked() { return startRoundClicked; }
 
+    // ---- side walls and play borders ----
+    // A side wall registers: the border on its side moves to its x (nothing without a manager).
+    static void SetLeftWall(WallController* wall);
+    static void SetRightWall(WallController* wall);
+    // A new border value; the wall on that side is placed at once, or, with no manager alive,
+    // flagged to be placed by InitWalls.
+    static void SetLeftBorder(float value);
+    static void SetRightBorder(float value);
+    static bool NeedInitLeftWall() { return needInitLeftWall; }
+    static bool NeedInitRightWall() { return needInitRightWall; }
+    // The wall template's width; 1 without a manager or template.
+    static float GetWallWidth();
+    float GetWallWidth_NoStatic() const;
+    void InitLeftWall();
+    void InitRightWall();
+    // The flagged walls, then ten fresh obstacle rows. Not part of the round flow.
+    void InitWalls();
+    // Authoring layout (immediate destruction): walls at the border markers, fresh rows.
+    void InitWallsInEditorMode();
+    void ClearWall();
+    void InitLeftWallInEditorMode();
+    void InitRightWallInEditorMode();
+    WallController* LeftWall() const { return leftWall.Get(); }
+    WallController* RightWall() const { return rightWall.Get(); }
+
     // ---- rounds ----
     void StartRound();    // ignored while a round runs
     void RestartRound();  // retry after a lost round: same level object
@@ -125,7 +151,7 @@ private:
     void InitArrow();
     void SetCurrentPath();
     void SaveNewLevelIndex();
-    void InitWalls();
+    WallController* CreateWall(WallType type);
     int32_t ReadStoredLevelIndex();
 
     // ---- run time ----

@@ -1,17 +1,70 @@
 #include "game/loot/ArrowController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/scene/Scene.h"
 #include "game/flow/Manager.h"
+#include "game/loot/HandJewelPlace.h"
+#include "game/loot/JewelHand.h"
 
 namespace lootline {
 
-void ArrowController::Describe(TypeBuilder<ArrowController>&) {}
+void ArrowController::Describe(TypeBuilder<ArrowController>& t) {
+    t.Field("arrow", &ArrowController::arrow);
+    t.Field("textObject", &ArrowController::textObject);
+    t.Field("jewelCost", &ArrowController::jewelCost);
+    t.Field("animTime", &ArrowController::animTime).Above(0).Unit("s");
+    t.Field("animCurve", &ArrowController::animCurve);
+}
 
-void ArrowController::OnStart() { Manager::OnGameStart.Subscribe<&ArrowController::ThisDestroy>(this); }
+void ArrowController::OnStart() {
+    Manager::OnGameStart.Subscribe<&ArrowController::ThisDestroy>(this);
+    JewelHand* hand = JewelHand::Of(*this);
+    handJewelPlace = hand ? hand->GetCurrentJewelPlace() : nullptr;
+    const HandJewelPlace* holder = handJewelPlace.Get();
+    if (!holder)
+        GetLog().WarnOnce("arrow:no-holder", "score arrow \"" + OwnerName() +
+                                                 "\": the hand has no jewel holder: it counts no jewels");
+    if (!textObject)
+        GetLog().WarnOnce("arrow:no-text", "score arrow \"" + OwnerName() + "\" has no 3D text: it shows no value");
+    handJewelPosition = holder ? holder->GetStartPoint() : Xform().Position();
+    const Vec3 last = holder ? holder->GetLastJewelWorldPosition() : handJewelPosition;
+    const float deltaHeight = glm::length(last - handJewelPosition) + kExtraHeight;
+    const float maxValue = jewelCost * static_cast<float>(holder ? holder->GetCurrentJewelInHand() : 0);
+    StartRoutine(ArrowUpAnim(deltaHeight, maxValue));
+}
 
 void ArrowController::OnDestroy() { Manager::OnGameStart.Unsubscribe<&ArrowController::ThisDestroy>(this); }
 
-void ArrowController::ThisDestroy() {
-    // Removing the last round's arrow arrives with the score arrow.
+Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
+    float t = 0;
+    SceneObject* rising = arrow.Get();
+    const HandJewelPlace* holder = handJewelPlace.Get();
+    Vec3 start = rising ? rising->Xform().Position() : Xform().Position();
+    start.y = holder ? holder->Xform().Position().y : start.y;
+    if (rising) rising->Xform().SetPosition(start);
+    co_await Seconds{kPause};
+    while (t < animTime) {
+        t = std::min(t + DeltaTime(), animTime);
+        const float a = animCurve.Evaluate(t / animTime);
+        if (SceneObject* r = arrow.Get()) r->Xform().SetPosition({start.x, start.y + a * deltaHeight, start.z});
+        // Truncated towards zero, written as a plain decimal number.
+        const double shown = std::trunc(static_cast<double>(a) * static_cast<double>(maxValue));
+        const long long value = std::isfinite(shown) ? static_cast<long long>(std::clamp(shown, -9.0e18, 9.0e18)) : 0;
+        if (Text3D* text = textObject.Get()) text->SetText(std::to_string(value));
+        if (!shown_ || value != shownValue_) {
+            shown_ = true;
+            shownValue_ = value;
+            GetScene().GetTrace().Write("arrowValue", Json{{"value", value}});
+        }
+        co_await NextFrame{};
+    }
+    co_await Seconds{kPause};
+    Manager::ArrowHasUp();
 }
+
+void ArrowController::ThisDestroy() { GetScene().Destroy(&Owner()); }
 
 }  // namespace lootline

@@ -1,6 +1,8 @@
 #include "game/loot/HandJewelPlace.h"
 
+#include "engine/scene/Scene.h"
 #include "game/flow/Manager.h"
+#include "game/loot/JewelController.h"
 
 namespace lootline {
 
@@ -19,26 +21,53 @@ void HandJewelPlace::OnDestroy() {
     Manager::OnGameOver.Unsubscribe<&HandJewelPlace::JewelsDeath>(this);
 }
 
-Vec3 HandJewelPlace::GetStartPoint() const {
-    const SceneObject* p = place.Get();
-    return p ? p->Xform().Position() : Vec3(0);
-}
-
 void HandJewelPlace::AddJewel(JewelController* inJewel, bool withRandomRotate) {
-    (void)inJewel;  // stacking the jewel arrives with the jewel holder
-    (void)withRandomRotate;
+    if (!inJewel) return;
+    jewels.emplace_back(inJewel);
+    inJewel->Xform().SetParent(&Xform(), true);
+    inJewel->HandCollect(withRandomRotate);
 }
 
-Vec3 HandJewelPlace::GetCurrentJewelLocalPosition() const {
-    return Vec3(0);  // the slots arrive with the jewel holder
+Vec3 HandJewelPlace::Slot(int k) const {
+    const SceneObject* p = place.Get();
+    if (!p) return Vec3(0);
+    return p->Xform().Position() + p->Xform().Forward() * distanceBetweenJewels * static_cast<float>(k);
 }
+
+Vec3 HandJewelPlace::LocalSlot(int k) const {
+    const SceneObject* p = place.Get();
+    if (!p) return Vec3(0);
+    return p->Xform().InverseTransformPoint(Slot(k));
+}
+
+Vec3 HandJewelPlace::GetStartPoint() const { return Slot(0); }
+
+Vec3 HandJewelPlace::GetLastJewelWorldPosition() const {
+    return jewels.empty() ? Slot(0) : Slot(GetCurrentJewelInHand() - 1);
+}
+
+Vec3 HandJewelPlace::GetCurrentJewelLocalPosition() const { return LocalSlot(GetCurrentJewelInHand() - 1); }
+
+Vec3 HandJewelPlace::GetLastJewelLocalPosition() const {
+    return jewels.empty() ? Vec3(0) : LocalSlot(GetCurrentJewelInHand() - 1);
+}
+
+Vec3 HandJewelPlace::GetNextJewelLocalPosition() const { return LocalSlot(GetCurrentJewelInHand()); }
 
 void HandJewelPlace::Clear() {
-    // Destroying the held jewels arrives with the jewel holder.
+    Scene& scene = GetScene();
+    for (const auto& j : jewels)
+        if (JewelController* jewel = j.Get()) scene.Destroy(&jewel->Owner());
+    jewels.clear();
 }
 
-void HandJewelPlace::JewelsDeath() {
-    // The held jewels vanishing one by one arrives with the jewel holder.
+void HandJewelPlace::JewelsDeath() { StartRoutine(JewelsDeathAnim()); }
+
+Routine HandJewelPlace::JewelsDeathAnim() {
+    for (size_t i = 0; i < jewels.size(); ++i) {
+        if (JewelController* jewel = jewels[jewels.size() - 1 - i].Get()) jewel->Death();
+        co_await Frames{kFramesBetweenDeaths};
+    }
 }
 
 }  // namespace lootline

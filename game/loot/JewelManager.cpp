@@ -1,11 +1,24 @@
 #include "game/loot/JewelManager.h"
 
+#include <string>
+
 #include "engine/scene/Scene.h"
 #include "game/flow/Manager.h"
+#include "game/loot/JewelController.h"
 
 namespace lootline {
 
-void JewelManager::Describe(TypeBuilder<JewelManager>&) {}
+void JewelItem::Describe(TypeBuilder<JewelItem>& t) {
+    t.Field("startPosition", &JewelItem::startPosition);
+    t.Field("parent", &JewelItem::parent);
+    t.Field("type", &JewelItem::type);
+}
+
+void JewelManager::Describe(TypeBuilder<JewelManager>& t) {
+    t.Field("data", &JewelManager::data);
+    t.Field("animTime", &JewelManager::animTime).AtLeast(0).Unit("s");
+    t.Method("ShowJewelInFinish", &JewelManager::ShowInFinishLocal);
+}
 
 void JewelManager::OnCreate() {
     if (instance) {
@@ -21,19 +34,93 @@ void JewelManager::OnStart() {
 }
 
 void JewelManager::OnDestroy() {
-    if (Registered()) Manager::OnGameStart.Unsubscribe<&JewelManager::Clear>(this);
+    if (!Registered()) return;
+    Manager::OnGameStart.Unsubscribe<&JewelManager::Clear>(this);
+    instance.Reset();
+}
+
+void JewelManager::AddJewel(JewelType inType, Vec3 inStartPosition, SceneObject* parent) {
+    if (JewelManager* m = instance.Get()) m->AddJewelLocal(inType, inStartPosition, parent);
 }
 
 void JewelManager::ReturnInScene() {
     if (JewelManager* m = instance.Get()) m->ReturnInSceneLocal();
 }
 
+void JewelManager::ShowJewelInFinish() {
+    if (JewelManager* m = instance.Get()) m->StartRoutine(m->ShowInFinishCoroutine());
+}
+
+const TemplateRef<JewelController>* JewelManager::GetJewelPrefab(JewelType inType) {
+    JewelManager* m = instance.Get();
+    return m ? m->GetJewelPrefabLocal(inType) : nullptr;
+}
+
+int JewelManager::RecordCount() {
+    JewelManager* m = instance.Get();
+    return m ? static_cast<int>(m->jewels.size()) : 0;
+}
+
+void JewelManager::AddJewelLocal(JewelType inType, Vec3 inStartPosition, SceneObject* parent) {
+    JewelItem item;
+    item.parent = parent;
+    item.startPosition = inStartPosition;
+    item.type = inType;
+    jewels.push_back(std::move(item));
+}
+
+const TemplateRef<JewelController>* JewelManager::GetJewelPrefabLocal(JewelType inType) const {
+    return data ? data->GetJewelInScene(inType) : nullptr;
+}
+
+void JewelManager::WarnNoTemplate(JewelType inType, const char* column) {
+    const char* name = EnumTableOf(static_cast<JewelType*>(nullptr)).NameOf(static_cast<int32_t>(inType));
+    GetLog().WarnOnce(std::string("loot:no-template:") + column + ":" + (name ? name : "?"),
+                      std::string("loot keeper \"") + OwnerName() + "\": the jewel catalogue has no " + column +
+                          " template for type \"" + (name ? name : "?") + "\": that jewel is skipped");
+}
+
 void JewelManager::ReturnInSceneLocal() {
-    // Re-creating the recorded jewels at their places arrives with the loot record.
+    Scene& scene = GetScene();
+    for (const JewelItem& item : jewels) {
+        const TemplateRef<JewelController>* source = GetJewelPrefabLocal(item.type);
+        if (!source) {
+            WarnNoTemplate(item.type, "level");
+            continue;
+        }
+        SceneObject* parent = item.parent.Get();
+        if (JewelController* jewel = scene.Spawn(*source, parent ? &parent->Xform() : nullptr))
+            jewel->Xform().SetPosition(item.startPosition);
+    }
+}
+
+void JewelManager::ShowInFinishLocal() { StartRoutine(ShowInFinishCoroutine()); }
+
+Routine JewelManager::ShowInFinishCoroutine() {
+    Scene& scene = GetScene();
+    const double delay = jewels.empty() ? 0.0 : static_cast<double>(animTime) / static_cast<double>(jewels.size());
+    for (size_t i = 0; i < jewels.size(); ++i) {
+        const TemplateRef<JewelController>* source = data ? data->GetJewelInFinish(jewels[i].type) : nullptr;
+        if (!source) {
+            WarnNoTemplate(jewels[i].type, "finish");
+        } else if (JewelController* jewel = scene.Spawn(*source, &Xform())) {
+            inFinishJewel.emplace_back(jewel);
+            const Vec3 p = jewel->Xform().Position();
+            const float a = scene.Rng().Range(-1.0f, 1.0f);
+            const float b = scene.Rng().Range(-1.0f, 1.0f);
+            jewel->Xform().SetPosition({p.x + a, p.y, p.z + b});
+        }
+        co_await Seconds{delay};
+    }
+    Manager::AllJewelInScene();
 }
 
 void JewelManager::Clear() {
-    // Emptying the record and the finish display arrives with the loot record.
+    Scene& scene = GetScene();
+    for (const auto& j : inFinishJewel)
+        if (JewelController* jewel = j.Get()) scene.Destroy(&jewel->Owner());
+    inFinishJewel.clear();
+    jewels.clear();
 }
 
 }  // namespace lootline

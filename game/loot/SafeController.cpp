@@ -1,10 +1,17 @@
 #include "game/loot/SafeController.h"
 
+#include "engine/scene/Scene.h"
 #include "game/flow/Manager.h"
+#include "game/loot/JewelController.h"
+#include "game/loot/JewelInSafePlace.h"
 
 namespace lootline {
 
 void SafeController::Describe(TypeBuilder<SafeController>& t) {
+    t.Field("thisCollider", &SafeController::thisCollider);
+    t.Field("thisAnimator", &SafeController::thisAnimator);
+    t.Field("firstClip", &SafeController::firstClip);
+    t.Field("secondClip", &SafeController::secondClip);
     t.Method("CollectJewel", &SafeController::CollectJewel);
 }
 
@@ -18,16 +25,54 @@ void SafeController::OnDestroy() {
     Manager::OnEndRound.Unsubscribe<&SafeController::CollectAllJewelInHnad>(this);
 }
 
+void SafeController::GenerateJewels() {
+    if (isGeneratedJewel) return;
+    isGeneratedJewel = true;
+    // Inactive markers too: an earlier fill switched them off.
+    for (JewelInSafePlace* place : Owner().GetComponentsInChildren<JewelInSafePlace>(true)) {
+        place->GenerateJewel(&Xform());
+        place->Owner().SetActive(false);
+    }
+}
+
 void SafeController::CollectJewel() {
-    // Filling the safe and gathering its jewels arrives with the safe.
+    GenerateJewels();
+    for (JewelController* jewel : Owner().GetComponentsInChildren<JewelController>(false)) {
+        bool listed = false;
+        for (const auto& j : jewels) listed = listed || j.Get() == jewel;
+        if (!listed) jewels.emplace_back(jewel);
+        jewel->SetLayerDefault();
+        jewel->SetInMapSceneProperty(false);
+    }
 }
 
 void SafeController::ResetState() {
-    // Making the safe a trigger again arrives with the safe.
+    if (Collider* c = thisCollider.Get()) c->isTrigger = true;
+    if (Animator* a = thisAnimator.Get()) a->SetTrigger("Reset");
 }
 
 void SafeController::CollectAllJewelInHnad() {
-    // Opening the safe and handing its jewels to the hand arrives with the safe.
+    if (Collider* c = thisCollider.Get()) c->isTrigger = false;
+    isGeneratedJewel = false;
+    StartRoutine(CollectInHand());
+}
+
+Routine SafeController::CollectInHand() {
+    if (Animator* a = thisAnimator.Get()) a->SetTrigger("Open");
+    const float open = (firstClip ? firstClip->Length() : 0.0f) + (secondClip ? secondClip->Length() : 0.0f);
+    co_await Seconds{open};
+    int count = 0;
+    for (size_t i = 0; i < jewels.size(); ++i) {
+        if (JewelController* jewel = jewels[i].Get()) {
+            jewel->Collect(true);
+            ++count;
+        }
+        co_await Seconds{kJewelInterval};
+    }
+    jewels.clear();
+    GetScene().GetTrace().Write("safeHandOver", Json{{"count", count}});
+    co_await Seconds{kAfterHandOver};
+    Manager::AllJewelFromSafeCollect();
 }
 
 }  // namespace lootline

@@ -1,22 +1,49 @@
-// The safe. For now only the operations the round flow calls on it.
+// The safe: the goal of every level. At each round start it fills itself with jewels at its
+// markers (once per fill: a lost round's retry keeps them); when the round is won it opens and
+// hands its jewels one by one to the hand, then tells the manager the hand may retract.
+//
+// Trace: "safeHandOver" with `count` (jewels handed over) when the last one has gone.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 
 namespace lootline {
+
+class JewelController;
 
 class SafeController : public Component {
     LOOTLINE_TYPE(SafeController)
 
+    static constexpr float kJewelInterval = 0.03f;  // [s] between two jewels handed over
+    static constexpr float kAfterHandOver = 1.0f;   // [s] before the hand may retract
+
+    // ---- authored ----
+    Ref<Collider> thisCollider;  // a trigger from each round start until the win
+    Ref<Animator> thisAnimator;  // triggers "Open" and "Reset"
+    std::shared_ptr<AnimationClip> firstClip;   // only its length is used
+    std::shared_ptr<AnimationClip> secondClip;  // only its length is used
+
+    // ---- run time ----
+    bool isGeneratedJewel = false;
+    std::vector<Ref<JewelController>> jewels;  // in hand-over order
+
     void OnStart() override;
     void OnDestroy() override;
 
-    // Right after GameStart: the safe fills itself with jewels.
+    void GenerateJewels();
+    // Right after GameStart: fills the safe if needed and gathers its jewels.
     void CollectJewel();
-
-private:
-    void ResetState();             // GameStart
     void CollectAllJewelInHnad();  // EndRound
+    void ResetState();             // GameStart
+
+    Routine CollectInHand();
 };
 
 }  // namespace lootline

@@ -1,13 +1,115 @@
 #include "game/playfield/ObstructionGenerator.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Scene.h"
+#include "game/flow/Manager.h"
+
 namespace lootline {
 
-void ObstructionGenerator::Describe(TypeBuilder<ObstructionGenerator>&) {}
+void ObstructionGenerator::Describe(TypeBuilder<ObstructionGenerator>& t) {
+    t.Field("startGameObject", &ObstructionGenerator::startGameObject);
+    t.Field("wallObstructionPrefab", &ObstructionGenerator::wallObstructionPrefab);
+    t.Field("distanceWall", &ObstructionGenerator::distanceWall).Unit("units");
+    t.Field("pathObject", &ObstructionGenerator::pathObject);
+}
 
-Vec3 ObstructionGenerator::CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth) {
-    (void)prevPosition;  // the obstacle test arrives with the obstacle rows; until then the way is free
-    (void)handWidth;
-    return nowPosition;
+void ObstructionGenerator::OnCreate() {
+    if (instance) {
+        GetScene().Destroy(&Owner());
+        return;
+    }
+    instance = this;
+}
+
+void ObstructionGenerator::OnDestroy() {
+    if (Registered()) instance.Reset();
+}
+
+ObstructionGenerator* ObstructionGenerator::Instance() { return instance.Get(); }
+
+void ObstructionGenerator::AddObstruction(ObstructionController* obstruction) {
+    ObstructionGenerator* g = Instance();
+    if (!g || !obstruction) return;
+    for (const auto& w : g->walls)
+        if (w.Unchecked() == obstruction && w.Get()) return;
+    g->walls.emplace_back(obstruction);
+}
+
+void ObstructionGenerator::RemoveObstruction(ObstructionController* obstruction) {
+    ObstructionGenerator* g = Instance();
+    if (!g) return;
+    auto& list = g->walls;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [obstruction](const Ref<ObstructionController>& w) { return w.Unchecked() == obstruction; }),
+               list.end());
+}
+
+void ObstructionGenerator::GenerateWallObstruction() {
+    if (!wallObstructionPrefab) return;
+    Scene& scene = GetScene();
+    const float left = Manager::LeftBorder();
+    const float w = (Manager::RightBorder() - left) / 3.0f;
+    const SceneObject* start = startGameObject.Get();
+    const float startZ = start ? start->Xform().Position().z : 0.0f;
+    SceneObject* parent = pathObject.Get();
+    for (int k = 1; k <= kRows; ++k) {
+        ObstructionController* piece = scene.Spawn(wallObstructionPrefab, parent ? &parent->Xform() : nullptr);
+        if (!piece) return;
+        piece->SetIndex(k);
+        piece->SetWidth(w);
+        const int lane = scene.Rng().Range(0, 3);
+        Transform& x = piece->Xform();
+        x.SetPosition({left + w * static_cast<float>(lane) + w / 2, x.LocalScale().y / 2,
+                       startZ + distanceWall * static_cast<float>(k)});
+        walls.emplace_back(piece);
+    }
+}
+
+void ObstructionGenerator::Clear() {
+    Scene& scene = GetScene();
+    for (const auto& w : walls)
+        if (ObstructionController* o = w.Get()) scene.Destroy(&o->Owner());
+    walls.clear();
+}
+
+void ObstructionGenerator::ClearImmediate() {
+    Scene& scene = GetScene();
+    // Destroying a piece takes it off the list, so go through a copy.
+    const std::vector<Ref<ObstructionController>> listed = walls;
+    for (const auto& w : listed)
+        if (ObstructionController* o = w.Get()) scene.DestroyNow(&o->Owner());
+    walls.clear();
+}
+
+Vec3 ObstructionGenerator::CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth) const {
+    float x = nowPosition.x;
+    float z = nowPosition.z;
+    for (const auto& ref : walls) {
+        const ObstructionController* o = ref.Get();
+        if (!o) continue;
+        const Vec3 c = o->Xform().Position();
+        if (!(std::fabs(c.z - nowPosition.z) < kCandidateZWindow)) continue;
+        const float halfW = o->GetWidth() / 2 + handWidth;
+        const float halfL = o->GetLenght() / 2 + handWidth;
+        const float xMin = c.x - halfW, xMax = c.x + halfW;
+        const float zMin = c.z - halfL, zMax = c.z + halfL;
+        if (!(xMin < x && x < xMax && zMin < z && z < zMax)) continue;
+        if (zMin < nowPosition.z && nowPosition.z < zMax) {
+            if (prevPosition.z >= zMax) {
+                z = zMax;
+            } else if (prevPosition.z <= zMin) {
+                z = zMin;
+            }
+        }
+        if (prevPosition.x >= xMax) {
+            x = xMax;
+        } else if (prevPosition.x <= xMin) {
+            x = xMin;
+        }
+    }
+    return {x, nowPosition.y, z};
 }
 
 }  // namespace lootline

@@ -1,16 +1,56 @@
-// The obstacle registry the manager refers to. Its behaviour arrives with the obstacle rows.
+// The obstacle registry: every obstacle piece registers here on its first frame, and the hand
+// asks `CheckWallInWay` for each step it takes. The registry can also lay out ten random rows of
+// obstacles across the corridor (the authoring layout uses it).
+//
+// One live registry per scene; a second one destroys its own object when created. The static
+// operations act on the live one and do nothing without it.
 #pragma once
 
+#include <vector>
+
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Template.h"
+#include "game/playfield/ObstructionController.h"
 
 namespace lootline {
 
 class ObstructionGenerator : public Component {
     LOOTLINE_TYPE(ObstructionGenerator)
 
-    // Where a hand of clearance `handWidth` that is at `prevPosition` and wants to go to
-    // `nowPosition` may go.
-    Vec3 CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth);
+    // Only centres nearer than this along z (strictly, from the wanted position) are tested.
+    static constexpr float kCandidateZWindow = 4.0f;
+    static constexpr int kRows = 10;
+
+    Ref<SceneObject> startGameObject;                      // authored: its world z is row 0
+    TemplateRef<ObstructionController> wallObstructionPrefab;  // authored: one piece per row
+    float distanceWall = 0;                                // [units] between generated rows
+    Ref<SceneObject> pathObject;                           // authored: parent of generated pieces
+    std::vector<Ref<ObstructionController>> walls;         // run time: registration order
+
+    void OnCreate() override;
+    void OnDestroy() override;
+
+    static ObstructionGenerator* Instance();
+    static void AddObstruction(ObstructionController* obstruction);
+    static void RemoveObstruction(ObstructionController* obstruction);
+
+    // Ten rows, each blocking one of three equal lanes between the play borders.
+    void GenerateWallObstruction();
+    // Destroys every listed obstacle at the end of the frame, then empties the list.
+    void Clear();
+    // The same at once (authoring).
+    void ClearImmediate();
+
+    // Where the hand may go on its way from `prevPosition` towards `nowPosition`: unchanged when
+    // free, else pushed back to the face of the obstacle it came from. `handWidth` is the hand's
+    // clearance. The result keeps nowPosition's y.
+    Vec3 CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth) const;
+
+private:
+    bool Registered() const { return instance.Get() == this; }
+    static inline Ref<ObstructionGenerator> instance;
 };
 
 }  // namespace lootline

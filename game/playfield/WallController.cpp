@@ -1,7 +1,26 @@
 #include "game/playfield/WallController.h"
 
+#include "engine/scene/Transform.h"
+
+#include "game/flow/Manager.h"
+
 namespace lootline {
 
-void WallController::Describe(TypeBuilder<WallController>&) {}
+void WallController::Describe(TypeBuilder<WallController>& t) {
+    // In files "type" is the wall's side, so the component's kind goes under "component".
+    t.Field("type", &WallController::type);
+    t.Field("zPos", &WallController::zPos).Unit("units");
+    t.Field("width", &WallController::width).AtLeast(0).Unit("units");
+}
+
+void WallController::OnStart() {
+    if (type == WallType::Left) {
+        Manager::SetLeftWall(this);
+    } else {
+        Manager::SetRightWall(this);
+    }
+}
+
+void WallController::SetXPos(float XPos) { Xform().SetPosition({XPos, 0, zPos}); }
 
 }  // namespace lootline

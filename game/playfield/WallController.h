@@ -1,13 +1,26 @@
-// A side wall: the manager keeps its template and the level's two walls. Its behaviour arrives
-// with the borders and side walls.
+// A side wall. On its first frame it tells the manager which side it stands for, and the play
+// border on that side moves to the wall's world x.
 #pragma once
 
 #include "engine/scene/Component.h"
 
 namespace lootline {
 
+LOOTLINE_ENUM(WallType, Right = 0, Left = 1)
+
 class WallController : public Component {
     LOOTLINE_TYPE(WallController)
+
+    WallType type = WallType::Right;  // authored; in files the kind goes under "component"
+    float zPos = 0;                   // [units] world z the wall is placed at
+    float width = 1;                  // [units] thickness of the wall
+
+    void OnStart() override;
+
+    // Places the wall at world (XPos, 0, zPos).
+    void SetXPos(float XPos);
+    void SetCurrentType(WallType inType) { type = inType; }
+    float Width() const { return width; }
 };
 
 }  // namespace lootline

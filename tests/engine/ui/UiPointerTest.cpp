@@ -6,6 +6,7 @@
 namespace lootline::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -249,6 +250,18 @@ TEST_F(UiButtons, AButtonThatIsNotInteractableOrDisabledDoesNotClick) {
     ok.GetComponent<UiButton>()->SetEnabled(false);
     Tap({100, 50});
     EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "target.Say(ok)"), 0);
+}
+
+TEST_F(UiButtons, EachClickIsWrittenToTheTraceNamingItsButton) {
+    SceneObject& ok = Button("ok", {.size = {200, 100}});
+    scene.GetTrace().Capture(true);
+    Tap({100, 50});
+    ok.GetComponent<UiButton>()->interactable = false;
+    Tap({100, 50});  // ignored: no line
+    ASSERT_EQ(scene.GetTrace().Captured().size(), 1u);
+    EXPECT_EQ(scene.GetTrace().Captured()[0].value("event", ""), "click");
+    EXPECT_EQ(scene.GetTrace().Captured()[0].value("object", ""), "ok");
+    EXPECT_THAT(Journal(), Contains("target.Say(ok)"));
 }
 
 TEST_F(UiButtons, AClickThatHidesItsOwnButtonStillRunsTheRestOfItsCalls) {

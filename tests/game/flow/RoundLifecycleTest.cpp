@@ -115,11 +115,14 @@ TEST_F(FlowTest, GameComponentsSubscribeOnTheirFirstFrame) {
     o.AddComponent<SafeController>();
     o.AddComponent<HandJewelPlace>();
     o.AddComponent<JewelManager>();
-    o.AddComponent<ArrowController>();
     o.AddComponent<CameraController>();
+    // The score arrow removes its own object at every round start, the first one included.
+    SceneObject& arrow = scene->CreateObject("Arrow");
+    arrow.AddComponent<ArrowController>();
     EXPECT_EQ(Manager::OnGameStart.Count(), 0u);
     Frame();
-    EXPECT_EQ(Manager::OnGameStart.Count(), 10u);
+    EXPECT_EQ(scene->FindObject("Arrow"), nullptr);
+    EXPECT_EQ(Manager::OnGameStart.Count(), 9u);
     EXPECT_EQ(Manager::OnGameOver.Count(), 6u);
     EXPECT_EQ(Manager::OnEndRound.Count(), 6u);  // the manager's SaveNewLevelIndex among them
     scene->DestroyNow(&o);

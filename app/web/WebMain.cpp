@@ -1,0 +1,209 @@
+// The web game: the same scenes as the desktop program, in the page's canvas, one frame per
+// animation frame of the browser.
+//
+// The page may choose the scene with ?scene=FILE (relative to the assets, like --scene). Log
+// lines go to the browser's console (info, warnings and errors at their own levels); trace lines,
+// the same JSON Lines the desktop writes with --trace, are kept in globalThis.lootlineTrace (and
+// go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
+// answers the CSS position of a UI element's centre on the page.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#if defined(LOOTLINE_WEB_ENGINE_ONLY)
+#include "app/Demo.h"
+#include "engine/anim/Register.h"
+#include "engine/render/Register.h"
+#include "engine/ui/Register.h"
+#else
+#include "app/Runner.h"
+#endif
+#include "engine/assets/Assets.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/web/LocalStore.h"
+#include "engine/platform/web/WebCanvas.h"
+#include "engine/assets/AssetRoot.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/Renderer.h"
+#include "engine/glue/SceneRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UiSystem.h"
+
+namespace lootline {
+namespace {
+
+EM_JS(void, lootline_console, (int level, const char* text), {
+    var s = UTF8ToString(text);
+    if (level == 2) console.error(s);
+    else if (level == 1) console.warn(s);
+    else console.log(s);
+});
+
+EM_JS(void, lootline_trace_line, (const char* line), {
+    var s = UTF8ToString(line);
+    (globalThis.lootlineTrace = globalThis.lootlineTrace || []).push(s);
+    console.debug(s);
+});
+
+// The scene named by ?scene= in the page's address, written into `out`; 0 when none.
+EM_JS(int, lootline_scene_parameter, (char* out, int capacity), {
+    var s = new URLSearchParams(window.location.search).get("scene");
+    if (!s || lengthBytesUTF8(s) >= capacity) return 0;
+    stringToUTF8(s, out, capacity);
+    return 1;
+});
+
+EM_JS(void, lootline_first_frame, (), {
+    var t = performance.now();
+    globalThis.lootlineFirstFrameMs = t;
+    console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
+});
+
+EM_JS(void, lootline_install_hooks, (), {
+    globalThis.lootline = globalThis.lootline || {};
+    globalThis.lootline.elementCenter = function(name) {
+        var buffer = _lootline_name_buffer();
+        stringToUTF8(name, buffer, 256);
+        var at = _lootline_element_center();
+        if (!at) return null;
+        var canvas = document.querySelector("#canvas");
+        var r = canvas.getBoundingClientRect();
+        var x = HEAPF32[at >> 2], y = HEAPF32[(at >> 2) + 1];
+        return { x: r.left + x * r.width / canvas.width, y: r.top + (canvas.height - y) * r.height / canvas.height };
+    };
+});
+
+#if defined(LOOTLINE_WEB_DEFAULT_SCENE)
+constexpr const char* kDefaultScene = LOOTLINE_WEB_DEFAULT_SCENE;
+#else
+constexpr const char* kDefaultScene = "showcase/showcase.json";
+#endif
+constexpr const char* kAssets = "/assets";
+
+// Everything the page's game holds; it lives as long as the page.
+struct WebGame {
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<LocalStore> store;
+    std::unique_ptr<AssetDatabase> assets;
+    std::unique_ptr<WebCanvas> canvas;
+    std::unique_ptr<GlContext> context;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<SceneRenderer> drawer;
+    double last = -1;
+    int64_t frames = 0;
+    bool quit = false;
+};
+
+#if defined(LOOTLINE_WEB_ENGINE_ONLY)
+// Without the collision world there is no game either: the engine's own scenes only.
+void RegisterAllTypes() {
+    RegisterAssetTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    Registry::Get().Add<DemoSpinner>();
+}
+#endif
+
+WebGame* g_game = nullptr;
+char g_name[256];
+float g_center[2];
+
+bool Frame(WebGame& game, double now) {
+    Scene& scene = *game.scene;
+    Application& app = Application::Get();
+    // Real time between frames, held to a sane range so a hidden tab does not teleport the game.
+    const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
+    game.last = now;
+    game.canvas->PollInput(scene.Input());
+    scene.StepFrame(dt);
+    game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight());
+    scene.EndFrame();
+    if (++game.frames == 1) lootline_first_frame();
+    if (app.QuitRequested()) {
+        scene.NotifyQuit();
+        scene.GetTrace().Write("quit", {{"frames", game.frames}, {"requested", true}});
+        game.quit = true;
+        return false;
+    }
+    return true;
+}
+
+int Start() {
+    RegisterAllTypes();
+    Application& app = Application::Get();
+    app.RunBeforeSceneLoad();
+
+    auto* game = new WebGame();
+    g_game = game;
+    game->scene = std::make_unique<Scene>();
+    Scene& scene = *game->scene;
+    Log& log = scene.GetLog();
+    log.SetEcho(false, false);
+    log.AddSink([](LogLevel level, const std::string& text) {
+        lootline_console(level == LogLevel::Info ? 0 : (level == LogLevel::Warning ? 1 : 2), text.c_str());
+    });
+    Trace& trace = scene.GetTrace();
+    trace.AddListener([](const Json& line) { lootline_trace_line(line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str()); });
+    log.AddSink([&trace](LogLevel level, const std::string& text) {
+        Json f{{"text", text}};
+        if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
+        trace.Write("log", f);
+    });
+    game->store = std::make_unique<LocalStore>(&log);
+    scene.SetStore(game->store.get());
+
+    std::string error;
+    game->canvas = WebCanvas::Open("#canvas", &error);
+    if (!game->canvas) {
+        log.Error("cannot draw: " + error);
+        return 1;
+    }
+    log.Info("canvas: " + game->canvas->GlDescription());
+    game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
+    SetRenderAssetRoot(kAssets);
+    game->renderer = std::make_unique<GlRenderer>(*game->context, RendererSettings{}, log);
+    game->drawer = std::make_unique<SceneRenderer>(game->renderer.get());
+
+    char chosen[256];
+    const std::string scenePath = lootline_scene_parameter(chosen, sizeof chosen) ? chosen : kDefaultScene;
+    game->assets = std::make_unique<AssetDatabase>(kAssets);
+    LoadError loadError;
+    std::shared_ptr<Template> sceneTemplate = game->assets->LoadTemplate(scenePath, &loadError);
+    if (!sceneTemplate) {
+        log.Error("cannot load the scene: " + loadError.Message());
+        return 1;
+    }
+    trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
+                          {"vSyncCount", app.VSyncCount()}});
+    scene.SpawnAll(*sceneTemplate);
+    lootline_install_hooks();
+    RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });
+    return 0;
+}
+
+}  // namespace
+}  // namespace lootline
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* lootline_name_buffer() { return lootline::g_name; }
+
+// The centre of the named UI element in drawing-buffer pixels from the bottom-left; null when
+// there is none.
+EMSCRIPTEN_KEEPALIVE float* lootline_element_center() {
+    if (!lootline::g_game || !lootline::g_game->scene) return nullptr;
+    lootline::g_name[sizeof lootline::g_name - 1] = '\0';
+    lootline::Vec2 at;
+    if (!lootline::FindUiElementCenter(*lootline::g_game->scene, lootline::g_name, at)) return nullptr;
+    lootline::g_center[0] = at.x;
+    lootline::g_center[1] = at.y;
+    return lootline::g_center;
+}
+
+}  // extern "C"
+
+int main() { return lootline::Start(); }

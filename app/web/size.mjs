@@ -1,0 +1,24 @@
+// Prints the gzipped size of every file of the web game's folder and the total, against the
+// goal of 2 MB for the whole page: `node size.mjs FOLDER`. Exits 1 when over the goal.
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const GOAL = 2 * 1024 * 1024;
+const folder = process.argv[2];
+if (!folder) {
+  console.error("usage: node size.mjs FOLDER");
+  process.exit(2);
+}
+let total = 0;
+for (const name of fs.readdirSync(folder).sort()) {
+  const file = path.join(folder, name);
+  if (!fs.statSync(file).isFile()) continue;
+  const raw = fs.readFileSync(file);
+  const packed = zlib.gzipSync(raw, { level: 9 }).length;
+  total += packed;
+  console.log(`${name.padEnd(24)} ${String(raw.length).padStart(9)} bytes  ${String(packed).padStart(9)} gzipped`);
+}
+const kb = (n) => (n / 1024).toFixed(0) + " KB";
+console.log(`total gzipped: ${kb(total)} (goal ${kb(GOAL)}): ${total <= GOAL ? "within the goal" : "OVER the goal"}`);
+process.exit(total <= GOAL ? 0 : 1);

@@ -1,0 +1,85 @@
+// The web window: the page's canvas with a WebGL 2 context, a finger or the mouse as the pointer,
+// and the browser's animation-frame loop. Reached by the app only.
+//
+//   std::string error;
+//   auto canvas = WebCanvas::Open("#canvas", &error);   // null + error without WebGL 2
+//   RunAnimationFrames(app, [&](double seconds) {       // once per frame the browser draws
+//       canvas->PollInput(scene.Input());               // also follows the page's size
+//       scene.StepFrame(dt);  draw into the default framebuffer;  scene.EndFrame();
+//       return !app.QuitRequested();                    // false ends the loop
+//   });
+//
+// Size: the page lays the canvas out (CSS); its drawing buffer follows that size times the
+// device pixel ratio, checked every frame, so it stays sharp on phones and after a turn or resize.
+//
+// Input: the first finger that touches is the pointer until it lifts; other fingers are ignored
+// meanwhile. The left mouse button works the same way (a release outside the canvas still counts).
+// Positions are drawing-buffer pixels from the bottom-left, like the screen size. Escape goes in
+// as kKeyEscape.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+
+namespace lootline {
+
+class WebCanvas {
+public:
+    // `selector` is the canvas's CSS selector ("#canvas").
+    static std::unique_ptr<WebCanvas> Open(const std::string& selector, std::string* error);
+    ~WebCanvas();
+    WebCanvas(const WebCanvas&) = delete;
+    WebCanvas& operator=(const WebCanvas&) = delete;
+
+    // Matches the drawing buffer to the page, then hands the events since the last call to
+    // `input` and sets its screen size to the drawing buffer.
+    void PollInput(InputState& input);
+    int FramebufferWidth() const { return width_; }
+    int FramebufferHeight() const { return height_; }
+    // GL_VERSION and GL_RENDERER of the context, for the log.
+    const std::string& GlDescription() const { return glDescription_; }
+
+    // Event side (the browser's callbacks). Positions in CSS pixels from the canvas's top-left.
+    void FingerDown(int id, double x, double y);
+    void FingerMove(int id, double x, double y);
+    void FingerUp(int id, double x, double y);
+    void MouseDown(double x, double y);
+    void MouseMove(double x, double y);
+    void MouseUp(double x, double y);
+    void EscapeDown();
+
+private:
+    struct Event {
+        enum Kind { Down, Move, Up, Key } kind;
+        Vec2 position{0};
+        int key = 0;
+    };
+    WebCanvas() = default;
+    void FollowPageSize();
+    Vec2 ToPixels(double x, double y) const;
+
+    std::string selector_;
+    std::vector<Event> events_;
+    int finger_ = -1;           // identifier of the touch that steers; -1: none
+    bool mouseHeld_ = false;
+    double cssWidth_ = 0, cssHeight_ = 0;
+    int width_ = 0, height_ = 0;  // drawing buffer
+    intptr_t context_ = 0;
+    std::string glDescription_;
+};
+
+// CSS pixels from the canvas's top-left as drawing-buffer pixels from its bottom-left.
+Vec2 PageToPixels(Vec2 css, Vec2 cssSize, Vec2 bufferSize);
+
+// Calls `frame` (with the page's clock in seconds) on each animation frame of the browser until it
+// answers false. With a target frame rate the loop skips frames that come too early for it; a
+// browser draws at most at its display's rate, so higher targets mean every frame.
+void RunAnimationFrames(const Application& app, std::function<bool(double seconds)> frame);
+
+}  // namespace lootline

@@ -1,0 +1,44 @@
+#include "game/playfield/ObstructionController.h"
+
+#include "engine/scene/Transform.h"
+
+#include "game/playfield/ObstructionGenerator.h"
+
+namespace lootline {
+
+void ObstructionController::Describe(TypeBuilder<ObstructionController>& t) {
+    t.Field("thisGameObject", &ObstructionController::thisGameObject);
+    t.Field("index", &ObstructionController::index);
+    t.Field("itIsSideWall", &ObstructionController::itIsSideWall);
+    t.Field("customLenghtAndWidth", &ObstructionController::customLenghtAndWidth);
+    t.Field("customLenght", &ObstructionController::customLenght).AtLeast(0).Unit("units");
+    t.Field("customWidth", &ObstructionController::customWidth).AtLeast(0).Unit("units");
+}
+
+void ObstructionController::OnStart() {
+    if (!itIsSideWall) ObstructionGenerator::AddObstruction(this);
+}
+
+void ObstructionController::OnDestroy() { ObstructionGenerator::RemoveObstruction(this); }
+
+float ObstructionController::GetWidth() const {
+    if (customLenghtAndWidth) return customWidth;
+    const SceneObject* o = thisGameObject.Get();
+    return o ? o->Xform().LocalScale().x : 0.0f;
+}
+
+float ObstructionController::GetLenght() const {
+    if (customLenghtAndWidth) return customLenght;
+    const SceneObject* o = thisGameObject.Get();
+    return o ? o->Xform().LocalScale().z : 0.0f;
+}
+
+void ObstructionController::SetWidth(float width) {
+    SceneObject* o = thisGameObject.Get();
+    if (!o) return;
+    Vec3 s = o->Xform().LocalScale();
+    s.x = width;
+    o->Xform().SetLocalScale(s);
+}
+
+}  // namespace lootline

@@ -1,0 +1,183 @@
+// The obstacle registry: the collision test's stop and slide cases, the candidate window, side-wall
+// pieces, registration, clearing and the random rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "engine/scene/Scene.h"
+#include "game/flow/Manager.h"
+#include "game/playfield/ObstructionController.h"
+#include "game/playfield/ObstructionGenerator.h"
+
+namespace lootline::test {
+namespace {
+
+class ObstructionTest : public ::testing::Test {
+protected:
+    ObstructionTest() { Manager::ResetStaticState(); }
+    ~ObstructionTest() override { Manager::ResetStaticState(); }
+
+    // A piece whose footprint is its own scale: centre (x, z), width along x, length along z.
+    ObstructionController& AddPiece(float x, float z, float width, float length, bool sideWall = false) {
+        SceneObject& o = scene->CreateObject("Piece");
+        o.Xform().SetPosition({x, 0.5f, z});
+        o.Xform().SetLocalScale({width, 1, length});
+        auto& piece = o.AddComponent<ObstructionController>();
+        piece.thisGameObject = &o;
+        piece.itIsSideWall = sideWall;
+        return piece;
+    }
+    void Frame() { scene->Frame(1.0f / 120); }
+
+    std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    ObstructionGenerator& generator = scene->CreateObject("Registry").AddComponent<ObstructionGenerator>();
+};
+
+// One piece at x 0, z 10, width 2, length 1, clearance 0.5: widened footprint x (-1.5, 1.5),
+// z (9, 11).
+TEST_F(ObstructionTest, StepsStopAtTheFaceTheyComeFromAndSlideAlongIt) {
+    AddPiece(0, 10, 2, 1);
+    Frame();
+    struct Case {
+        const char* what;
+        Vec3 prev, now, expected;
+    } cases[] = {
+        {"straight into the near face stops on it", {0, 1, 8.9f}, {0, 1, 9.2f}, {0, 1, 9}},
+        {"diagonal into the near face keeps x", {1, 1, 8.8f}, {1.2f, 1, 9.3f}, {1.2f, 1, 9}},
+        {"into the side face keeps z", {-2, 1, 10}, {-1.4f, 1, 10}, {-1.5f, 1, 10}},
+        {"into the corner stops at the corner", {-2, 1, 8.8f}, {-1.4f, 1, 9.2f}, {-1.5f, 1, 9}},
+        {"a point on the widened edge is outside", {-2, 1, 10}, {-1.5f, 1, 10}, {-1.5f, 1, 10}},
+        {"a hand already inside moves freely", {0, 1, 10}, {0, 1, 10.2f}, {0, 1, 10.2f}},
+        {"from the far side stops at the far face", {0, 1, 11.1f}, {0, 1, 10.8f}, {0, 1, 11}},
+        {"a sideways step from the near face is free", {0, 1, 9}, {0.3f, 1, 9}, {0.3f, 1, 9}},
+        {"a free step is unchanged, y kept", {3, 2, 5}, {3.1f, 7, 5.2f}, {3.1f, 7, 5.2f}},
+    };
+    for (const Case& c : cases) {
+        const Vec3 r = generator.CheckWallInWay(c.prev, c.now, 0.5f);
+        EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.what;
+        EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.what;
+        EXPECT_FLOAT_EQ(r.z, c.expected.z) << c.what;
+    }
+}
+
+TEST_F(ObstructionTest, OnlyCentresWithinFourAlongZAreCandidates) {
+    AddPiece(0, 14, 2, 10);  // footprint z (8.5, 19.5) widened, but its centre is 4.4 away
+    Frame();
+    EXPECT_EQ(generator.CheckWallInWay({0, 1, 8}, {0, 1, 9.6f}, 0.5f), Vec3(0, 1, 9.6f));
+    // From 10.1 the centre is 3.9 away: the same step is stopped at the widened near face.
+    EXPECT_FLOAT_EQ(generator.CheckWallInWay({0, 1, 8}, {0, 1, 10.1f}, 0.5f).z, 8.5f);
+}
+
+TEST_F(ObstructionTest, SideWallPiecesAndDestroyedPiecesNeverBlock) {
+    AddPiece(0, 10, 2, 1, /*sideWall=*/true);
+    ObstructionController& gone = AddPiece(0, 10, 2, 1);
+    Frame();
+    ASSERT_EQ(generator.walls.size(), 1u);
+    scene->Destroy(&gone.Owner());
+    EXPECT_FLOAT_EQ(generator.CheckWallInWay({0, 1, 8.9f}, {0, 1, 9.2f}, 0.5f).z, 9);  // until the frame ends
+    Frame();
+    EXPECT_TRUE(generator.walls.empty());
+    EXPECT_FLOAT_EQ(generator.CheckWallInWay({0, 1, 8.9f}, {0, 1, 9.2f}, 0.5f).z, 9.2f);
+}
+
+// Corrections apply piece after piece, a later one testing the corrected point against the same P.
+TEST_F(ObstructionTest, LaterPiecesTestTheAlreadyCorrectedPoint) {
+    AddPiece(0, 10, 2, 1);    // stops the step at z 9
+    AddPiece(0, 8.5f, 4, 1);  // widened z (7.5, 9.5), x (-2.5, 2.5): contains (0, 9)
+    Frame();
+    // The given N.z 9.2 lies inside the second piece's z range, P.z 8.9 too: z stays 9; P.x inside:
+    // x stays. A hand coming from inside the second piece is not corrected by it.
+    EXPECT_EQ(generator.CheckWallInWay({0, 1, 8.9f}, {0, 1, 9.2f}, 0.5f), Vec3(0, 1, 9));
+}
+
+TEST_F(ObstructionTest, CustomSizesReplaceTheScale) {
+    ObstructionController& piece = AddPiece(0, 10, 2, 1);
+    piece.customLenghtAndWidth = true;
+    piece.customWidth = 4;
+    piece.customLenght = 3;
+    EXPECT_FLOAT_EQ(piece.GetWidth(), 4);
+    EXPECT_FLOAT_EQ(piece.GetLenght(), 3);
+    piece.customLenghtAndWidth = false;
+    piece.SetWidth(5);
+    EXPECT_EQ(piece.Owner().Xform().LocalScale(), Vec3(5, 1, 1));
+    EXPECT_FLOAT_EQ(piece.GetWidth(), 5);
+}
+
+TEST_F(ObstructionTest, ASecondRegistryRemovesItselfAndTheFirstKeepsItsList) {
+    AddPiece(0, 10, 2, 1);
+    Frame();
+    SceneObject& second = scene->CreateObject("Second");
+    second.AddComponent<ObstructionGenerator>();
+    Frame();
+    EXPECT_EQ(scene->FindObject("Second"), nullptr);
+    EXPECT_EQ(ObstructionGenerator::Instance(), &generator);
+    EXPECT_EQ(generator.walls.size(), 1u);
+}
+
+class RowsTest : public ObstructionTest {
+protected:
+    RowsTest() {
+        auto t = std::make_shared<Template>();
+        SceneObject& proto = t->CreateObject("Row");
+        proto.Xform().SetLocalScale({1, 1.2f, 0.5f});
+        auto& piece = proto.AddComponent<ObstructionController>();
+        piece.thisGameObject = &proto;
+        generator.wallObstructionPrefab = TemplateRef<ObstructionController>{t};
+        SceneObject& start = scene->CreateObject("Start");
+        start.Xform().SetPosition({0, 0, -5});
+        generator.startGameObject = &start;
+        generator.distanceWall = 4;
+        generator.pathObject = &scene->CreateObject("Walls");
+    }
+    std::vector<float> Lanes() const {
+        std::vector<float> xs;
+        for (const auto& w : generator.walls) xs.push_back(w->Xform().Position().x);
+        return xs;
+    }
+};
+
+TEST_F(RowsTest, TenRowsInThreeLanesBetweenTheBorders) {
+    generator.GenerateWallObstruction();
+    ASSERT_EQ(generator.walls.size(), 10u);
+    std::set<float> lanes;
+    for (int k = 1; k <= 10; ++k) {
+        const ObstructionController& piece = *generator.walls[static_cast<size_t>(k - 1)];
+        const Vec3 p = piece.Xform().Position();
+        EXPECT_EQ(piece.GetIndex(), k);
+        EXPECT_FLOAT_EQ(piece.GetWidth(), 2);  // borders -3 and 3: lane width 2
+        EXPECT_FLOAT_EQ(p.y, 0.6f);
+        EXPECT_FLOAT_EQ(p.z, -5 + 4.0f * static_cast<float>(k));
+        EXPECT_TRUE(p.x == -2 || p.x == 0 || p.x == 2) << p.x;
+        EXPECT_EQ(piece.Xform().Parent(), &generator.pathObject->Xform());
+        lanes.insert(p.x);
+    }
+    EXPECT_GT(lanes.size(), 1u);
+    Frame();  // their own registration finds them listed
+    EXPECT_EQ(generator.walls.size(), 10u);
+}
+
+TEST_F(RowsTest, TheSameSeedLaysTheSameRows) {
+    scene->Rng().Seed(7);
+    generator.GenerateWallObstruction();
+    const std::vector<float> first = Lanes();
+    generator.ClearImmediate();
+    EXPECT_TRUE(generator.walls.empty());
+    EXPECT_EQ(scene->FindAll<ObstructionController>().size(), 0u);
+    scene->Rng().Seed(7);
+    generator.GenerateWallObstruction();
+    EXPECT_EQ(Lanes(), first);
+}
+
+TEST_F(RowsTest, ClearDestroysAtTheEndOfTheFrame) {
+    generator.GenerateWallObstruction();
+    Frame();
+    generator.Clear();
+    EXPECT_TRUE(generator.walls.empty());
+    EXPECT_EQ(scene->FindAll<ObstructionController>().size(), 10u);
+    Frame();
+    EXPECT_EQ(scene->FindAll<ObstructionController>().size(), 0u);
+}
+
+}  // namespace
+}  // namespace lootline::test

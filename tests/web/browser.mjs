@@ -1,0 +1,93 @@
+// Shared pieces of the browser tests: the served game, Debian's Chromium through playwright-core
+// (headless, touch-enabled, phone-sized), and reading pixels of a screenshot.
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+import { serveFolder } from "../../app/web/serve.mjs";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+// The built game: LOOTLINE_WEB_SITE, else the web preset's folder.
+export const site = process.env.LOOTLINE_WEB_SITE || path.join(root, "build/web/site");
+
+// Chromium from PATH (Debian's package); never a downloaded browser.
+export function findChromium() {
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error("no chromium on PATH (scripts/setup installs Debian's)");
+}
+
+export async function startServer() {
+  if (!fs.existsSync(path.join(site, "lootline.wasm")))
+    throw new Error(`no web build in ${site} (scripts/web --build makes one)`);
+  const server = await serveFolder(site, 0);
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+export function stopServer(server) {
+  server.closeAllConnections();
+  return new Promise((resolve) => server.close(resolve));
+}
+
+export async function launch() {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+  // Chromium refuses to start its sandbox as root; only then is it left off.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
+
+// A page that records its console and page errors.
+export async function openPage(context) {
+  const page = await context.newPage();
+  const messages = [];
+  page.on("console", (m) => messages.push({ type: m.type(), text: m.text() }));
+  page.on("pageerror", (e) => messages.push({ type: "pageerror", text: String(e) }));
+  return { page, messages };
+}
+
+// Waits until the game has drawn `frames` frames (the first one sets lootlineFirstFrameMs).
+export async function waitForFrames(page, timeout = 30000) {
+  await page.waitForFunction(() => globalThis.lootlineFirstFrameMs !== undefined, null, { timeout });
+}
+
+export function traceLines(page) {
+  return page.evaluate(() => (globalThis.lootlineTrace || []).map((l) => JSON.parse(l)));
+}
+
+export async function waitForTrace(page, predicate, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const lines = await traceLines(page);
+    const hit = lines.find(predicate);
+    if (hit) return hit;
+    if (Date.now() > end) throw new Error("trace line not seen; trace: " + JSON.stringify(lines.slice(-20)));
+    await page.waitForTimeout(50);
+  }
+}
+
+// RGBA of a screenshot at CSS-pixel points, decoded by the browser itself.
+export async function pixels(page, points) {
+  const png = await page.screenshot({ scale: "css" });
+  return page.evaluate(async ({ data, points: at }) => {
+    const image = new Image();
+    image.src = "data:image/png;base64," + data;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const g = canvas.getContext("2d", { willReadFrequently: true });
+    g.drawImage(image, 0, 0);
+    return at.map(([x, y]) => Array.from(g.getImageData(Math.round(x), Math.round(y), 1, 1).data.slice(0, 3)));
+  }, { data: png.toString("base64"), points });
+}
+
+export function near(rgb, want, tolerance = 24) {
+  return rgb.every((v, i) => Math.abs(v - want[i]) <= tolerance);
+}

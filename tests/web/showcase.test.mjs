@@ -1,0 +1,138 @@
+// The web game in headless Chromium, on the engine's test scene: it loads cleanly, WebGL 2 draws,
+// a finger's tap reaches the UI layer (a second finger does not), and the page starts offline
+// from its service worker.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import * as b from "./browser.mjs";
+
+let server, url, browser;
+before(async () => {
+  ({ server, url } = await b.startServer());
+  browser = await b.launch();
+});
+after(async () => {
+  await browser?.close();
+  if (server) await b.stopServer(server);
+});
+
+const SCENE = "?scene=showcase/showcase.json";
+const BACKGROUND = [43, 48, 64];   // the camera's background colour, above the floor
+const FLOOR = [160, 181, 234];
+const BUTTON = [242, 140, 51];
+// A point of the button beside its label (CSS pixels on the page).
+const onButton = (page) => page.evaluate(() => {
+  const c = globalThis.lootline.elementCenter("PressMe");
+  return [c.x - 70, c.y];
+});
+
+function problems(messages) {
+  return messages.filter((m) => m.type === "error" || m.type === "pageerror" || m.type === "warning");
+}
+
+test("the page loads without console errors and WebGL 2 draws the scene", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url + SCENE);
+    await b.waitForFrames(page);
+    const firstFrame = await page.evaluate(() => globalThis.lootlineFirstFrameMs);
+    console.log(`first load to first drawn frame: ${firstFrame.toFixed(0)} ms (goal 1500 ms)`);
+    assert.ok(messages.some((m) => m.type === "log" && m.text.startsWith("canvas: OpenGL ES 3.0 (WebGL 2.0")),
+              JSON.stringify(messages));
+    // The canvas fills the phone's screen, at the device's pixel ratio.
+    const size = await page.evaluate(() => {
+      const c = document.querySelector("#canvas");
+      return [c.clientWidth, c.clientHeight, c.width, c.height];
+    });
+    assert.deepEqual(size, [390, 844, 780, 1688]);
+    const [sky, floor, button] = await b.pixels(page, [[20, 100], [20, 600], await onButton(page)]);
+    assert.ok(b.near(sky, BACKGROUND), `background ${sky}`);
+    assert.ok(b.near(floor, FLOOR), `floor ${floor}`);
+    assert.ok(b.near(button, BUTTON), `button ${button}`);
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the canvas follows a resize of the page", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page } = await b.openPage(context);
+    await page.goto(url + SCENE);
+    await b.waitForFrames(page);
+    await page.setViewportSize({ width: 360, height: 640 });
+    await page.waitForFunction(() => document.querySelector("#canvas").height === 1280, null, { timeout: 5000 });
+    const screen = await page.evaluate(() => [document.querySelector("#canvas").width, document.querySelector("#canvas").height]);
+    assert.deepEqual(screen, [720, 1280]);
+    // Still drawn after the change: the button is where the UI layer now places it.
+    await page.waitForTimeout(200);
+    const [button] = await b.pixels(page, [await onButton(page)]);
+    assert.ok(b.near(button, BUTTON), `button ${button}`);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the first finger steers: its tap on a UI button reaches the game, a second finger's does not", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url + SCENE);
+    await b.waitForFrames(page);
+    const button = await page.evaluate(() => globalThis.lootline.elementCenter("PressMe"));
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", { type, touchPoints: points });
+    const clicks = async () => (await b.traceLines(page)).filter((l) => l.event === "click");
+    const off = { x: 40, y: 300 }, on = { x: button.x, y: button.y };
+    // The first finger lands beside the button, a second one on it: the second does not steer.
+    await touch("touchStart", [{ ...off, id: 1 }]);
+    await touch("touchStart", [{ ...off, id: 1 }, { ...on, id: 2 }]);
+    await touch("touchEnd", []);
+    await page.waitForTimeout(300);
+    assert.deepEqual(await clicks(), []);
+    // The first finger on the button, a second one touching and moving elsewhere: the first
+    // finger's lift is the click.
+    await touch("touchStart", [{ ...on, id: 3 }]);
+    await touch("touchStart", [{ ...on, id: 3 }, { ...off, id: 4 }]);
+    await touch("touchMove", [{ ...on, id: 3 }, { x: 60, y: 200, id: 4 }]);
+    await touch("touchEnd", []);
+    const click = await b.waitForTrace(page, (l) => l.event === "click");
+    assert.equal(click.object, "PressMe");
+    assert.ok(click.frame >= 1 && typeof click.t === "number");
+    assert.equal((await clicks()).length, 1);
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("after one visit the service worker starts the game offline", async () => {
+  const context = await browser.newContext(b.PHONE);
+  const { server: own, url: ownUrl } = await b.startServer();
+  let stopped = false;
+  try {
+    const { page } = await b.openPage(context);
+    await page.goto(ownUrl + SCENE);
+    await b.waitForFrames(page);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      // The copy is complete once every file of the game is cached.
+      for (let i = 0; i < 100; ++i) {
+        const cache = await caches.open("lootline-v1");
+        if ((await cache.keys()).length >= 7) return;
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      throw new Error("the game's files were not cached");
+    });
+    await b.stopServer(own);
+    stopped = true;
+    await page.reload();
+    await b.waitForFrames(page);
+    const [button] = await b.pixels(page, [await onButton(page)]);
+    assert.ok(b.near(button, BUTTON), `button ${button}`);
+  } finally {
+    await context.close();
+    if (!stopped) await b.stopServer(own);
+  }
+});
