@@ -6,17 +6,22 @@
 
 namespace lootline {
 
-std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error) {
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        error = "the input script is not a JSON object";
-        return std::nullopt;
-    }
+Result<InputScript> ParseInputScript(const std::string& text, const std::string& name) {
+    Result<Json> parsed = ParseJson(text, name);
+    if (!parsed) return parsed.Error();
+    const Json& j = *parsed;
+    if (!j.is_object()) return Problem{name, "/", "an input script: an object with \"screen\" and \"events\""};
+    // Each fault: where it is and what was expected there.
+    std::string error;
+    auto fail = [&]() {
+        const size_t colon = error.find(": expected ");
+        return Problem{name, error.substr(0, colon), colon == std::string::npos ? error : error.substr(colon + 11)};
+    };
     InputScript s;
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "screen" && it.key() != "events") {
             error = "/" + it.key() + ": expected \"screen\" or \"events\"";
-            return std::nullopt;
+            return fail();
         }
     if (j.contains("screen")) {
         const Json& sc = j["screen"];
@@ -24,7 +29,7 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
             sc[0].get<int64_t>() < 1 || sc[1].get<int64_t>() < 1 || sc[0].get<int64_t>() > 16384 ||
             sc[1].get<int64_t>() > 16384) {
             error = "/screen: expected [width, height] in whole pixels";
-            return std::nullopt;
+            return fail();
         }
         s.screenWidth = sc[0].get<int>();
         s.screenHeight = sc[1].get<int>();
@@ -33,14 +38,14 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
     const Json& ev = j["events"];
     if (!ev.is_array()) {
         error = "/events: expected a list";
-        return std::nullopt;
+        return fail();
     }
     for (size_t i = 0; i < ev.size(); ++i) {
         const std::string at = "/events/" + std::to_string(i);
         const Json& e = ev[i];
         if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1) {
             error = at + ": expected an object with \"frame\" (a whole number from 1)";
-            return std::nullopt;
+            return fail();
         }
         ScriptEvent se;
         se.frame = e["frame"].get<int64_t>();
@@ -56,33 +61,33 @@ std::optional<InputScript> ParseInputScript(const std::string& text, std::string
             const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
             if (p == "down") {
                 se.kind = ScriptEvent::Down;
-                if (!readXY()) return std::nullopt;
+                if (!readXY()) return fail();
             } else if (p == "move") {
                 se.kind = ScriptEvent::Move;
-                if (!readXY()) return std::nullopt;
+                if (!readXY()) return fail();
             } else if (p == "up") {
                 se.kind = ScriptEvent::Up;
             } else {
                 error = at + "/pointer: expected \"down\", \"move\" or \"up\"";
-                return std::nullopt;
+                return fail();
             }
         } else if (e.contains("key")) {
             if (!e["key"].is_string() || e["key"].get<std::string>() != "Escape") {
                 error = at + "/key: expected \"Escape\"";
-                return std::nullopt;
+                return fail();
             }
             se.kind = ScriptEvent::Key;
             se.key = kKeyEscape;
         } else if (e.contains("click")) {
             if (!e["click"].is_string() || e["click"].get<std::string>().empty()) {
                 error = at + "/click: expected the name of a UI element";
-                return std::nullopt;
+                return fail();
             }
             se.kind = ScriptEvent::Click;
             se.target = e["click"].get<std::string>();
         } else {
             error = at + ": expected \"pointer\", \"key\" or \"click\"";
-            return std::nullopt;
+            return fail();
         }
         s.events.push_back(se);
     }

@@ -11,11 +11,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Problem.h"
 #include "engine/platform/Input.h"
 
 namespace lootline {
@@ -33,7 +33,9 @@ struct InputScript {
     std::vector<ScriptEvent> events;  // in frame order (stable)
 };
 
-std::optional<InputScript> ParseInputScript(const std::string& text, std::string& error);
+// The script, or the Problem with its first fault; `name` (the file as the user named it) heads
+// the message: "my.json: /events/2/key: expected \"Escape\"".
+Result<InputScript> ParseInputScript(const std::string& text, const std::string& name);
 
 // Feeds the events of `frame` into `input`. `findElement` answers the centre of a UI element by
 // name (false when there is none: the click is reported through `problem`).

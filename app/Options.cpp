@@ -1,28 +1,15 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace lootline {
 
-std::string UsageText() {
-    return "usage: lootline [options]\n"
-           "  --headless           run without a window (the default when there is no display)\n"
-           "  --scene FILE         scene to load, relative to the assets folder\n"
-           "  --assets DIR         the assets folder\n"
-           "  --frames N           stop after N frames\n"
-           "  --dt SECONDS         fixed frame time of a headless run (default 1/120)\n"
-           "  --seed N             seed of the random numbers\n"
-           "  --input SCRIPT.json  scripted pointer and key events (see README.md)\n"
-           "  --trace OUT.jsonl    write the trace, one JSON object per line\n"
-           "  --store PATH         the file that keeps progress (default: the user's data folder)\n"
-           "  --screenshot OUT.png write a picture of the last frame\n"
-           "  --list-types         print every component type with its fields and defaults (JSON)\n"
-           "  --help               this text\n";
-}
+namespace {
 
-static bool ParseInt(const std::string& s, int64_t& out) {
+bool ParseInt(const std::string& s, int64_t& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
@@ -32,68 +19,89 @@ static bool ParseInt(const std::string& s, int64_t& out) {
     return true;
 }
 
-std::optional<RunOptions> ParseOptions(int argc, const char* const* argv, std::string& error) {
+// Reads an option's value into the options; answers what was expected when it is bad ("" when
+// it is good). Flags are called with an empty value.
+using Apply = std::string (*)(RunOptions& o, const std::string& value);
+
+std::string Text(std::string& field, const std::string& v) {
+    field = v;
+    return "";
+}
+
+struct OptionRow {
+    const char* name;
+    const char* value;  // shown in the usage; null for a flag
+    const char* help;
+    Apply apply;
+};
+
+const OptionRow kOptions[] = {
+    {"--headless", nullptr, "run without a window (the default when there is no display)",
+     [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+    {"--scene", "FILE", "scene to load, relative to the assets folder",
+     [](RunOptions& o, const std::string& v) { return Text(o.scene, v); }},
+    {"--assets", "DIR", "the assets folder", [](RunOptions& o, const std::string& v) { return Text(o.assets, v); }},
+    {"--frames", "N", "stop after N frames",
+     [](RunOptions& o, const std::string& v) {
+         if (!ParseInt(v, o.frames) || o.frames < 0) return "a whole number of 0 or more, not '" + v + "'";
+         return std::string();
+     }},
+    {"--dt", "SECONDS", "fixed frame time of a headless run (default 1/120)",
+     [](RunOptions& o, const std::string& v) {
+         char* end = nullptr;
+         const double d = std::strtod(v.c_str(), &end);
+         if (*end != '\0' || !std::isfinite(d) || d <= 0 || d > 1) return "seconds above 0 and at most 1, not '" + v + "'";
+         o.dt = d;
+         return std::string();
+     }},
+    {"--seed", "N", "seed of the random numbers",
+     [](RunOptions& o, const std::string& v) {
+         int64_t s = 0;
+         if (!ParseInt(v, s) || s < 0) return "a whole number of 0 or more, not '" + v + "'";
+         o.seed = static_cast<uint64_t>(s);
+         return std::string();
+     }},
+    {"--input", "SCRIPT.json", "scripted pointer and key events (see README.md)",
+     [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
+    {"--trace", "OUT.jsonl", "write the trace, one JSON object per line",
+     [](RunOptions& o, const std::string& v) { return Text(o.trace, v); }},
+    {"--store", "PATH", "the file that keeps progress (default: the user's data folder)",
+     [](RunOptions& o, const std::string& v) { return Text(o.store, v); }},
+    {"--screenshot", "OUT.png", "write a picture of the last frame",
+     [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
+    {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
+     [](RunOptions& o, const std::string&) { o.listTypes = true; return std::string(); }},
+    {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
+};
+
+}  // namespace
+
+std::string UsageText() {
+    std::string text = "usage: lootline [options]\n";
+    for (const OptionRow& row : kOptions) {
+        std::string left = std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+        left.resize(std::max<size_t>(left.size() + 1, 23), ' ');
+        text += left + row.help + "\n";
+    }
+    return text;
+}
+
+Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     RunOptions o;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = argv[++i];
-            if (out.empty()) {
-                error = arg + " needs a non-empty value";
-                return false;
-            }
-            return true;
-        };
-        std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--list-types") {
-            o.listTypes = true;
-        } else if (arg == "--headless") {
-            o.headless = true;
-        } else if (arg == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (arg == "--assets") {
-            if (!value(o.assets)) return std::nullopt;
-        } else if (arg == "--input") {
-            if (!value(o.input)) return std::nullopt;
-        } else if (arg == "--trace") {
-            if (!value(o.trace)) return std::nullopt;
-        } else if (arg == "--store") {
-            if (!value(o.store)) return std::nullopt;
-        } else if (arg == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-        } else if (arg == "--frames") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseInt(v, o.frames) || o.frames < 0) {
-                error = "--frames needs a whole number of 0 or more, not '" + v + "'";
-                return std::nullopt;
-            }
-        } else if (arg == "--seed") {
-            if (!value(v)) return std::nullopt;
-            int64_t s = 0;
-            if (!ParseInt(v, s) || s < 0) {
-                error = "--seed needs a whole number of 0 or more, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.seed = static_cast<uint64_t>(s);
-        } else if (arg == "--dt") {
-            if (!value(v)) return std::nullopt;
-            char* end = nullptr;
-            const double d = std::strtod(v.c_str(), &end);
-            if (*end != '\0' || !std::isfinite(d) || d <= 0 || d > 1) {
-                error = "--dt needs seconds above 0 and at most 1, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.dt = d;
-        } else {
-            error = "unknown option '" + arg + "'";
-            return std::nullopt;
+        std::string arg = argv[i];
+        if (arg == "-h") arg = "--help";
+        const OptionRow* row = nullptr;
+        for (const OptionRow& r : kOptions)
+            if (arg == r.name) row = &r;
+        if (!row) return Problem{arg, "", "one of the options below (it is not one)"};
+        std::string value;
+        if (row->value) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                return Problem{arg, "", std::string("a value: ") + row->value};
+            value = argv[++i];
         }
+        if (std::string expected = row->apply(o, value); !expected.empty()) return Problem{arg, "", expected};
     }
     return o;
 }

@@ -1,9 +1,12 @@
-// Command line of the lootline program.
+// Command line of the lootline program. Each option is one row of the table in Options.cpp (its
+// name, its value, its help line and how it is read), so adding an option is adding a field here
+// and a row there.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "engine/core/Problem.h"
 
 namespace lootline {
 
@@ -22,8 +25,9 @@ struct RunOptions {
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };
 
-// Answers the options, or nothing with `error` set (the caller prints it and exits with 2).
-std::optional<RunOptions> ParseOptions(int argc, const char* const* argv, std::string& error);
+// The options, or the Problem with the first bad one (the caller prints it and exits with 2):
+// "--frames: expected a whole number of 0 or more, not 'x'".
+Result<RunOptions> ParseOptions(int argc, const char* const* argv);
 std::string UsageText();
 
 }  // namespace lootline

@@ -1,19 +1,19 @@
-// The frame loop of the lootline program: sets up the application, loads the scene, runs frames
-// (headless with a fixed frame time, or in a window) and writes the trace.
+// The lootline program: sets the run up (app/Setup.h), runs its frames through one frame driver
+// (app/FrameDriver.h), in a window when there is a display and it is not --headless, else
+// headless with a fixed frame time, and ends it: OnQuit, the "quit" trace line, the summary, the
+// scene's end and the trace file closed.
+//
+// Exit codes: 0 when all went well; 2 for a bad option, file or output path (found before the
+// first frame); 1 when output the run was asked for (the trace, the screenshot) could not be
+// written in full.
 #pragma once
 
 #include "app/Options.h"
+#include "app/Setup.h"
 
 namespace lootline {
 
-// Registers every component and asset type of the engine and the game (once).
-void RegisterAllTypes();
-
-// Every registered type with its fields (name, type, unit, range, default) and operations, for
-// authoring tools.
-std::string DescribeTypes();
-
-// Runs the program; answers the process exit code (2 for bad options or files).
+// Runs the program; answers the process exit code.
 int RunGame(const RunOptions& options);
 
 }  // namespace lootline

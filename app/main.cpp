@@ -4,10 +4,9 @@
 #include "app/Runner.h"
 
 int main(int argc, char** argv) {
-    std::string error;
-    const auto options = lootline::ParseOptions(argc, argv, error);
+    const lootline::Result<lootline::RunOptions> options = lootline::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "lootline: %s\n%s", error.c_str(), lootline::UsageText().c_str());
+        std::fprintf(stderr, "lootline: %s\n%s", options.Error().Message().c_str(), lootline::UsageText().c_str());
         return 2;
     }
     if (options->help) {

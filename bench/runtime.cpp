@@ -1,6 +1,10 @@
 // The component runtime's hot paths: per-frame steps, routines, events and template copies.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+#include <vector>
+
 #include "engine/scene/Scene.h"
 
 using namespace lootline;
@@ -52,10 +56,11 @@ struct Handler : Component {
 void BM_RaiseEventWith10Handlers(benchmark::State& state) {
     Scene scene;
     Event e;
+    Subscriptions subscriptions;
     std::vector<Handler*> hs;
     for (int i = 0; i < 10; ++i) {
         hs.push_back(&scene.CreateObject("h").AddComponent<Handler>());
-        e.Subscribe<&Handler::Hit>(hs.back());
+        subscriptions.Add<&Handler::Hit>(e, hs.back());
     }
     for (auto _ : state) e.Raise();
     benchmark::DoNotOptimize(hs[0]->calls);
@@ -95,5 +100,46 @@ void BM_Spawn20ObjectTemplate(benchmark::State& state) {
 BENCHMARK(BM_Spawn20ObjectTemplate);
 
 }  // namespace
+
+// Spawning 100,000 one-object copies of a template and destroying them again: when the scene
+// ends (the program's exit) and with Destroy() inside a frame. Counters in milliseconds; the
+// ratios compare each destruction with the spawning (the goal: within 2x).
+void BM_SpawnAndDestroy100000Objects(benchmark::State& state) {
+    constexpr int kObjects = 100000;
+    Template t;
+    t.CreateObject("piece").AddComponent<Part>();
+    double spawnMs = 0, exitMs = 0, destroyMs = 0;
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    for (auto _ : state) {
+        auto scene = std::make_unique<Scene>();
+        auto t0 = Clock::now();
+        for (int i = 0; i < kObjects; ++i) scene->Spawn(t);
+        spawnMs += ms(Clock::now() - t0);
+        scene->Frame(1.0f / 120);
+        t0 = Clock::now();
+        scene.reset();
+        exitMs += ms(Clock::now() - t0);
+
+        Scene inFrame;
+        std::vector<SceneObject*> spawned;
+        spawned.reserve(kObjects);
+        for (int i = 0; i < kObjects; ++i) spawned.push_back(inFrame.Spawn(t));
+        inFrame.Frame(1.0f / 120);
+        t0 = Clock::now();
+        inFrame.StepFrame(1.0f / 120);
+        for (SceneObject* o : spawned) inFrame.Destroy(o);
+        inFrame.EndFrame();
+        destroyMs += ms(Clock::now() - t0);
+        benchmark::DoNotOptimize(inFrame.ObjectCount());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["spawn_ms"] = spawnMs / n;
+    state.counters["exit_ms"] = exitMs / n;
+    state.counters["destroy_in_frame_ms"] = destroyMs / n;
+    state.counters["exit_per_spawn"] = exitMs / spawnMs;
+    state.counters["destroy_per_spawn"] = destroyMs / spawnMs;
+}
+BENCHMARK(BM_SpawnAndDestroy100000Objects)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

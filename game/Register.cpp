@@ -5,12 +5,11 @@
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
 #include "game/camera/CameraController.h"
+#include "game/camera/RenderTextureResizer.h"
 #include "game/flow/GameSettings.h"
-#include "game/flow/KTSDKEventHandler.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/MainUI.h"
 #include "game/flow/Manager.h"
-#include "game/flow/RenderTextureResizer.h"
 #include "game/input/InputController.h"
 #include "game/input/ThiefController.h"
 #include "game/look/LevelViewItem.h"
@@ -28,6 +27,7 @@
 #include "game/playfield/WallController.h"
 #include "game/police/PoliceController.h"
 #include "game/publisher/KTManager.h"
+#include "game/publisher/KTSDKEventHandler.h"
 
 namespace lootline {
 
@@ -38,8 +38,6 @@ void RegisterGameTypes() {
     r.Add<LevelData>();
     r.Add<LevelDataItem>();
     r.Add<MainUI>();
-    r.Add<KTSDKEventHandler>();
-    r.Add<RenderTextureResizer>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look
@@ -47,6 +45,7 @@ void RegisterGameTypes() {
     r.Add<LevelViewItem>();
     // publisher
     r.Add<Orvex::KTManager>();
+    r.Add<KTSDKEventHandler>();
     // input
     r.Add<InputController>();
     r.Add<ThiefController>();
@@ -72,6 +71,7 @@ void RegisterGameTypes() {
     r.Add<ArrowController>();
     // camera
     r.Add<CameraController>();
+    r.Add<RenderTextureResizer>();
 }
 
 }  // namespace lootline

@@ -15,11 +15,13 @@
 
 #if defined(LOOTLINE_WEB_ENGINE_ONLY)
 #include "app/Demo.h"
+#include "app/FrameDriver.h"
 #include "engine/anim/Register.h"
 #include "engine/render/Register.h"
 #include "engine/ui/Register.h"
 #else
-#include "app/Runner.h"
+#include "app/FrameDriver.h"
+#include "app/Setup.h"
 #endif
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
@@ -92,6 +94,7 @@ struct WebGame {
     std::unique_ptr<GlContext> context;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> drawer;
+    std::unique_ptr<FrameDriver> driver;
     double last = -1;
     int64_t frames = 0;
     bool quit = false;
@@ -119,9 +122,8 @@ bool Frame(WebGame& game, double now) {
     const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
     game.last = now;
     game.canvas->PollInput(scene.Input());
-    scene.StepFrame(dt);
-    game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight());
-    scene.EndFrame();
+    game.driver->Run(game.frames + 1, dt,
+                     [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); });
     if (++game.frames == 1) lootline_first_frame();
     if (app.QuitRequested()) {
         scene.NotifyQuit();
@@ -164,7 +166,7 @@ int Start() {
     }
     log.Info("canvas: " + game->canvas->GlDescription());
     game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
-    SetRenderAssetRoot(kAssets);
+    SetAssetRoot(kAssets);
     game->renderer = std::make_unique<GlRenderer>(*game->context, RendererSettings{}, log);
     game->drawer = std::make_unique<SceneRenderer>(game->renderer.get());
 
@@ -180,6 +182,7 @@ int Start() {
     trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(*sceneTemplate);
+    game->driver = std::make_unique<FrameDriver>(scene, app, nullptr);
     lootline_install_hooks();
     RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });
     return 0;

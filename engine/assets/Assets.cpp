@@ -1,5 +1,6 @@
 #include "engine/assets/Assets.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -8,11 +9,6 @@
 #include "engine/scene/SceneObject.h"
 
 namespace lootline {
-
-std::string LoadError::Message() const {
-    if (Empty()) return {};
-    return file + ": " + (path.empty() ? "/" : path) + ": expected " + expected;
-}
 
 static std::map<std::type_index, AssetDatabase::Loader>& Loaders() {
     static std::map<std::type_index, AssetDatabase::Loader> loaders;
@@ -178,7 +174,24 @@ struct PendingFields {
 };
 
 bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
-                std::vector<PendingFields>& pending);
+                std::vector<PendingFields>& pending, int depth);
+
+// Levels of objects below `o`, itself included (without recursion: trees may be deep).
+int TreeDepth(const SceneObject& o) {
+    int deepest = 0;
+    std::vector<std::pair<const SceneObject*, int>> stack{{&o, 1}};
+    while (!stack.empty()) {
+        auto [at, d] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, d);
+        for (const Transform* c : at->Xform().Children()) stack.push_back({&c->Owner(), d + 1});
+    }
+    return deepest;
+}
+
+std::string TooDeep() {
+    return "objects nested at most " + std::to_string(kMaxObjectDepth) + " levels deep (children inside children)";
+}
 
 bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
     if (j.contains("name")) {
@@ -276,22 +289,24 @@ bool ReadComponents(FileReadContext& ctx, const Json& j, Template& t, SceneObjec
 }
 
 bool ReadChildren(FileReadContext& ctx, const Json& j, Template& t, SceneObject& o,
-                  std::vector<PendingFields>& pending) {
+                  std::vector<PendingFields>& pending, int depth) {
     if (!j.contains("children")) return true;
     ctx.Push("children");
     const Json& list = j["children"];
     if (!list.is_array()) return ctx.Fail("a list of objects");
+    if (!list.empty() && depth >= kMaxObjectDepth) return ctx.Fail(TooDeep());
     for (size_t i = 0; i < list.size(); ++i) {
         ctx.Push(i);
-        if (!ReadObject(ctx, list[i], t, &o, pending)) return false;
+        if (!ReadObject(ctx, list[i], t, &o, pending, depth + 1)) return false;
         ctx.Pop();
     }
     ctx.Pop();
     return true;
 }
 
+// `depth` counts levels of objects from the file's root (1).
 bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
-                std::vector<PendingFields>& pending) {
+                std::vector<PendingFields>& pending, int depth) {
     if (!j.is_object()) return ctx.Fail("an object");
     static const char* known[] = {"name", "id", "active", "layer", "position", "rotation",
                                   "scale", "components", "children", "template"};
@@ -312,6 +327,9 @@ bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* p
         if (!asset) return false;
         auto source = std::static_pointer_cast<Template>(asset);
         if (!source->Root()) return ctx.Fail("a template with an object");
+        if (const int below = TreeDepth(*source->Root()); depth - 1 + below > kMaxObjectDepth)
+            return ctx.Fail("a template that fits here: " + TooDeep() + ", and this one is " +
+                            std::to_string(below) + " deep at level " + std::to_string(depth));
         ctx.Pop();
         RemapTable table;
         o = t.CopyTree(*source->Root(), parent, table);
@@ -324,7 +342,7 @@ bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* p
     if (!ReadId(ctx, j, t, o)) return false;
     if (!ReadPlacement(ctx, j, *o)) return false;
     if (!ReadComponents(ctx, j, t, *o, pending)) return false;
-    return ReadChildren(ctx, j, t, *o, pending);
+    return ReadChildren(ctx, j, t, *o, pending, depth);
 }
 
 std::shared_ptr<Template> ReadTemplate(FileReadContext& ctx, const Json& j) {
@@ -352,11 +370,11 @@ std::shared_ptr<Template> ReadTemplate(FileReadContext& ctx, const Json& j) {
         }
         for (size_t i = 0; i < list.size(); ++i) {
             ctx.Push(i);
-            if (!ReadObject(ctx, list[i], *t, nullptr, pending)) return nullptr;
+            if (!ReadObject(ctx, list[i], *t, nullptr, pending, 1)) return nullptr;
             ctx.Pop();
         }
         ctx.Pop();
-    } else if (!ReadObject(ctx, j, *t, nullptr, pending)) {
+    } else if (!ReadObject(ctx, j, *t, nullptr, pending, 1)) {
         return nullptr;
     }
     // Fields last, so that references may point forwards in the file.
@@ -406,16 +424,22 @@ std::shared_ptr<void> AssetDatabase::LoadAny(const std::string& path, std::type_
         err = {clean, "", std::string("a ") + typeName + " that does not contain itself"};
         return nullptr;
     }
+    if (loading_.size() >= static_cast<size_t>(kMaxFileDepth)) {
+        err = {clean, "", "files nested at most " + std::to_string(kMaxFileDepth) +
+                              " deep (a file naming a file naming a file ...)"};
+        return nullptr;
+    }
     std::string text;
     if (!ReadFile(file, text)) {
         err = {clean, "", "a readable file (it is missing or unreadable)"};
         return nullptr;
     }
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        err = {clean, "", "valid JSON"};
+    Result<Json> parsed = ParseJson(text, clean);
+    if (!parsed) {
+        err = parsed.Error();
         return nullptr;
     }
+    const Json& j = *parsed;
     Loader loader = nullptr;
     if (type == std::type_index(typeid(Template))) {
         loader = &LoadTemplateAsset;
@@ -452,11 +476,12 @@ std::shared_ptr<Template> AssetDatabase::TemplateFromText(const std::string& tex
     LoadError local;
     LoadError& err = error ? *error : local;
     err = {};
-    const Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        err = {name, "", "valid JSON"};
+    Result<Json> parsed = ParseJson(text, name);
+    if (!parsed) {
+        err = parsed.Error();
         return nullptr;
     }
+    const Json& j = *parsed;
     FileReadContext ctx(*this, name);
     auto t = ReadTemplate(ctx, j);
     if (t && !ctx.Failed()) ctx.RunDeferred();

@@ -20,8 +20,14 @@
 // "id"s are unique within a file. A reference field names an id: an object id (for a component
 // reference: that object's first component of the field's kind) or a component id; "handle/knob"
 // reaches the object "knob" inside the template instance "handle". Asset fields take a path (or
-// the asset written inline). A bad file yields a LoadError naming the file, the JSON path and
-// what was expected; nothing is half-applied and nothing crashes.
+// the asset written inline). A bad file yields a LoadError naming the file, the JSON path (or the
+// line and column of a syntax error) and what was expected; nothing is half-applied and nothing
+// crashes.
+//
+// Limits, far above any real level, so that hostile files are refused with a message instead of
+// exhausting the stack: objects nest at most kMaxObjectDepth levels (children inside children,
+// counting the objects that template instances bring along), and a file that names a file that
+// names a file ... goes at most kMaxFileDepth files deep.
 #pragma once
 
 #include <functional>
@@ -32,18 +38,19 @@
 #include <typeindex>
 
 #include "engine/core/Json.h"
+#include "engine/core/Problem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Template.h"
 
 namespace lootline {
 
-struct LoadError {
-    std::string file;      // relative to the assets folder (or the name given for a text)
-    std::string path;      // JSON pointer inside the file, "/components/0/speed"
-    std::string expected;  // what should have been there
-    bool Empty() const { return expected.empty(); }
-    std::string Message() const;  // "levels/one.json: /components/0/speed: expected a number"
-};
+inline constexpr int kMaxObjectDepth = 100;
+inline constexpr int kMaxFileDepth = 16;
+
+// A fault in authored data: the file relative to the assets folder (or the name given for a
+// text), the JSON pointer inside it ("/components/0/speed") or the line and column of a syntax
+// error, and what should have been there.
+using LoadError = Problem;
 
 class AssetDatabase {
 public:

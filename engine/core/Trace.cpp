@@ -1,18 +1,27 @@
 #include "engine/core/Trace.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace lootline {
 
-Trace::~Trace() { Close(); }
+Trace::~Trace() { (void)Close(); }
 
-bool Trace::Open(const std::string& path) {
-    Close();
+Result<void> Trace::Open(const std::string& path) {
+    (void)Close();
     file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
+    if (!file_) return Problem{path, "", "a trace file that can be written (" + std::string(std::strerror(errno)) + ")"};
+    path_ = path;
+    writeError_ = 0;
+    return {};
 }
 
-void Trace::Close() {
-    if (file_) std::fclose(file_);
+Result<void> Trace::Close() {
+    if (!file_) return {};
+    if (std::fclose(file_) != 0 && writeError_ == 0) writeError_ = errno;
     file_ = nullptr;
+    if (writeError_ == 0) return {};
+    return Problem{path_, "", "room to write the whole trace (" + std::string(std::strerror(writeError_)) + ")"};
 }
 
 void Trace::Write(const std::string& event, const Json& fields) {
@@ -25,9 +34,9 @@ void Trace::Write(const std::string& event, const Json& fields) {
         for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     if (file_) {
         const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-        std::fputs(text.c_str(), file_);
-        std::fputc('\n', file_);
-        std::fflush(file_);
+        if ((std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0) &&
+            writeError_ == 0)
+            writeError_ = errno != 0 ? errno : EIO;
     }
     if (capture_) captured_.push_back(line);
     listeners_.Call(line);

@@ -10,6 +10,7 @@
 #include "engine/core/CallbackList.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Json.h"
+#include "engine/core/Problem.h"
 
 namespace lootline {
 
@@ -20,8 +21,11 @@ public:
     Trace(const Trace&) = delete;
     Trace& operator=(const Trace&) = delete;
 
-    bool Open(const std::string& path);  // false when the file cannot be created
-    void Close();
+    // Starts writing lines to `path`; a Problem when the file cannot be created.
+    Result<void> Open(const std::string& path);
+    // Ends the file. A Problem when any line was not written in full or the close failed (a full
+    // disk): the run's output is lost, and the caller says so.
+    Result<void> Close();
     void SetClock(const FrameClock* clock) { clock_ = clock; }
 
     // Keeps every written line in memory too (tests).
@@ -39,6 +43,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    std::string path_;
+    int writeError_ = 0;  // errno of the first failed write of the open file
     const FrameClock* clock_ = nullptr;
     bool capture_ = false;
     std::vector<Json> captured_;

@@ -198,14 +198,20 @@ void AabbTree::RemoveLeaf(std::int32_t leaf) {
     FixUpwards(grand);
 }
 
+void AabbTree::Refit(Node& n) {
+    const Node& c1 = At(n.child1);
+    const Node& c2 = At(n.child2);
+    n.height = 1 + std::max(c1.height, c2.height);
+    n.box = Aabb::Union(c1.box, c2.box);
+    n.kids[0] = c1.box;
+    n.kids[1] = c2.box;
+}
+
 void AabbTree::FixUpwards(std::int32_t index) {
     while (index != kNull) {
         index = Balance(index);
         Node& n = At(index);
-        const Node& c1 = At(n.child1);
-        const Node& c2 = At(n.child2);
-        n.height = 1 + std::max(c1.height, c2.height);
-        n.box = Aabb::Union(c1.box, c2.box);
+        Refit(n);
         index = n.parent;
     }
 }
@@ -220,10 +226,9 @@ std::int32_t AabbTree::Balance(std::int32_t a) {
     int balance = At(c).height - At(b).height;
     if (balance >= -1 && balance <= 1) return a;
 
-    // `up` is the taller child, `stay` the other; up's children are f and g.
+    // `up` is the taller child; its children are f and g.
     bool liftSecond = balance > 1;
     std::int32_t up = liftSecond ? c : b;
-    std::int32_t stay = liftSecond ? b : c;
     Node& U = At(up);
     std::int32_t f = U.child1, g = U.child2;
 
@@ -247,10 +252,8 @@ std::int32_t AabbTree::Balance(std::int32_t a) {
         A.child1 = give;
     }
     At(give).parent = a;
-    A.box = Aabb::Union(At(stay).box, At(give).box);
-    A.height = 1 + std::max(At(stay).height, At(give).height);
-    U.box = Aabb::Union(A.box, At(keep).box);
-    U.height = 1 + std::max(A.height, At(keep).height);
+    Refit(A);
+    Refit(U);
     return up;
 }
 
@@ -281,8 +284,7 @@ std::int32_t AabbTree::BuildTopDown(std::int32_t* leaves, std::size_t count, int
     Node& n = At(node);
     n.child1 = c1;
     n.child2 = c2;
-    n.box = Aabb::Union(At(c1).box, At(c2).box);
-    n.height = 1 + std::max(At(c1).height, At(c2).height);
+    Refit(n);
     At(c1).parent = node;
     At(c2).parent = node;
     return node;
@@ -317,6 +319,9 @@ std::string AabbTree::Problem() const {
         if (n.height != 1 + std::max(c1.height, c2.height)) return "node " + std::to_string(i) + ": wrong height";
         if (!n.box.Contains(c1.box) || !n.box.Contains(c2.box))
             return "node " + std::to_string(i) + ": box does not hold its children";
+        auto same = [](const Aabb& x, const Aabb& y) { return x.lo == y.lo && x.hi == y.hi; };
+        if (!same(n.kids[0], c1.box) || !same(n.kids[1], c2.box))
+            return "node " + std::to_string(i) + ": stale copy of a child's box";
         stack.push_back(n.child1);
         stack.push_back(n.child2);
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -50,35 +51,46 @@ struct Aabb {
 };
 
 // A ray origin + t * direction prepared for box tests. The direction need not be unit length;
-// distances are in units of it.
+// distances are in units of it. Boxes farther than kReach along the ray are never entered, even
+// by a ray without a limit (no game distance comes near it).
 struct RaySlabs {
-    Vec3 origin{0.0f}, direction{0.0f}, inverse{0.0f};
-    bool parallel[3] = {false, false, false};
+    static constexpr float kReach = 1e18f;
+    Vec3 origin{0.0f}, direction{0.0f};
+    Vec3 inverse{0.0f};  // 1 / direction; 0 along an axis the ray does not move on
+    Vec3 scaled{0.0f};   // origin * inverse, so that each side of a slab costs one multiply-add
+    bool parallel[3] = {false, false, false};  // the ray does not move along this axis
+    bool anyParallel = false;
 
     RaySlabs() = default;
     RaySlabs(Vec3 o, Vec3 d) : origin(o), direction(d) {
         for (int i = 0; i < 3; ++i) {
             parallel[i] = std::abs(d[i]) < 1e-12f;
+            anyParallel = anyParallel || parallel[i];
             inverse[i] = parallel[i] ? 0.0f : 1.0f / d[i];
+            scaled[i] = o[i] * inverse[i];
         }
     }
     // Where the ray enters and leaves the box within [0, tMax]; false when it misses it there.
+    // A ray that moves along every axis goes without branches; one along an axis or a plane (the
+    // same for the whole ray, so well predicted) asks whether the origin is inside those slabs
+    // first, which turns most boxes away early.
     bool Cross(const Aabb& box, float tMax, float& enter, float& exit) const {
-        float t0 = 0, t1 = tMax;
+        float t0 = 0, t1 = tMax < kReach ? tMax : kReach;
+        if (anyParallel) {
+            for (int i = 0; i < 3; ++i)
+                if (parallel[i] && (origin[i] < box.lo[i] || origin[i] > box.hi[i])) return false;
+        }
         for (int i = 0; i < 3; ++i) {
-            if (parallel[i]) {
-                if (origin[i] < box.lo[i] || origin[i] > box.hi[i]) return false;
-                continue;
-            }
-            float a = (box.lo[i] - origin[i]) * inverse[i], b = (box.hi[i] - origin[i]) * inverse[i];
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-            if (t0 > t1) return false;
+            if (anyParallel && parallel[i]) continue;
+            float a = box.lo[i] * inverse[i] - scaled[i];
+            float b = box.hi[i] * inverse[i] - scaled[i];
+            float near = a < b ? a : b, far = a < b ? b : a;
+            t0 = near > t0 ? near : t0;
+            t1 = far < t1 ? far : t1;
         }
         enter = t0;
         exit = t1;
-        return true;
+        return t0 <= t1;
     }
 };
 
@@ -158,6 +170,9 @@ public:
 private:
     struct Node {
         Aabb box;
+        // Inner nodes: copies of the two children's boxes, so that a walk decides where to go
+        // next from this node alone instead of reading both children.
+        Aabb kids[2];
         std::int32_t parent = kNull;
         std::int32_t child1 = kNull;  // kNull for a leaf
         std::int32_t child2 = kNull;
@@ -177,6 +192,8 @@ private:
     void FixUpwards(std::int32_t node);
     std::int32_t Balance(std::int32_t a);
     std::int32_t BuildTopDown(std::int32_t* leaves, std::size_t count, int depth);
+    // Sets an inner node's box, height and copies of its children's boxes from its children.
+    void Refit(Node& n);
 
     std::vector<Node> nodes_;
     std::int32_t root_ = kNull;
@@ -187,18 +204,17 @@ private:
 
 template <class Visit>
 void AabbTree::Query(const Aabb& box, Visit&& visit) const {
-    if (root_ == kNull) return;
+    if (root_ == kNull || !At(root_).box.Overlaps(box)) return;
     detail::WalkStack<std::int32_t, 64> stack;
     stack.Push(root_);
     while (!stack.Empty()) {
         const Node& n = At(stack.Pop());
-        if (!n.box.Overlaps(box)) continue;
         if (n.IsLeaf()) {
             if (!visit(n.user)) return;
             continue;
         }
-        stack.Push(n.child1);
-        stack.Push(n.child2);
+        if (n.kids[0].Overlaps(box)) stack.Push(n.child1);
+        if (n.kids[1].Overlaps(box)) stack.Push(n.child2);
     }
 }
 
@@ -218,8 +234,8 @@ void AabbTree::CastRay(const RaySlabs& ray, float maxT, Visit&& visit) const {
             continue;
         }
         float e1 = 0, e2 = 0;
-        bool h1 = ray.Cross(At(n.child1).box, maxT, e1, exit);
-        bool h2 = ray.Cross(At(n.child2).box, maxT, e2, exit);
+        bool h1 = ray.Cross(n.kids[0], maxT, e1, exit);
+        bool h2 = ray.Cross(n.kids[1], maxT, e2, exit);
         if (h1 && h2) {
             // The nearer one goes on top, to be walked first.
             if (e1 <= e2) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +23,9 @@ std::uint64_t PairKey(BodyId a, BodyId b) {
     if (a > b) std::swap(a, b);
     return (std::uint64_t{a} << 32) | b;
 }
+
+// SetPose compares poses bytewise, so there must be no padding in them.
+static_assert(sizeof(BodyPose) == 10 * sizeof(float));
 
 }  // namespace
 
@@ -436,7 +440,11 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDef& shape) {
 void CollisionWorld::SetPose(BodyId id, const BodyPose& pose) {
     Impl& w = *impl_;
     std::uint32_t slot = (id & kSlotMask) - 1;
-    if (slot >= w.slots.size() || w.slots[slot].id != id || w.slots[slot].pose == pose) return;
+    // Bitwise: most bodies hand over the very pose they had, and ten float compares with their
+    // branches cost more than one block compare (a -0 for a 0 merely places the body again).
+    if (slot >= w.slots.size() || w.slots[slot].id != id ||
+        std::memcmp(&w.slots[slot].pose, &pose, sizeof(BodyPose)) == 0)
+        return;
     if (!Finite(pose.position) || !Finite(pose.scale)) return;
     Body* b = w.slots[slot].body.get();
     w.slots[slot].pose = pose;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -57,30 +58,35 @@ bool IsValidUtf8(const std::string& text) {
            value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// Answers "" when the text is a well-formed store, or what is wrong with it.
-std::string ParseStore(const std::string& text, std::map<std::string, int>& out) {
-    const Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return "is not valid JSON";
-    if (!doc.is_object()) return "does not hold a JSON object";
+// The values of a well-formed store, or what is wrong with it (the JSON path of a bad value).
+// Whole numbers may be written as floats ("2.0", "1e2"), as hand edits and other tools do.
+Result<std::map<std::string, int>> ParseStore(const std::string& text) {
+    Result<Json> parsed = ParseJson(text, "");
+    if (!parsed) return parsed.Error();
+    const Json& doc = *parsed;
+    if (!doc.is_object()) return Problem{"", "/", "a JSON object"};
     std::map<std::string, int> values;
+    const std::string range = "a whole number in the 32-bit range";
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const Json& v = it.value();
+        const std::string at = "/" + Quoted(it.key());
         // Unsigned first: nlohmann counts unsigned numbers as integers too.
         if (v.is_number_unsigned()) {
-            if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
-                return "has a value outside the 32-bit range (key " + Quoted(it.key()) + ")";
+            if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)) return Problem{"", at, range};
             values[it.key()] = static_cast<int>(v.get<std::uint64_t>());
         } else if (v.is_number_integer()) {
             const std::int64_t n = v.get<std::int64_t>();
-            if (n < INT_MIN || n > INT_MAX)
-                return "has a value outside the 32-bit range (key " + Quoted(it.key()) + ")";
+            if (n < INT_MIN || n > INT_MAX) return Problem{"", at, range};
             values[it.key()] = static_cast<int>(n);
+        } else if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (!std::isfinite(d) || std::floor(d) != d || d < INT_MIN || d > INT_MAX) return Problem{"", at, range};
+            values[it.key()] = static_cast<int>(d);
         } else {
-            return "has a value that is not a whole number (key " + Quoted(it.key()) + ")";
+            return Problem{"", at, "a whole number"};
         }
     }
-    out = std::move(values);
-    return "";
+    return values;
 }
 
 // Whole file, or false with errno set.
@@ -190,7 +196,12 @@ void FileStore::Load() {
         const int err = errno;
         problem = "cannot be read (" + ErrnoText(err) + ")";
     } else {
-        problem = ParseStore(text, values_);
+        Result<std::map<std::string, int>> parsed = ParseStore(text);
+        if (parsed) {
+            values_ = std::move(*parsed);
+        } else {
+            problem = "is not usable (" + parsed.Error().Message() + ")";
+        }
     }
     if (problem.empty()) return;
 

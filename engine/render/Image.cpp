@@ -7,6 +7,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include "engine/core/File.h"
+
 namespace lootline {
 
 uint8_t Image::At(int x, int y, int c) const {
@@ -75,10 +77,17 @@ std::string WritePng(const std::string& path, const Image& image) {
                                   static_cast<size_t>(image.channels)) {
         return path + ": nothing to write (empty or malformed image)";
     }
-    if (stbi_write_png(path.c_str(), image.width, image.height, image.channels, image.pixels.data(),
-                       image.width * image.channels) == 0) {
-        return path + ": cannot write PNG (" + std::strerror(errno) + ")";
-    }
+    // Encoded in memory, then written with every write and the close checked (a full disk must
+    // not leave a truncated picture behind a success).
+    std::string png;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, image.width, image.height, image.channels, image.pixels.data(),
+                               image.width * image.channels) == 0)
+        return path + ": cannot encode the PNG";
+    Result<void> written = WriteWholeFile(path, png, "the PNG");
+    if (!written) return written.Error().Message();
     return {};
 }
 

@@ -1,4 +1,6 @@
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <sstream>
 
@@ -183,6 +185,8 @@ bool ReadNumbers(const Json& j, float* out, size_t n, ReadContext& c, const char
         if (!j[i].is_number()) return c.Fail(expected);
         const double d = j[i].get<double>();
         if (!std::isfinite(d)) return c.Fail(expected);
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+            return c.Fail(std::string(expected) + " with numbers within the range of a float (at most about 3.4e38 either way)");
         out[i] = static_cast<float>(d);
     }
     return true;
@@ -239,7 +243,9 @@ bool FieldTraits<Color>::Read(const Json& j, Color& v, ReadContext& c) {
 bool FieldTraits<Curve>::Read(const Json& j, Curve& v, ReadContext& c) {
     const char* expected = "a curve: a number, \"linear\", \"easeInOut\", [[t, v], ...] or {\"keys\": [[t, v, in, out], ...]}";
     if (j.is_number()) {
-        v = Curve::Constant(j.get<float>());
+        float constant = 0;
+        if (!FieldTraits<float>::Read(j, constant, c)) return false;
+        v = Curve::Constant(constant);
         return true;
     }
     if (j.is_string()) {

@@ -74,6 +74,8 @@ struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
         if (!j.is_number()) return c.Fail("a number");
         const double d = j.get<double>();
         if (!std::isfinite(d)) return c.Fail("a finite number");
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<F>::max()))
+            return c.Fail("a number within the range of a float (at most about 3.4e38 either way)");
         v = static_cast<F>(d);
         return true;
     }
@@ -108,6 +110,7 @@ struct FieldTraits<E, std::enable_if_t<HasEnumTable<E>>> {
             if (!Table().ValueOf(j.get<std::string>(), x)) return c.Fail("one of " + Name());
         } else if (j.is_number_integer()) {
             if (!FieldTraits<int32_t>::Read(j, x, c)) return false;
+            if (!Table().NameOf(x)) return c.Fail("one of " + Name() + " or the number of one (" + std::to_string(x) + " is none)");
         } else {
             return c.Fail("one of " + Name() + " or a whole number");
         }

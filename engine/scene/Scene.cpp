@@ -19,11 +19,7 @@ struct Scene::RoutineState {
 Scene::Scene() { trace_.SetClock(&clock_); }
 
 Scene::~Scene() {
-    tearingDown_ = true;
-    ++stepping_;
-    // Roots in reverse: later objects usually depend on earlier ones.
-    while (!roots_.empty()) DestroyTree(*roots_.back());
-    --stepping_;
+    End();
     for (auto& r : routines_)
         if (!r->finished && r->handle) r->handle.destroy();
     routines_.clear();
@@ -31,6 +27,21 @@ Scene::~Scene() {
     componentGraveyard_.clear();
     systemOrder_.clear();
     systems_.clear();
+}
+
+void Scene::End() {
+    tearingDown_ = true;
+    ++stepping_;
+    ++batching_;
+    // Roots in reverse: later objects usually depend on earlier ones. OnDestroy may create
+    // objects, which are destroyed in the next pass.
+    while (!roots_.empty()) {
+        const std::vector<SceneObject*> roots = roots_;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyTree(**it);
+        DropDeadRoots();
+    }
+    --batching_;
+    --stepping_;
 }
 
 void Scene::SetStore(KeyValueStore* store) { store_ = store ? store : &memoryStore_; }
@@ -41,6 +52,7 @@ void Scene::SetStore(KeyValueStore* store) { store_ = store ? store : &memorySto
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
     auto owned = std::make_unique<SceneObject>(std::move(name), this);
     SceneObject& o = *owned;
+    o.sceneIndex_ = objects_.size();
     objects_.push_back(std::move(owned));
     ++liveObjects_;
     if (parent && parent->Owner().GetScene() == this && !parent->Owner().dead_) {
@@ -101,7 +113,7 @@ SceneObject* Scene::FindObject(const std::string& name, bool includeInactive) co
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
-        if (!includeInactive && !o->activeInHierarchy_) continue;
+        if (o->dead_ || (!includeInactive && !o->activeInHierarchy_)) continue;
         if (o->name_ == name) return const_cast<SceneObject*>(o);
         const auto& ch = o->transform_.children_;
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->Owner());
@@ -213,7 +225,11 @@ void Scene::DestroyComponentNow(Component& c) {
     c.dead_ = true;
     c.MarkDead();
     if (c.queuedStart_) {
-        startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), &c), startQueue_.end());
+        if (batching_ > 0) {
+            startQueueDirty_ = true;  // dropped before any memory is freed
+        } else {
+            startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), &c), startQueue_.end());
+        }
         c.queuedStart_ = false;
     }
     if (c.inUpdateList_) updatesDirty_ = afterUpdatesDirty_ = true;
@@ -241,23 +257,43 @@ void Scene::DestroyTree(SceneObject& root) {
     for (SceneObject* o : all) o->MarkDead();
     if (root.transform_.parent_) {
         root.transform_.Detach();
+    } else if (!roots_.empty() && roots_.back() == &root) {
+        roots_.pop_back();
+    } else if (batching_ > 0) {
+        rootsDirty_ = true;
     } else {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &root), roots_.end());
     }
     // Move the memory to the graveyard; it is freed when no step is running.
     for (SceneObject* o : all) {
-        auto it = std::find_if(objects_.begin(), objects_.end(), [o](const auto& p) { return p.get() == o; });
-        if (it != objects_.end()) {
-            graveyard_.push_back(std::move(*it));
-            *it = std::move(objects_.back());
-            objects_.pop_back();
+        const size_t i = o->sceneIndex_;
+        if (i >= objects_.size() || objects_[i].get() != o) continue;
+        graveyard_.push_back(std::move(objects_[i]));
+        if (i + 1 != objects_.size()) {
+            objects_[i] = std::move(objects_.back());
+            objects_[i]->sceneIndex_ = i;
         }
+        objects_.pop_back();
     }
     liveObjects_ -= std::min(liveObjects_, all.size());
     --stepping_;
 }
 
+void Scene::DropDeadRoots() {
+    if (rootsDirty_) {
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const SceneObject* r) { return r->dead_; }),
+                     roots_.end());
+        rootsDirty_ = false;
+    }
+    if (startQueueDirty_) {
+        startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), [](const Component* c) { return c->dead_; }),
+                          startQueue_.end());
+        startQueueDirty_ = false;
+    }
+}
+
 void Scene::CollectGarbage() {
+    DropDeadRoots();
     if (updatesDirty_ || afterUpdatesDirty_) {
         auto dead = [](const Entry& e) { return e.component->dead_; };
         updates_.erase(std::remove_if(updates_.begin(), updates_.end(), dead), updates_.end());
@@ -279,6 +315,7 @@ void Scene::StepFrame(float deltaTime) {
     clock_.frame += 1;
     ++stepping_;
     input_.BeginFrame();
+    StepSystems(FramePoint::FrameStart);
     RunStarts();
     StepSystems(FramePoint::Contacts);
     StepSystems(FramePoint::BeforeUpdates);
@@ -296,10 +333,7 @@ void Scene::EndFrame() {
     StepSystems(FramePoint::EndOfFrame);
     // Objects destroyed by OnDestroy handlers here go in the same pass.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto objects = std::move(destroyQueue_);
-        destroyQueue_.clear();
-        for (auto& r : objects)
-            if (SceneObject* o = r.Get()) DestroyTree(*o);
+        DestroyQueued();
         auto comps = std::move(componentDestroyQueue_);
         componentDestroyQueue_.clear();
         for (auto& r : comps)
@@ -311,6 +345,16 @@ void Scene::EndFrame() {
     }
     --stepping_;
     if (stepping_ == 0) CollectGarbage();
+}
+
+void Scene::DestroyQueued() {
+    auto objects = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    ++batching_;
+    for (auto& r : objects)
+        if (SceneObject* o = r.Get()) DestroyTree(*o);
+    --batching_;
+    DropDeadRoots();
 }
 
 void Scene::RunStarts() {
@@ -376,9 +420,11 @@ void Scene::AddSystem(std::type_index type, std::unique_ptr<SceneSystem> s) {
 
 void Scene::NotifyQuit() {
     std::vector<Ref<Component>> all;
-    for (SceneObject* r : roots_)
+    for (SceneObject* r : roots_) {
+        if (r->dead_) continue;
         for (Component* c : r->GetComponentsInChildren<Component>(false))
             if (c->created_) all.emplace_back(c);
+    }
     ++stepping_;
     for (auto& r : all)
         if (Component* c = r.Get()) c->OnQuit();

@@ -2,7 +2,7 @@
 // random numbers, log, trace, input, store, and engine systems such as collision or navigation).
 //
 // One frame, in order (Frame() = StepFrame() + EndFrame(); the app draws between the two):
-//   1. input is polled (InputState::BeginFrame)
+//   1. input is polled (InputState::BeginFrame), then systems at FramePoint::FrameStart
 //   2. first-frame steps of components that have not had one (created before this frame began)
 //   3. systems at FramePoint::Contacts (trigger contacts)
 //   4. systems at FramePoint::BeforeUpdates (UI pointer presses and releases)
@@ -38,7 +38,7 @@
 
 namespace lootline {
 
-enum class FramePoint { Contacts, BeforeUpdates, AfterUpdates, AfterRoutines, AfterLateUpdates, EndOfFrame };
+enum class FramePoint { FrameStart, Contacts, BeforeUpdates, AfterUpdates, AfterRoutines, AfterLateUpdates, EndOfFrame };
 
 // An engine service living in a scene, stepped at frame points. Created on first use through
 // Scene::Service<T>(); T must be constructible from Scene&.
@@ -83,6 +83,11 @@ public:
     void DestroyNow(SceneObject* object);
     void DestroyNow(Component* component);
 
+    // The scene's end, as its destruction begins: every object is destroyed (roots in reverse
+    // order, with their OnDestroy steps) and activation changes no longer start anything. Called
+    // by the destructor; callers that must see what the end writes (the trace) call it first.
+    void End();
+
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return liveObjects_; }
     // First object with this name, searching in hierarchy order (active ones unless asked).
@@ -92,6 +97,7 @@ public:
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
         for (SceneObject* r : roots_) {
+            if (r->dead_) continue;
             auto part = r->GetComponentsInChildren<T>(includeInactive);
             out.insert(out.end(), part.begin(), part.end());
         }
@@ -100,7 +106,8 @@ public:
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
         for (SceneObject* r : roots_)
-            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+            if (!r->dead_)
+                if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
 
@@ -167,6 +174,8 @@ private:
     void QueueStart(Component& c);
     void AddToStepLists(Component& c);
     void DestroyTree(SceneObject& o);
+    void DestroyQueued();
+    void DropDeadRoots();
     void DestroyComponentNow(Component& c);
     void CollectGarbage();
     void RunStarts();
@@ -202,6 +211,12 @@ private:
     std::vector<SceneSystem*> systemOrder_;
     std::vector<SceneSystem*> systemSnapshot_;
     bool tearingDown_ = false;
+    // While a batch of trees is destroyed, dead roots stay in roots_ (skipped by every search)
+    // and dead components in startQueue_, and each list is compacted once at the end, so that
+    // destroying n objects costs O(n), not O(n^2).
+    int batching_ = 0;
+    bool rootsDirty_ = false;
+    bool startQueueDirty_ = false;
 };
 
 }  // namespace lootline

@@ -137,6 +137,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     bool dead_ = false;
+    size_t sceneIndex_ = 0;  // where the scene keeps it (its list of owned objects)
 };
 
 template <class T>

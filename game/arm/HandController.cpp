@@ -1,7 +1,7 @@
 #include "game/arm/HandController.h"
 
-#include "game/flow/Manager.h"
 #include "game/loot/HandJewelPlace.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -14,16 +14,14 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
 void HandController::OnCreate() { JewelHand::Register(*this, *this); }
 
 void HandController::OnStart() {
-    Manager::OnGameStart.Subscribe<&HandController::StartHand>(this);
-    Manager::OnGameOver.Subscribe<&HandController::StopHand>(this);
-    Manager::OnEndRound.Subscribe<&HandController::StopHand>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&HandController::StartHand>(round.OnGameStart, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnGameOver, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnEndRound, this);
 }
 
 void HandController::OnDestroy() {
     JewelHand::Unregister(*this, *this);
-    Manager::OnGameStart.Unsubscribe<&HandController::StartHand>(this);
-    Manager::OnGameOver.Unsubscribe<&HandController::StopHand>(this);
-    Manager::OnEndRound.Unsubscribe<&HandController::StopHand>(this);
 }
 
 void HandController::StartHand() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "game/loot/JewelHand.h"
 
@@ -39,6 +40,7 @@ class HandController : public Component, public JewelHand {
 private:
     void StartHand();  // GameStart
     void StopHand();   // GameOver and EndRound
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

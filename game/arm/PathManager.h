@@ -3,7 +3,8 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Ref.h"
+#include "engine/scene/Event.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -12,15 +13,14 @@ class PathManager : public Component {
 
     void OnCreate() override;
     void OnStart() override;
-    void OnDestroy() override;
 
-    // The live instance, or null.
-    static PathManager* Instance() { return instance.Get(); }
+    // The live instance of the current round, or null.
+    static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 
 private:
     void ClearPath();  // GameStart
 
-    static inline Ref<PathManager> instance;
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -5,8 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
-#include "game/flow/Manager.h"
 #include "game/loot/ArrowController.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -40,15 +40,10 @@ void CameraController::Describe(TypeBuilder<CameraController>& t) {
 void CameraController::OnStart() {
     Xform().SetPosition(startPosition);
     Xform().SetEuler(startRotation);
-    Manager::OnGameStart.Subscribe<&CameraController::StartAnim>(this);
-    Manager::OnEndRound.Subscribe<&CameraController::FinishAnim>(this);
-    Manager::OnGameOver.Subscribe<&CameraController::BringCloser>(this);
-}
-
-void CameraController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&CameraController::StartAnim>(this);
-    Manager::OnEndRound.Unsubscribe<&CameraController::FinishAnim>(this);
-    Manager::OnGameOver.Unsubscribe<&CameraController::BringCloser>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&CameraController::StartAnim>(round.OnGameStart, this);
+    subscriptions.Add<&CameraController::FinishAnim>(round.OnEndRound, this);
+    subscriptions.Add<&CameraController::BringCloser>(round.OnGameOver, this);
 }
 
 void CameraController::TraceMove(const char* name, const char* phase) {
@@ -116,8 +111,8 @@ bool CameraController::BorderHitX(float viewportX, float& x) {
 
 void CameraController::CreateWall() {
     float x = 0;
-    if (BorderHitX(0, x)) Manager::SetLeftBorder(x);
-    if (BorderHitX(1, x)) Manager::SetRightBorder(x);
+    if (BorderHitX(0, x)) Round::SetLeftBorder(x);
+    if (BorderHitX(1, x)) Round::SetRightBorder(x);
 }
 
 float CameraController::GetLeftBorderX() {
@@ -153,7 +148,7 @@ Routine CameraController::MoveDown() {
     x.SetEuler(startRotation);
     float clock = 0;
     co_await Seconds{kOpeningWait};
-    Manager::ThiefHandForward();
+    Round::ThiefHandForward();
     while (clock < animTime) {
         clock = std::min(clock + DeltaTime(), animTime);
         const float a = clock / animTime;
@@ -164,7 +159,7 @@ Routine CameraController::MoveDown() {
     CreateMinMaxZDistance();
     handFollowEnabled = true;
     TraceMove("MoveDown", "end");
-    Manager::CameraAnimStartComplete();
+    Round::CameraAnimStartComplete();
 }
 
 Routine CameraController::MoveUp() {
@@ -193,14 +188,14 @@ Routine CameraController::BringCloserAnim() {
         const float a = gameOverAnimCurve.Evaluate(clock / gameOverAnimTime);
         const Vec3 p = begin + a * gameOverDelta;
         x.SetPosition(p);
-        if (const HandController* h = Manager::Hand()) {
+        if (const HandController* h = Round::Hand()) {
             const Vec3 toHand = h->Xform().Position() - p;
             if (glm::dot(toHand, toHand) > 1e-10f) x.SetRotation(Nlerp(x.Rotation(), LookRotation(toHand, kUp), Clamp01(a)));
         }
         co_await NextFrame{};
     }
     TraceMove("BringCloserAnim", "end");
-    Manager::CameraHasBringCloserGameOver();
+    Round::CameraHasBringCloserGameOver();
 }
 
 Routine CameraController::FinishMoveDownAnim() {
@@ -260,7 +255,7 @@ Routine CameraController::FinishAnimCoroutine() {
         co_await NextFrame{};
     }
     TraceMove("FinishAnimCoroutine", "end");
-    Manager::CameraIsMoving();
+    Round::CameraIsMoving();
 }
 
 }  // namespace lootline

@@ -20,6 +20,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Template.h"
@@ -72,7 +73,6 @@ class CameraController : public Component {
 
     void OnStart() override;
     void OnAfterUpdate() override;
-    void OnDestroy() override;
 
     void FollowForArrow(ArrowController* inArrow);
     void FinishAnimUp();  // the safe has handed over its jewels
@@ -98,6 +98,7 @@ private:
     void TraceMove(const char* name, const char* phase);
     // The world x where the ray towards the view's lower corner (viewport x 0 or 1) hits, if any.
     bool BorderHitX(float viewportX, float& x);
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

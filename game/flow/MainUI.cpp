@@ -19,7 +19,9 @@ void MainUI::Describe(TypeBuilder<MainUI>& t) {
 }
 
 void MainUI::OnCreate() {
-    instanse = this;
+    Round& round = Round::Of(*this);
+    if (MainUI* old = round.Instance<MainUI>()) round.Unregister(*old);
+    round.Register(*this);
     InvokeTraced(AwakeEvent, "AwakeEvent");
 }
 

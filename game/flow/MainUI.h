@@ -8,16 +8,16 @@
 #pragma once
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Ref.h"
 #include "engine/ui/AuthoredEvent.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
 class MainUI : public Component {
     LOOTLINE_TYPE(MainUI)
 
-    // The MainUI created last; none once it is destroyed.
-    static MainUI* Instanse() { return instanse.Get(); }
+    // The MainUI created last in the current round; none once it is destroyed.
+    static MainUI* Instanse() { return Round::CurrentInstance<MainUI>(); }
 
     AuthoredEvent FinishEvent;     // the won round is over: show the finish screen
     AuthoredEvent StartShowEvent;  // show the start screen
@@ -44,8 +44,6 @@ class MainUI : public Component {
 private:
     bool startIsShow = false;  // StartShowEvent has been invoked
     bool startIsHide = false;  // StartHideEvent has been invoked
-
-    static inline Ref<MainUI> instanse;
 };
 
 }  // namespace lootline

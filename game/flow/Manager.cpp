@@ -22,7 +22,6 @@
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
-#include "game/publisher/KTManager.h"
 
 namespace lootline {
 
@@ -56,29 +55,17 @@ void Manager::Describe(TypeBuilder<Manager>& t) {
     t.Method("NextRound", &Manager::NextRound);
 }
 
-void Manager::ResetStaticState() {
-    leftBorder = -3;
-    rightBorder = 3;
-    needInitRightWall = false;
-    needInitLeftWall = false;
-    startRoundClicked = false;
-}
-
 // ---- life ----
 
 void Manager::OnCreate() {
-    if (instance) {
-        GetScene().Destroy(&Owner());
-        return;
-    }
-    instance = this;
+    if (!GetRound().RegisterHost(host_, *this)) GetScene().Destroy(&Owner());
 }
 
 void Manager::OnStart() {
     // A duplicate is gone at the end of this frame; it must not start a second game meanwhile.
     if (!Registered()) return;
     currentLevelIndex = ReadStoredLevelIndex();
-    OnEndRound.Subscribe<&Manager::SaveNewLevelIndex>(this);
+    subscriptions.Add<&Manager::SaveNewLevelIndex>(GetRound().OnEndRound, this);
     SetCurrentPath();
     StartRound();
 }
@@ -90,12 +77,7 @@ void Manager::OnUpdate() {
 }
 
 void Manager::OnDestroy() {
-    if (!Registered()) return;
-    OnEndRound.Unsubscribe<&Manager::SaveNewLevelIndex>(this);
-    // Never subscribed (levels keep their authored walls), withdrawn all the same so that a build
-    // that rebuilds the walls each round cleans up here.
-    OnGameStart.Unsubscribe<&Manager::InitWalls>(this);
-    instance.Reset();
+    if (Registered()) GetRound().UnregisterHost(host_);
 }
 
 // ---- trace ----
@@ -104,21 +86,11 @@ void Manager::TraceFlow(const char* event, const Json& fields) {
     if (HasScene()) GetScene().GetTrace().Write(event, fields);
 }
 
-void Manager::TracePhase(const char* name) {
-    if (Manager* m = Instance()) m->TraceFlow(name);
-}
-
 // ---- accessors ----
 
-HandController* Manager::Hand() {
-    Manager* m = Instance();
-    return m ? m->hand.Get() : nullptr;
-}
+HandController* Manager::Host::Hand() { return m_.hand.Get(); }
 
-Vec3 Manager::PlacePosition() {
-    Manager* m = Instance();
-    return m ? m->GetPositionPlaceInWorld() : Vec3(0);
-}
+Vec3 Manager::Host::PlacePosition() { return m_.GetPositionPlaceInWorld(); }
 
 Vec3 Manager::GetPositionPlaceInWorld() const {
     const Camera* cam = mainCamera.Get();
@@ -135,47 +107,40 @@ CameraController* Manager::CameraControllerProperty() {
     return cameraController.Get();
 }
 
-Vec3 Manager::GetStartPointPosition() {
-    Manager* m = Instance();
-    const ThiefController* thief = m ? m->thiefObject.Get() : nullptr;
+Vec3 Manager::Host::GetStartPointPosition() {
+    const ThiefController* thief = m_.thiefObject.Get();
     return thief ? thief->Xform().Position() : kFallbackStartPoint;
 }
 
-Vec3 Manager::GetStartPointDirection() {
-    Manager* m = Instance();
-    const ThiefController* thief = m ? m->thiefObject.Get() : nullptr;
+Vec3 Manager::Host::GetStartPointDirection() {
+    const ThiefController* thief = m_.thiefObject.Get();
     return thief ? Normalized(thief->Xform().Forward()) : kForward;
 }
 
-SceneObject* Manager::GetCurrentPath() {
-    Manager* m = Instance();
-    return m ? m->pathObject.Get() : nullptr;
-}
+SceneObject* Manager::Host::GetCurrentPath() { return m_.pathObject.Get(); }
 
-std::shared_ptr<Template> Manager::GetHandscuffsPrefab() {
-    Manager* m = Instance();
-    return m ? m->handscuffsPrefab : nullptr;
-}
+std::shared_ptr<Template> Manager::Host::GetHandscuffsPrefab() { return m_.handscuffsPrefab; }
 
 // ---- rounds ----
 
 void Manager::StartRound() {
-    if (startRoundClicked) return;
-    Orvex::KTManager::OnGameStarted(currentLevelIndex);
+    Round& round = GetRound();
+    if (round.startRoundClicked) return;
+    if (RoundPublisher* publisher = round.Instance<RoundPublisher>()) publisher->ReportGameStarted(currentLevelIndex);
     // 64-bit so that the largest index still shows its number.
     const std::string text = "Level: " + std::to_string(static_cast<int64_t>(currentLevelIndex) + 1);
     if (UiText* viewer = levelCountViewer.Get()) viewer->SetText(text);
     TraceFlow("levelText", Json{{"text", text}});
-    startRoundClicked = true;
+    round.startRoundClicked = true;
     GetLog().Info("StartRound");
     TraceFlow("GameStart");
-    OnGameStart.Raise();
+    round.OnGameStart.Raise();
     // After every GameStart handler, the safe's own reset among them.
     if (SafeController* s = safe.Get()) s->CollectJewel();
 }
 
 void Manager::RestartRound() {
-    JewelManager::ReturnInScene();
+    if (JewelManager* jewels = GetRound().Instance<JewelManager>()) jewels->ReturnInSceneLocal();
     StartRound();
 }
 
@@ -185,59 +150,60 @@ void Manager::NextRound() {
 }
 
 // Neither checks that a round runs: called without one, each still reports, clears the flag and
-// raises its event.
-void Manager::GameOver() {
-    Orvex::KTManager::OnGameFinished(false, 0);
-    startRoundClicked = false;
-    TracePhase("GameOver");
-    OnGameOver.Raise();
+// raises its event (without a manager the round does the same, less the trace line).
+void Manager::ReportFinished(bool won) {
+    if (RoundPublisher* publisher = GetRound().Instance<RoundPublisher>()) publisher->ReportGameFinished(won, 0);
 }
 
-void Manager::FinishRound() {
-    Orvex::KTManager::OnGameFinished(true, 0);
-    startRoundClicked = false;
-    if (HandController* h = Hand()) {
+void Manager::Host::GameOver() {
+    Round& round = m_.GetRound();
+    m_.ReportFinished(false);
+    round.startRoundClicked = false;
+    m_.TraceFlow("GameOver");
+    round.OnGameOver.Raise();
+}
+
+void Manager::Host::FinishRound() {
+    Round& round = m_.GetRound();
+    m_.ReportFinished(true);
+    round.startRoundClicked = false;
+    if (HandController* h = m_.hand.Get()) {
         h->SetActionForOtherObject(false);
         h->Freeze(true);
     }
-    TracePhase("EndRound");
-    OnEndRound.Raise();
+    m_.TraceFlow("EndRound");
+    round.OnEndRound.Raise();
 }
 
 // ---- phase reports ----
 
-void Manager::StartHide() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::StartHide() {
+    Manager* m = &m_;
     m->TraceFlow("StartHide");
     if (MainUI* ui = m->currentMainUI.Get()) ui->StartHide();
 }
 
-void Manager::ThiefHandForward() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::ThiefHandForward() {
+    Manager* m = &m_;
     m->TraceFlow("ThiefHandForward");
     if (ThiefController* thief = m->thiefObject.Get()) thief->HandToForward();
 }
 
-void Manager::CameraAnimStartComplete() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::CameraAnimStartComplete() {
+    Manager* m = &m_;
     m->TraceFlow("CameraAnimStartComplete");
     if (MainUI* ui = m->currentMainUI.Get()) ui->StartShow();
     if (InputController* input = m->inputController.Get()) input->EnableInutController();
 }
 
-void Manager::CameraHasBringCloserGameOver() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::CameraHasBringCloserGameOver() {
+    Manager* m = &m_;
     m->TraceFlow("CameraHasBringCloserGameOver");
     if (MainUI* ui = m->currentMainUI.Get()) ui->InvokeTraced(ui->GameOverEvent, "GameOverEvent");
 }
 
-void Manager::AllJewelFromSafeCollect() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::AllJewelFromSafeCollect() {
+    Manager* m = &m_;
     m->TraceFlow("AllJewelFromSafeCollect");
     if (CameraController* cam = m->CameraControllerProperty()) cam->FinishAnimUp();
     if (HandController* h = m->hand.Get()) {
@@ -246,16 +212,14 @@ void Manager::AllJewelFromSafeCollect() {
     }
 }
 
-void Manager::HandIsReturn() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::HandIsReturn() {
+    Manager* m = &m_;
     m->TraceFlow("HandIsReturn");
     if (CameraController* cam = m->CameraControllerProperty()) cam->FinishAnimGo();
 }
 
-void Manager::CameraIsMoving() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::CameraIsMoving() {
+    Manager* m = &m_;
     m->TraceFlow("CameraIsMoving");
     m->InitArrow();
 }
@@ -270,16 +234,14 @@ void Manager::InitArrow() {
     if (CameraController* cam = CameraControllerProperty()) cam->FollowForArrow(arrow);
 }
 
-void Manager::ArrowHasUp() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::ArrowHasUp() {
+    Manager* m = &m_;
     m->TraceFlow("ArrowHasUp");
     if (MainUI* ui = m->currentMainUI.Get()) ui->InvokeTraced(ui->FinishEvent, "FinishEvent");
 }
 
-void Manager::AllJewelInScene() {
-    Manager* m = Instance();
-    if (!m) return;
+void Manager::Host::AllJewelInScene() {
+    Manager* m = &m_;
     m->TraceFlow("AllJewelInScene");
     if (MainUI* ui = m->currentMainUI.Get()) ui->InvokeTraced(ui->FinishEvent, "FinishEvent");
 }
@@ -335,41 +297,14 @@ void Manager::SaveNewLevelIndex() {
 
 // ---- side walls and play borders ----
 
-void Manager::SetLeftWall(WallController* wall) {
-    Manager* m = Instance();
-    if (!m || !wall) return;
-    m->leftWall = wall;
-    leftBorder = wall->Xform().Position().x;
+void Manager::Host::SetLeftWall(WallController* wall) {
+    m_.leftWall = wall;
+    m_.GetRound().leftBorder = wall->Xform().Position().x;
 }
 
-void Manager::SetRightWall(WallController* wall) {
-    Manager* m = Instance();
-    if (!m || !wall) return;
-    m->rightWall = wall;
-    rightBorder = wall->Xform().Position().x;
-}
-
-void Manager::SetLeftBorder(float value) {
-    leftBorder = value;
-    if (Manager* m = Instance()) {
-        m->InitLeftWall();
-    } else {
-        needInitLeftWall = true;
-    }
-}
-
-void Manager::SetRightBorder(float value) {
-    rightBorder = value;
-    if (Manager* m = Instance()) {
-        m->InitRightWall();
-    } else {
-        needInitRightWall = true;
-    }
-}
-
-float Manager::GetWallWidth() {
-    Manager* m = Instance();
-    return m ? m->GetWallWidth_NoStatic() : 1.0f;
+void Manager::Host::SetRightWall(WallController* wall) {
+    m_.rightWall = wall;
+    m_.GetRound().rightBorder = wall->Xform().Position().x;
 }
 
 float Manager::GetWallWidth_NoStatic() const {
@@ -386,20 +321,23 @@ WallController* Manager::CreateWall(WallType type) {
 }
 
 void Manager::InitLeftWall() {
+    Round& round = GetRound();
     if (!leftWall) leftWall = CreateWall(WallType::Left);
-    if (WallController* wall = leftWall.Get()) wall->SetXPos(leftBorder);
-    if (HandController* h = hand.Get()) h->SetLeftBorder(leftBorder);
+    if (WallController* wall = leftWall.Get()) wall->SetXPos(round.leftBorder);
+    if (HandController* h = hand.Get()) h->SetLeftBorder(round.leftBorder);
 }
 
 void Manager::InitRightWall() {
+    Round& round = GetRound();
     if (!rightWall) rightWall = CreateWall(WallType::Right);
-    if (WallController* wall = rightWall.Get()) wall->SetXPos(rightBorder);
-    if (HandController* h = hand.Get()) h->SetRightBorder(rightBorder);
+    if (WallController* wall = rightWall.Get()) wall->SetXPos(round.rightBorder);
+    if (HandController* h = hand.Get()) h->SetRightBorder(round.rightBorder);
 }
 
 void Manager::InitWalls() {
-    if (needInitLeftWall) InitLeftWall();
-    if (needInitRightWall) InitRightWall();
+    Round& round = GetRound();
+    if (round.needInitLeftWall) InitLeftWall();
+    if (round.needInitRightWall) InitRightWall();
     if (ObstructionGenerator* g = obstructionGenerator.Get()) {
         g->Clear();
         g->GenerateWallObstruction();
@@ -427,7 +365,8 @@ void Manager::ClearWall() {
 }
 
 void Manager::InitLeftWallInEditorMode() {
-    if (const BorderPointController* point = leftBorderPoint.Get()) leftBorder = point->Xform().Position().x;
+    Round& round = GetRound();
+    if (const BorderPointController* point = leftBorderPoint.Get()) round.leftBorder = point->Xform().Position().x;
     if (WallController* wall = leftWall.Get()) {
         wall->Owner().SetActive(false);
     } else {
@@ -435,15 +374,16 @@ void Manager::InitLeftWallInEditorMode() {
     }
     WallController* wall = leftWall.Get();
     if (wall) {
-        wall->SetXPos(leftBorder);
+        wall->SetXPos(round.leftBorder);
         wall->type = WallType::Left;
     }
-    if (HandController* h = hand.Get()) h->SetLeftBorder(leftBorder);
+    if (HandController* h = hand.Get()) h->SetLeftBorder(round.leftBorder);
     if (wall) wall->Owner().SetActive(true);
 }
 
 void Manager::InitRightWallInEditorMode() {
-    if (const BorderPointController* point = rightBorderPoint.Get()) rightBorder = point->Xform().Position().x;
+    Round& round = GetRound();
+    if (const BorderPointController* point = rightBorderPoint.Get()) round.rightBorder = point->Xform().Position().x;
     if (WallController* wall = rightWall.Get()) {
         wall->Owner().SetActive(false);
     } else {
@@ -451,10 +391,10 @@ void Manager::InitRightWallInEditorMode() {
     }
     WallController* wall = rightWall.Get();
     if (wall) {
-        wall->SetXPos(rightBorder);
+        wall->SetXPos(round.rightBorder);
         wall->type = WallType::Right;
     }
-    if (HandController* h = hand.Get()) h->SetRightBorder(rightBorder);
+    if (HandController* h = hand.Get()) h->SetRightBorder(round.rightBorder);
     if (wall) wall->Owner().SetActive(true);
 }
 

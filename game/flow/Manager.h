@@ -1,9 +1,12 @@
-// The game manager: owns the round lifecycle and the three game events, builds the current level
-// from the catalogue and keeps the player's level index in the store.
+// The game manager: owns the round lifecycle and raises the three game events of its scene's
+// round, builds the current level from the catalogue and keeps the player's level index in the
+// store.
 //
-// Other components never hold the manager. They use its static operations, which act on the one
-// registered manager and answer a neutral value (or do nothing) when there is none; a destroyed
-// manager counts as none. A second manager destroys its own object when created.
+// Other components never hold the manager, nor include this header: they reach it through the
+// round (game/round/Round.h), whose statics act on the current round's registered manager and
+// answer a neutral value (or do nothing) when there is none; a destroyed manager counts as none.
+// The manager's own statics forward to the round's. A second manager in a scene destroys its own
+// object when created.
 //
 // Order of first frames: subscribers hook into the game events on their first frames and the
 // manager raises the first GameStart on its own, so its first-frame step must come after all of
@@ -22,6 +25,7 @@
 #include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Template.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -70,36 +74,33 @@ class Manager : public Component {
     Ref<UiText> levelCountViewer;
     int32_t currentLevelIndex = 0;  // counted from 0; overwritten from the store on the first frame
 
-    // ---- the game events ----
-    static inline GameOverEvent OnGameOver;
-    static inline GameStartEvent OnGameStart;
-    static inline EndRoundEvent OnEndRound;
+    // ---- the game events: the round's (Round::Of(component).OnGameStart, ...) ----
 
-    // ---- accessors (the registered manager's, or the fallback) ----
-    static HandController* Hand();  // none
+    // ---- accessors (the current round's manager's, or the fallback) ----
+    static HandController* Hand() { return Round::Hand(); }  // none
     static HandController* GetHand() { return Hand(); }
-    static Vec3 PlacePosition();            // the zero vector
-    static Vec3 GetStartPointPosition();    // (0, 3.5, -12)
-    static Vec3 GetStartPointDirection();   // (0, 0, 1)
-    static SceneObject* GetCurrentPath();   // none
-    static std::shared_ptr<Template> GetHandscuffsPrefab();  // none
-    static float LeftBorder() { return leftBorder; }    // world x of the left side wall
-    static float RightBorder() { return rightBorder; }  // world x of the right side wall
+    static Vec3 PlacePosition() { return Round::PlacePosition(); }                  // the zero vector
+    static Vec3 GetStartPointPosition() { return Round::GetStartPointPosition(); }  // (0, 3.5, -12)
+    static Vec3 GetStartPointDirection() { return Round::GetStartPointDirection(); }  // (0, 0, 1)
+    static SceneObject* GetCurrentPath() { return Round::GetCurrentPath(); }        // none
+    static std::shared_ptr<Template> GetHandscuffsPrefab() { return Round::GetHandscuffsPrefab(); }  // none
+    static float LeftBorder() { return Round::LeftBorder(); }    // world x of the left side wall
+    static float RightBorder() { return Round::RightBorder(); }  // world x of the right side wall
     // True while a round runs: set by StartRound, cleared by GameOver and FinishRound.
-    static bool StartRoundClicked() { return startRoundClicked; }
+    static bool StartRoundClicked() { return Round::StartRoundClicked(); }
 
     // ---- side walls and play borders ----
     // A side wall registers: the border on its side moves to its x (nothing without a manager).
-    static void SetLeftWall(WallController* wall);
-    static void SetRightWall(WallController* wall);
+    static void SetLeftWall(WallController* wall) { Round::SetLeftWall(wall); }
+    static void SetRightWall(WallController* wall) { Round::SetRightWall(wall); }
     // A new border value; the wall on that side is placed at once, or, with no manager alive,
     // flagged to be placed by InitWalls.
-    static void SetLeftBorder(float value);
-    static void SetRightBorder(float value);
-    static bool NeedInitLeftWall() { return needInitLeftWall; }
-    static bool NeedInitRightWall() { return needInitRightWall; }
+    static void SetLeftBorder(float value) { Round::SetLeftBorder(value); }
+    static void SetRightBorder(float value) { Round::SetRightBorder(value); }
+    static bool NeedInitLeftWall() { return Round::NeedInitLeftWall(); }
+    static bool NeedInitRightWall() { return Round::NeedInitRightWall(); }
     // The wall template's width; 1 without a manager or template.
-    static float GetWallWidth();
+    static float GetWallWidth() { return Round::GetWallWidth(); }
     float GetWallWidth_NoStatic() const;
     void InitLeftWall();
     void InitRightWall();
@@ -117,34 +118,61 @@ class Manager : public Component {
     void StartRound();    // ignored while a round runs
     void RestartRound();  // retry after a lost round: same level object
     void NextRound();     // after a won round: a fresh level object for the advanced index
-    static void GameOver();
-    static void FinishRound();
+    static void GameOver() { Round::GameOver(); }
+    static void FinishRound() { Round::FinishRound(); }
 
     // ---- phase reports: nothing without a registered manager ----
-    static void StartHide();
-    static void ThiefHandForward();
-    static void CameraAnimStartComplete();
-    static void CameraHasBringCloserGameOver();
-    static void AllJewelFromSafeCollect();
-    static void HandIsReturn();
-    static void CameraIsMoving();
-    static void ArrowHasUp();
-    static void AllJewelInScene();
+    static void StartHide() { Round::StartHide(); }
+    static void ThiefHandForward() { Round::ThiefHandForward(); }
+    static void CameraAnimStartComplete() { Round::CameraAnimStartComplete(); }
+    static void CameraHasBringCloserGameOver() { Round::CameraHasBringCloserGameOver(); }
+    static void AllJewelFromSafeCollect() { Round::AllJewelFromSafeCollect(); }
+    static void HandIsReturn() { Round::HandIsReturn(); }
+    static void CameraIsMoving() { Round::CameraIsMoving(); }
+    static void ArrowHasUp() { Round::ArrowHasUp(); }
+    static void AllJewelInScene() { Round::AllJewelInScene(); }
 
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
     void OnDestroy() override;
 
-    // The class's static values as at program start (tests run many scenes in one process;
-    // the game itself never resets them).
-    static void ResetStaticState();
-
 private:
-    static Manager* Instance() { return instance.Get(); }
-    bool Registered() const { return instance.Get() == this; }
+    // What the manager serves to its round (the statics above reach it through the round).
+    class Host final : public RoundHost {
+    public:
+        explicit Host(Manager& m) : m_(m) {}
+        HandController* Hand() override;
+        Vec3 PlacePosition() override;
+        Vec3 GetStartPointPosition() override;
+        Vec3 GetStartPointDirection() override;
+        SceneObject* GetCurrentPath() override;
+        std::shared_ptr<Template> GetHandscuffsPrefab() override;
+        void GameOver() override;
+        void FinishRound() override;
+        void StartHide() override;
+        void ThiefHandForward() override;
+        void CameraAnimStartComplete() override;
+        void CameraHasBringCloserGameOver() override;
+        void AllJewelFromSafeCollect() override;
+        void HandIsReturn() override;
+        void CameraIsMoving() override;
+        void ArrowHasUp() override;
+        void AllJewelInScene() override;
+        void SetLeftWall(WallController* wall) override;
+        void SetRightWall(WallController* wall) override;
+        void InitLeftWall() override { m_.InitLeftWall(); }
+        void InitRightWall() override { m_.InitRightWall(); }
+        float GetWallWidth() override { return m_.GetWallWidth_NoStatic(); }
+
+    private:
+        Manager& m_;
+    };
+
+    Round& GetRound() const { return Round::Of(*this); }
+    bool Registered() const { return HasScene() && GetRound().Host() == &host_; }
     void TraceFlow(const char* event, const Json& fields = Json::object());
-    static void TracePhase(const char* name);
+    void ReportFinished(bool won);
 
     Vec3 GetPositionPlaceInWorld() const;
     CameraController* CameraControllerProperty();
@@ -158,13 +186,8 @@ private:
     Ref<WallController> leftWall;
     Ref<WallController> rightWall;
     Ref<CameraController> cameraController;  // cache behind CameraControllerProperty
-
-    static inline Ref<Manager> instance;
-    static inline float leftBorder = -3;
-    static inline float rightBorder = 3;
-    static inline bool needInitRightWall = false;
-    static inline bool needInitLeftWall = false;
-    static inline bool startRoundClicked = false;
+    Host host_{*this};
+    Subscriptions subscriptions;  // end with the manager
 };
 
 }  // namespace lootline

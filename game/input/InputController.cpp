@@ -1,6 +1,6 @@
 #include "game/input/InputController.h"
 
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -9,15 +9,10 @@ void InputController::Describe(TypeBuilder<InputController>& t) {
 }
 
 void InputController::OnStart() {
-    Manager::OnGameStart.Subscribe<&InputController::StartRound>(this);
-    Manager::OnGameOver.Subscribe<&InputController::Stop>(this);
-    Manager::OnEndRound.Subscribe<&InputController::Stop>(this);
-}
-
-void InputController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&InputController::StartRound>(this);
-    Manager::OnGameOver.Unsubscribe<&InputController::Stop>(this);
-    Manager::OnEndRound.Unsubscribe<&InputController::Stop>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&InputController::StartRound>(round.OnGameStart, this);
+    subscriptions.Add<&InputController::Stop>(round.OnGameOver, this);
+    subscriptions.Add<&InputController::Stop>(round.OnEndRound, this);
 }
 
 void InputController::EnableInutController() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 
 namespace lootline {
 
@@ -9,7 +10,6 @@ class InputController : public Component {
     LOOTLINE_TYPE(InputController)
 
     void OnStart() override;
-    void OnDestroy() override;
 
     // The end of the camera's opening move: the surface starts taking touches.
     void EnableInutController();
@@ -17,6 +17,7 @@ class InputController : public Component {
 private:
     void StartRound();  // GameStart
     void Stop();        // GameOver and EndRound
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -1,6 +1,6 @@
 #include "game/input/ThiefController.h"
 
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -9,13 +9,9 @@ void ThiefController::Describe(TypeBuilder<ThiefController>& t) {
 }
 
 void ThiefController::OnStart() {
-    Manager::OnGameStart.Subscribe<&ThiefController::Idle>(this);
-    Manager::OnGameOver.Subscribe<&ThiefController::Idle>(this);
-}
-
-void ThiefController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&ThiefController::Idle>(this);
-    Manager::OnGameOver.Unsubscribe<&ThiefController::Idle>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&ThiefController::Idle>(round.OnGameStart, this);
+    subscriptions.Add<&ThiefController::Idle>(round.OnGameOver, this);
 }
 
 void ThiefController::HandToForward() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 
 namespace lootline {
 
@@ -9,13 +10,13 @@ class ThiefController : public Component {
     LOOTLINE_TYPE(ThiefController)
 
     void OnStart() override;
-    void OnDestroy() override;
 
     // The camera's opening move asks the thief to stretch its arm.
     void HandToForward();
 
 private:
     void Idle();  // GameStart and GameOver
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelHand.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -20,7 +20,7 @@ void ArrowController::Describe(TypeBuilder<ArrowController>& t) {
 }
 
 void ArrowController::OnStart() {
-    Manager::OnGameStart.Subscribe<&ArrowController::ThisDestroy>(this);
+    subscriptions.Add<&ArrowController::ThisDestroy>(Round::Of(*this).OnGameStart, this);
     JewelHand* hand = JewelHand::Of(*this);
     handJewelPlace = hand ? hand->GetCurrentJewelPlace() : nullptr;
     const HandJewelPlace* holder = handJewelPlace.Get();
@@ -35,8 +35,6 @@ void ArrowController::OnStart() {
     const float maxValue = jewelCost * static_cast<float>(holder ? holder->GetCurrentJewelInHand() : 0);
     StartRoutine(ArrowUpAnim(deltaHeight, maxValue));
 }
-
-void ArrowController::OnDestroy() { Manager::OnGameStart.Unsubscribe<&ArrowController::ThisDestroy>(this); }
 
 Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
     float t = 0;
@@ -62,7 +60,7 @@ Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
         co_await NextFrame{};
     }
     co_await Seconds{kPause};
-    Manager::ArrowHasUp();
+    Round::ArrowHasUp();
 }
 
 void ArrowController::ThisDestroy() { GetScene().Destroy(&Owner()); }

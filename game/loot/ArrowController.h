@@ -10,6 +10,7 @@
 
 #include "engine/render/Text3D.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 
@@ -35,7 +36,6 @@ class ArrowController : public Component {
     Vec3 handJewelPosition{0};
 
     void OnStart() override;
-    void OnDestroy() override;
 
     Routine ArrowUpAnim(float deltaHeight, float maxValue);
     void ThisDestroy();  // GameStart
@@ -43,6 +43,7 @@ class ArrowController : public Component {
 private:
     long long shownValue_ = 0;
     bool shown_ = false;
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -1,8 +1,8 @@
 #include "game/loot/HandJewelPlace.h"
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 #include "game/loot/JewelController.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -12,13 +12,9 @@ void HandJewelPlace::Describe(TypeBuilder<HandJewelPlace>& t) {
 }
 
 void HandJewelPlace::OnStart() {
-    Manager::OnGameStart.Subscribe<&HandJewelPlace::Clear>(this);
-    Manager::OnGameOver.Subscribe<&HandJewelPlace::JewelsDeath>(this);
-}
-
-void HandJewelPlace::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&HandJewelPlace::Clear>(this);
-    Manager::OnGameOver.Unsubscribe<&HandJewelPlace::JewelsDeath>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&HandJewelPlace::Clear>(round.OnGameStart, this);
+    subscriptions.Add<&HandJewelPlace::JewelsDeath>(round.OnGameOver, this);
 }
 
 void HandJewelPlace::AddJewel(JewelController* inJewel, bool withRandomRotate) {

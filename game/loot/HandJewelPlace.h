@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 
@@ -24,7 +25,6 @@ class HandJewelPlace : public Component {
     std::vector<Ref<JewelController>> jewels;  // run time: in the order they were added
 
     void OnStart() override;
-    void OnDestroy() override;
 
     // Takes the jewel (parented here, keeping its world pose) and sends it to its slot.
     void AddJewel(JewelController* inJewel, bool withRandomRotate);
@@ -47,6 +47,7 @@ class HandJewelPlace : public Component {
 private:
     Vec3 Slot(int k) const;  // world
     Vec3 LocalSlot(int k) const;
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 #include "game/loot/JewelHand.h"
 #include "game/loot/JewelManager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -95,7 +95,7 @@ Routine JewelController::CollectAnim() {
             GetScene().Destroy(&Owner());
             co_return;
         }
-        const Vec3 target = Manager::PlacePosition();
+        const Vec3 target = Round::PlacePosition();
         t = std::min(t + DeltaTime(), animationTime);
         const float u = t / animationTime;
         Xform().SetLocalScale(scaleToPlaceCurve.Evaluate(u) * startScale);

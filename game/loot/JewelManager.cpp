@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 #include "game/loot/JewelController.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -21,43 +21,33 @@ void JewelManager::Describe(TypeBuilder<JewelManager>& t) {
 }
 
 void JewelManager::OnCreate() {
-    if (instance) {
-        GetScene().Destroy(&Owner());
-        return;
-    }
-    instance = this;
+    if (!Round::Of(*this).Register(*this)) GetScene().Destroy(&Owner());
 }
 
 void JewelManager::OnStart() {
     // A duplicate waits for its destruction at the end of the frame without hooking in.
-    if (Registered()) Manager::OnGameStart.Subscribe<&JewelManager::Clear>(this);
-}
-
-void JewelManager::OnDestroy() {
-    if (!Registered()) return;
-    Manager::OnGameStart.Unsubscribe<&JewelManager::Clear>(this);
-    instance.Reset();
+    if (Registered()) subscriptions.Add<&JewelManager::Clear>(Round::Of(*this).OnGameStart, this);
 }
 
 void JewelManager::AddJewel(JewelType inType, Vec3 inStartPosition, SceneObject* parent) {
-    if (JewelManager* m = instance.Get()) m->AddJewelLocal(inType, inStartPosition, parent);
+    if (JewelManager* m = Instance()) m->AddJewelLocal(inType, inStartPosition, parent);
 }
 
 void JewelManager::ReturnInScene() {
-    if (JewelManager* m = instance.Get()) m->ReturnInSceneLocal();
+    if (JewelManager* m = Instance()) m->ReturnInSceneLocal();
 }
 
 void JewelManager::ShowJewelInFinish() {
-    if (JewelManager* m = instance.Get()) m->StartRoutine(m->ShowInFinishCoroutine());
+    if (JewelManager* m = Instance()) m->StartRoutine(m->ShowInFinishCoroutine());
 }
 
 const TemplateRef<JewelController>* JewelManager::GetJewelPrefab(JewelType inType) {
-    JewelManager* m = instance.Get();
+    JewelManager* m = Instance();
     return m ? m->GetJewelPrefabLocal(inType) : nullptr;
 }
 
 int JewelManager::RecordCount() {
-    JewelManager* m = instance.Get();
+    JewelManager* m = Instance();
     return m ? static_cast<int>(m->jewels.size()) : 0;
 }
 
@@ -112,7 +102,7 @@ Routine JewelManager::ShowInFinishCoroutine() {
         }
         co_await Seconds{delay};
     }
-    Manager::AllJewelInScene();
+    Round::AllJewelInScene();
 }
 
 void JewelManager::Clear() {

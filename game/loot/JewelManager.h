@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "game/loot/JewelData.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -35,9 +37,9 @@ class JewelManager : public Component {
 
     void OnCreate() override;
     void OnStart() override;
-    void OnDestroy() override;
 
-    static JewelManager* Instance() { return instance.Get(); }
+    // The live instance of the current round, or null.
+    static JewelManager* Instance() { return Round::CurrentInstance<JewelManager>(); }
     static void AddJewel(JewelType inType, Vec3 inStartPosition, SceneObject* parent);
     // Puts the jewels taken in the lost round back; nothing without a live instance.
     static void ReturnInScene();
@@ -55,9 +57,9 @@ class JewelManager : public Component {
     Routine ShowInFinishCoroutine();
 
 private:
-    bool Registered() const { return instance.Get() == this; }
+    bool Registered() const { return Round::Of(*this).Instance<JewelManager>() == this; }
     void WarnNoTemplate(JewelType inType, const char* column);
-    static inline Ref<JewelManager> instance;
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -1,9 +1,9 @@
 #include "game/loot/SafeController.h"
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/JewelInSafePlace.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -16,13 +16,9 @@ void SafeController::Describe(TypeBuilder<SafeController>& t) {
 }
 
 void SafeController::OnStart() {
-    Manager::OnGameStart.Subscribe<&SafeController::ResetState>(this);
-    Manager::OnEndRound.Subscribe<&SafeController::CollectAllJewelInHnad>(this);
-}
-
-void SafeController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&SafeController::ResetState>(this);
-    Manager::OnEndRound.Unsubscribe<&SafeController::CollectAllJewelInHnad>(this);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&SafeController::ResetState>(round.OnGameStart, this);
+    subscriptions.Add<&SafeController::CollectAllJewelInHnad>(round.OnEndRound, this);
 }
 
 void SafeController::GenerateJewels() {
@@ -72,7 +68,7 @@ Routine SafeController::CollectInHand() {
     jewels.clear();
     GetScene().GetTrace().Write("safeHandOver", Json{{"count", count}});
     co_await Seconds{kAfterHandOver};
-    Manager::AllJewelFromSafeCollect();
+    Round::AllJewelFromSafeCollect();
 }
 
 }  // namespace lootline

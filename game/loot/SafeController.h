@@ -12,6 +12,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 
 namespace lootline {
@@ -35,7 +36,6 @@ class SafeController : public Component {
     std::vector<Ref<JewelController>> jewels;  // in hand-over order
 
     void OnStart() override;
-    void OnDestroy() override;
 
     void GenerateJewels();
     // Right after GameStart: fills the safe if needed and gathers its jewels.
@@ -44,6 +44,9 @@ class SafeController : public Component {
     void ResetState();             // GameStart
 
     Routine CollectInHand();
+
+private:
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -16,18 +16,10 @@ void ObstructionGenerator::Describe(TypeBuilder<ObstructionGenerator>& t) {
 }
 
 void ObstructionGenerator::OnCreate() {
-    if (instance) {
-        GetScene().Destroy(&Owner());
-        return;
-    }
-    instance = this;
+    if (!Round::Of(*this).Register(*this)) GetScene().Destroy(&Owner());
 }
 
-void ObstructionGenerator::OnDestroy() {
-    if (Registered()) instance.Reset();
-}
-
-ObstructionGenerator* ObstructionGenerator::Instance() { return instance.Get(); }
+ObstructionGenerator* ObstructionGenerator::Instance() { return Round::CurrentInstance<ObstructionGenerator>(); }
 
 void ObstructionGenerator::AddObstruction(ObstructionController* obstruction) {
     ObstructionGenerator* g = Instance();
@@ -49,8 +41,8 @@ void ObstructionGenerator::RemoveObstruction(ObstructionController* obstruction)
 void ObstructionGenerator::GenerateWallObstruction() {
     if (!wallObstructionPrefab) return;
     Scene& scene = GetScene();
-    const float left = Manager::LeftBorder();
-    const float w = (Manager::RightBorder() - left) / 3.0f;
+    const float left = Round::LeftBorder();
+    const float w = (Round::RightBorder() - left) / 3.0f;
     const SceneObject* start = startGameObject.Get();
     const float startZ = start ? start->Xform().Position().z : 0.0f;
     SceneObject* parent = pathObject.Get();

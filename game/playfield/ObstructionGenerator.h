@@ -2,8 +2,9 @@
 // asks `CheckWallInWay` for each step it takes. The registry can also lay out ten random rows of
 // obstacles across the corridor (the authoring layout uses it).
 //
-// One live registry per scene; a second one destroys its own object when created. The static
-// operations act on the live one and do nothing without it.
+// One live registry per scene (a singleton of the scene's round); a second one destroys its own
+// object when created. The static operations act on the current round's and do nothing without
+// it.
 #pragma once
 
 #include <vector>
@@ -30,7 +31,6 @@ class ObstructionGenerator : public Component {
     std::vector<Ref<ObstructionController>> walls;         // run time: registration order
 
     void OnCreate() override;
-    void OnDestroy() override;
 
     static ObstructionGenerator* Instance();
     static void AddObstruction(ObstructionController* obstruction);
@@ -47,10 +47,6 @@ class ObstructionGenerator : public Component {
     // free, else pushed back to the face of the obstacle it came from. `handWidth` is the hand's
     // clearance. The result keeps nowPosition's y.
     Vec3 CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth) const;
-
-private:
-    bool Registered() const { return instance.Get() == this; }
-    static inline Ref<ObstructionGenerator> instance;
 };
 
 }  // namespace lootline

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Transform.h"
 
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -15,9 +15,9 @@ void WallController::Describe(TypeBuilder<WallController>& t) {
 
 void WallController::OnStart() {
     if (type == WallType::Left) {
-        Manager::SetLeftWall(this);
+        Round::SetLeftWall(this);
     } else {
-        Manager::SetRightWall(this);
+        Round::SetRightWall(this);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
-#include "game/flow/Manager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -25,16 +25,11 @@ void PoliceController::OnStart() {
                           "officer \"" + OwnerName() + "\" has no " +
                               (!officer ? "officer object" : !currentNavMeshAgent ? "navigation agent" : "animator") +
                               ": it does what it can without");
-    hand = Manager::Hand();
-    Manager::OnGameStart.Subscribe<&PoliceController::Restart>(this);
-    Manager::OnGameOver.Subscribe<&PoliceController::TurnOff>(this);
-    Manager::OnEndRound.Subscribe<&PoliceController::TurnOff>(this);
-}
-
-void PoliceController::OnDestroy() {
-    Manager::OnGameStart.Unsubscribe<&PoliceController::Restart>(this);
-    Manager::OnGameOver.Unsubscribe<&PoliceController::TurnOff>(this);
-    Manager::OnEndRound.Unsubscribe<&PoliceController::TurnOff>(this);
+    hand = Round::Hand();
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&PoliceController::Restart>(round.OnGameStart, this);
+    subscriptions.Add<&PoliceController::TurnOff>(round.OnGameOver, this);
+    subscriptions.Add<&PoliceController::TurnOff>(round.OnEndRound, this);
 }
 
 void PoliceController::SetStopped(bool value) {
@@ -60,8 +55,8 @@ void PoliceController::SetCurrentState(PoliceState v) {
             SetStopped(true);
             isEnabled = false;
             SetTrigger("Punch");
-            if (HandController* h = Manager::Hand()) h->Arest(true, this);
-            Manager::GameOver();
+            if (HandController* h = Round::Hand()) h->Arest(true, this);
+            Round::GameOver();
             break;
     }
     // Stored after the side effects: while the GameOver above runs, the officer still follows.

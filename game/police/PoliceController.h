@@ -15,6 +15,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "game/playfield/Gizmo.h"
@@ -51,7 +52,6 @@ class PoliceController : public Component {
 
     void OnStart() override;
     void OnUpdate() override;
-    void OnDestroy() override;
 
     void Restart();  // GameStart
     void TurnOff();  // GameOver and EndRound
@@ -64,6 +64,7 @@ private:
     void SetTrigger(const char* trigger);
     void UpdateFollowing(SceneObject& officer, Vec3 handPosition);
     void UpdateIdle(SceneObject& officer, const HandController& target, Vec3 handPosition);
+    Subscriptions subscriptions;  // end with the component
 };
 
 }  // namespace lootline

@@ -7,24 +7,33 @@ namespace lootline::Orvex {
 void KTManager::Describe(TypeBuilder<KTManager>&) {}
 
 void KTManager::OnCreate() {
-    if (instance) {
+    Round& round = Round::Of(*this);
+    if (!round.Register(*this)) {
         GetScene().Destroy(&Owner());
         return;
     }
-    instance = this;
+    round.Register<RoundPublisher>(*this);
 }
 
 void KTManager::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
+    if (!HasScene()) return;
+    Round& round = Round::Of(*this);
+    round.Unregister(*this);
+    round.Unregister<RoundPublisher>(*this);
 }
 
 void KTManager::OnGameStarted(int32_t level) {
-    if (KTManager* k = instance.Get()) k->Record("OnGameStarted", Json{{"level", level}});
+    if (KTManager* k = Instance()) k->ReportGameStarted(level);
 }
 
 void KTManager::OnGameFinished(bool levelComplete, float score) {
-    if (KTManager* k = instance.Get())
-        k->Record("OnGameFinished", Json{{"levelComplete", levelComplete}, {"score", score}});
+    if (KTManager* k = Instance()) k->ReportGameFinished(levelComplete, score);
+}
+
+void KTManager::ReportGameStarted(int32_t level) { Record("OnGameStarted", Json{{"level", level}}); }
+
+void KTManager::ReportGameFinished(bool levelComplete, float score) {
+    Record("OnGameFinished", Json{{"levelComplete", levelComplete}, {"score", score}});
 }
 
 void KTManager::Record(const char* event, const Json& fields) {

@@ -3,33 +3,36 @@
 // {"event":"OnGameFinished","levelComplete":b,"score":s}). It sends nothing anywhere. Repeated or
 // unpaired reports are recorded as they come.
 //
-// One instance per scene: a second one destroys its own object when created. With no live
-// instance the static calls do nothing.
+// One instance per scene (a singleton of the scene's round): a second one destroys its own object
+// when created. With no live instance in the current round the static calls do nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/scene/Component.h"
-#include "engine/scene/Ref.h"
+#include "game/round/Round.h"
 
 namespace lootline::Orvex {
 
-class KTManager : public Component {
+class KTManager : public Component, public RoundPublisher {
     LOOTLINE_TYPE(KTManager)
 
     void OnCreate() override;
     void OnDestroy() override;
 
-    static KTManager* Instance() { return instance.Get(); }
+    static KTManager* Instance() { return Round::CurrentInstance<KTManager>(); }
 
     // A level starts; `level` counts from 0 for the manager's reports.
     static void OnGameStarted(int32_t level);
     // A round ended: (false, 0) lost, (true, 0) won or the application quitting.
     static void OnGameFinished(bool levelComplete, float score);
 
+    // The same reports, made to this instance.
+    void ReportGameStarted(int32_t level) override;
+    void ReportGameFinished(bool levelComplete, float score) override;
+
 private:
     void Record(const char* event, const Json& fields);
-    static inline Ref<KTManager> instance;
 };
 
 }  // namespace lootline::Orvex

@@ -17,9 +17,11 @@ using namespace lootline;
 
 namespace {
 
-std::optional<RunOptions> Parse(std::vector<const char*> args, std::string& error) {
+Result<RunOptions> Parse(std::vector<const char*> args, std::string& error) {
     args.insert(args.begin(), "lootline");
-    return ParseOptions(static_cast<int>(args.size()), args.data(), error);
+    Result<RunOptions> o = ParseOptions(static_cast<int>(args.size()), args.data());
+    if (!o) error = o.Error().Message();
+    return o;
 }
 
 TEST(Options, GoodAndBadCommandLines) {
@@ -46,41 +48,41 @@ TEST(Options, GoodAndBadCommandLines) {
 }
 
 TEST(InputScriptTest, ParsesEventsInFrameOrderAndRefusesBadOnes) {
-    std::string error;
     auto s = ParseInputScript(R"({"screen": [540, 960], "events": [
         {"frame": 40, "pointer": "up"}, {"frame": 10, "pointer": "down", "x": 270, "y": 300},
         {"frame": 11, "pointer": "move", "x": 280, "y": 300}, {"frame": 90, "key": "Escape"},
         {"frame": 60, "click": "StartButton"}]})",
-                              error);
-    ASSERT_TRUE(s) << error;
+                              "i.json");
+    ASSERT_TRUE(s) << s.Error().Message();
     EXPECT_EQ(s->screenWidth, 540);
     ASSERT_EQ(s->events.size(), 5u);
     EXPECT_EQ(s->events[0].frame, 10);
     EXPECT_EQ(s->events.back().kind, ScriptEvent::Key);
 
-    const char* bad[] = {
-        "[]",
-        R"({"events": [{"pointer": "down", "x": 1, "y": 1}]})",
-        R"({"events": [{"frame": 0, "pointer": "up"}]})",
-        R"({"events": [{"frame": 1, "pointer": "down"}]})",
-        R"({"events": [{"frame": 1, "pointer": "sideways"}]})",
-        R"({"events": [{"frame": 1, "key": "Space"}]})",
-        R"({"events": [{"frame": 1}]})",
-        R"({"screen": [0, 10]})",
-        R"({"speed": 1})",
+    // Each names the script, where the fault is and what was expected there.
+    const std::pair<const char*, const char*> bad[] = {
+        {"[]", "i.json: /: expected an input script"},
+        {R"({"events": [{"pointer": "down", "x": 1, "y": 1}]})", "i.json: /events/0: expected an object with \"frame\""},
+        {R"({"events": [{"frame": 0, "pointer": "up"}]})", "i.json: /events/0: expected"},
+        {R"({"events": [{"frame": 1, "pointer": "down"}]})", "i.json: /events/0: expected \"x\" and \"y\""},
+        {R"({"events": [{"frame": 1, "pointer": "sideways"}]})", "i.json: /events/0/pointer: expected"},
+        {R"({"events": [{"frame": 1, "key": "Space"}]})", "i.json: /events/0/key: expected \"Escape\""},
+        {R"({"events": [{"frame": 1}]})", "i.json: /events/0: expected \"pointer\""},
+        {R"({"screen": [0, 10]})", "i.json: /screen: expected [width, height]"},
+        {R"({"speed": 1})", "i.json: /speed: expected \"screen\" or \"events\""},
+        {"{\"events\": [\n  {\"frame\": 1, \"key\": \"Escape\"}\n  {\"frame\": 2}]}", "i.json: line 3, column 3: expected valid JSON"},
     };
-    for (const char* text : bad) {
-        error.clear();
-        EXPECT_FALSE(ParseInputScript(text, error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+    for (const auto& [text, message] : bad) {
+        const Result<InputScript> r = ParseInputScript(text, "i.json");
+        ASSERT_FALSE(r) << text;
+        EXPECT_EQ(r.Error().Message().rfind(message, 0), 0u) << r.Error().Message();
     }
 }
 
 TEST(InputScriptTest, FramesFeedTheInputStateAndClicksReleaseNextFrame) {
-    std::string error;
     auto s = ParseInputScript(R"({"events": [{"frame": 2, "pointer": "down", "x": 5, "y": 6},
         {"frame": 3, "pointer": "up"}, {"frame": 5, "click": "Button"}, {"frame": 8, "click": "Ghost"}]})",
-                              error);
+                              "i.json");
     ASSERT_TRUE(s);
     InputState input;
     std::vector<std::string> problems;
@@ -132,6 +134,124 @@ TEST(Program, ExitCodesAndTrace) {
     EXPECT_GE(lines, 2);
     EXPECT_EQ(last, "quit");
     std::filesystem::remove_all(dir);
+}
+
+struct ProgramRun {
+    int exit = -1;
+    std::string err;                 // what it wrote to stderr
+    std::vector<Json> trace;         // its trace lines, when a trace was asked for in `dir`
+};
+
+// Runs the program headless on the source tree's assets with a store and a trace in `dir`.
+ProgramRun RunProgram(const std::string& dir, const std::string& args) {
+    const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+    const std::string trace = dir + "/trace.jsonl";
+    std::filesystem::remove(trace);
+    const std::string cmd = exe + " --headless --assets " + std::string(LOOTLINE_SOURCE_DIR) + "/assets --store " + dir +
+                            "/s.json --trace " + trace + " " + args + " >/dev/null 2>" + dir + "/err.txt";
+    ProgramRun r;
+    r.exit = WEXITSTATUS(std::system(cmd.c_str()));
+    std::ifstream err(dir + "/err.txt");
+    r.err.assign(std::istreambuf_iterator<char>(err), {});
+    std::ifstream lines(trace);
+    for (std::string line; std::getline(lines, line);) r.trace.push_back(Json::parse(line, nullptr, false));
+    return r;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(LOOTLINE_BINARY_DIR) + "/app/lootline")) GTEST_SKIP() << "the program is not built";
+        dir = std::filesystem::temp_directory_path() / ("lootline-program-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void WriteScript(const std::string& text) { std::ofstream(dir + "/script.json") << text; }
+    std::string dir;
+};
+
+// Output that cannot be written in full is a failure that says what was lost; a path that cannot
+// be written at all is refused before the first frame, with 2, as a bad option is.
+TEST_F(ProgramTest, LostOrUnwritableOutputIsReportedAndFails) {
+    std::ofstream(dir + "/plain-file") << "x";
+    struct Case {
+        std::string args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--frames 5 --trace /dev/full", 1, "the trace was not written in full: /dev/full: expected room to write the whole trace"},
+        {"--frames 5 --screenshot " + dir + "/missing/shot.png", 2, "does not"},
+        {"--frames 5 --screenshot " + dir + "/plain-file/shot.png", 2, "the screenshot"},
+        {"--frames 5 --screenshot " + dir, 2, "it is a folder"},
+        {"--frames 5 --trace " + dir + "/missing/t.jsonl", 2, "the trace"},
+    };
+    for (const Case& c : cases) {
+        // The case's own --trace comes last and wins over the helper's.
+        const ProgramRun r = RunProgram(dir, c.args);
+        EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        if (c.exit == 2) {
+            EXPECT_TRUE(r.trace.empty()) << "ran before refusing: " << c.args;
+        }
+    }
+    // A picture into a full disk: the whole run happens, then it fails saying so (when GL is here).
+    const ProgramRun shot = RunProgram(dir, "--frames 2 --screenshot /dev/full");
+    if (shot.err.find("no GL") == std::string::npos) {
+        EXPECT_EQ(shot.exit, 1) << shot.err;
+        EXPECT_NE(shot.err.find("the screenshot was not written: /dev/full: expected room to write the PNG"), std::string::npos)
+            << shot.err;
+    }
+}
+
+// Escape quits in every scene, also one without a game manager (the default test scene); and a
+// problem of the input script is traced on the frame its event was for.
+TEST_F(ProgramTest, EscapeQuitsAnySceneAndScriptProblemsCarryTheirFrame) {
+    WriteScript(R"({"events": [{"frame": 3, "click": "NoSuchButton"}, {"frame": 7, "key": "Escape"}]})");
+    const ProgramRun r = RunProgram(dir, "--frames 100 --input " + dir + "/script.json");
+    EXPECT_EQ(r.exit, 0) << r.err;
+    ASSERT_FALSE(r.trace.empty());
+    const Json& quit = r.trace.back();
+    EXPECT_EQ(quit.value("event", ""), "quit");
+    EXPECT_EQ(quit.value("frames", 0), 7);
+    EXPECT_EQ(quit.value("requested", false), true);
+    int problems = 0;
+    for (const Json& line : r.trace)
+        if (line.value("event", "") == "log" && line.value("text", "").find("NoSuchButton") != std::string::npos) {
+            ++problems;
+            EXPECT_EQ(line.value("frame", 0), 3) << line.dump();
+        }
+    EXPECT_EQ(problems, 1);
+}
+
+// scripts/play builds in the repository but runs the game in the folder it was started from, so
+// relative paths the user gives are the user's. Checked on a copy of the script whose setup,
+// build and game are stand-ins that report what they were given.
+TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
+    namespace fs = std::filesystem;
+    const fs::path repo = fs::path(dir) / "repo";
+    fs::create_directories(repo / "scripts");
+    fs::create_directories(repo / "build/release/app");
+    fs::create_directories(fs::path(dir) / "bin");
+    fs::create_directories(fs::path(dir) / "user");
+    fs::copy_file(fs::path(LOOTLINE_SOURCE_DIR) / "scripts/play", repo / "scripts/play");
+    auto stub = [](const fs::path& path, const std::string& body) {
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    stub(repo / "scripts/setup", "exit 0");
+    stub(fs::path(dir) / "bin/cmake", "exit 0");
+    stub(repo / "build/release/app/lootline", "pwd > \"" + dir + "/seen.txt\"; echo \"$@\" >> \"" + dir + "/seen.txt\"");
+    const std::string cmd = "cd " + dir + "/user && PATH=" + dir + "/bin:$PATH " + (repo / "scripts/play").string() +
+                            " --headless --trace run.jsonl --input my.json >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    std::ifstream seen(dir + "/seen.txt");
+    std::string where, args;
+    std::getline(seen, where);
+    std::getline(seen, args);
+    EXPECT_EQ(fs::canonical(where), fs::canonical(fs::path(dir) / "user"));
+    EXPECT_NE(args.find("--trace run.jsonl --input my.json"), std::string::npos) << args;
+    EXPECT_NE(args.find("--assets " + repo.string() + "/assets"), std::string::npos) << args;
 }
 
 // Without any display: the test scene is drawn off screen after a scripted click on its button,

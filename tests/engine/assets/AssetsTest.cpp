@@ -154,6 +154,13 @@ TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
         {R"({"children": [{"template": "prefabs/broken.json"}]})", "prefabs/broken.json", "/components/0/speed", "a number"},
         {R"({"children": [{"template": "prefabs/missing.json"}]})", "bad.json", "/children/0/template", "missing or unreadable"},
         {R"({"colour": 1})", "bad.json", "/colour", "one of: name"},
+        {"{\"name\": \"a\",\n \"children\": [1, 2,,]}", "bad.json", "line 2, column 20", "valid JSON"},
+        {R"({"components": [{"type": "Gadget", "mood": 3}]})", "bad.json", "/components/0/mood", "3 is none"},
+        {R"({"components": [{"type": "Gadget", "mood": 5}], "children": [{"components": [{"type": "Gadget", "mood": -1}]}]})",
+         "bad.json", "/children/0/components/0/mood", "-1 is none"},
+        {R"({"components": [{"type": "Gadget", "speed": 1e39}]})", "bad.json", "/components/0/speed", "range of a float"},
+        {R"({"components": [{"type": "Gadget", "offset": [0, -1e300, 0]}]})", "bad.json", "/components/0/offset", "range of a float"},
+        {R"({"components": [{"type": "Gadget", "curve": 4e38}]})", "bad.json", "/components/0/curve", "range of a float"},
     };
     for (const Case& c : cases) {
         LoadError err;
@@ -176,6 +183,47 @@ TEST_F(AssetsFixture, AKindUnderComponentLeavesTypeToTheComponentsOwnField) {
     // An unknown kind is named at the key it was written under.
     EXPECT_FALSE(db->TemplateFromText(R"({"components": [{"component": "Nope"}]})", "typed.json", &err));
     EXPECT_EQ(err.path, "/components/0/component");
+}
+
+// Children nest deeply only in hostile files; the reader refuses them with the file named instead
+// of running out of stack, counting the levels that a template instance brings along.
+TEST_F(AssetsFixture, NestingBeyondTheLimitIsRefusedWithTheFileNamed) {
+    auto nested = [](int levels, const std::string& leaf) {
+        std::string text;
+        for (int i = 1; i < levels; ++i) text += R"({"children": [)";
+        text += leaf;
+        for (int i = 1; i < levels; ++i) text += "]}";
+        return text;
+    };
+    Write("prefabs/tall.json", nested(60, "{}"));
+    std::string chain;
+    for (int i = 0; i < 20; ++i)
+        Write("prefabs/link" + std::to_string(i) + ".json",
+              i == 19 ? std::string("{}") : R"({"template": "prefabs/link)" + std::to_string(i + 1) + R"(.json"})");
+    struct Case {
+        std::string text;
+        const char* file;
+        const char* expectedContains;  // empty: loads
+    };
+    const Case cases[] = {
+        {nested(kMaxObjectDepth, "{}"), "", ""},
+        {nested(kMaxObjectDepth + 1, "{}"), "bad.json", "at most 100 levels"},
+        {nested(5000, "{}"), "bad.json", "at most 100 levels"},
+        {nested(40, R"({"template": "prefabs/tall.json"})"), "", ""},  // 39 + 60 levels
+        {nested(42, R"({"template": "prefabs/tall.json"})"), "bad.json", "60 deep at level 42"},
+        {R"({"template": "prefabs/link0.json"})", "prefabs/link15.json", "files nested at most 16 deep"},
+    };
+    for (const Case& c : cases) {
+        LoadError err;
+        auto t = db->TemplateFromText(c.text, "bad.json", &err);
+        if (!*c.expectedContains) {
+            EXPECT_TRUE(t) << err.Message();
+            continue;
+        }
+        EXPECT_FALSE(t) << c.text.substr(0, 80);
+        EXPECT_EQ(err.file, c.file) << err.Message().substr(0, 300);
+        EXPECT_NE(err.expected.find(c.expectedContains), std::string::npos) << err.Message().substr(0, 300);
+    }
 }
 
 TEST_F(AssetsFixture, CyclesAndEscapingLinksAreRefused) {

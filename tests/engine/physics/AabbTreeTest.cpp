@@ -249,6 +249,29 @@ TEST(TriangleTree, RaysHitTheNearestOuterSide) {
     }
 }
 
+// A slope on the plane z = x whose outer side faces -z: its bounds hold points on both sides, so
+// only the triangle test itself can tell the sides apart.
+TEST(TriangleTree, ARayFromBehindATriangleOrFromItsPlaneMissesIt) {
+    TriangleTree slope({{-1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, -1}}, {0, 2, 1, 0, 3, 2});
+    struct Case {
+        std::string name;
+        Vec3 origin, direction;
+        bool hit;
+    } cases[] = {
+        {"in front, towards it", {0.5f, 0, -0.5f}, {-1, 0, 1}, true},
+        {"in front, away from it", {0.5f, 0, -0.5f}, {1, 0, -1}, false},
+        {"behind, towards it", {-0.5f, 0, 0.5f}, {1, 0, -1}, false},
+        {"behind, away from it", {-0.5f, 0, 0.5f}, {-1, 0, 1}, false},
+        {"on its plane, going out of the front", {0.2f, 0, 0.2f}, {1, 0, -1}, false},
+        {"on its plane, going in from the front", {0.2f, 0, 0.2f}, {-1, 0, 1}, false},
+    };
+    for (const Case& c : cases) {
+        float t = 0;
+        Vec3 n(0.0f);
+        EXPECT_EQ(slope.CastRay(RaySlabs(c.origin, c.direction), INFINITY, t, n), c.hit) << c.name << " (t " << t << ")";
+    }
+}
+
 TEST(TriangleTree, ADegenerateTriangleIsNeverHitAndBreaksNothing) {
     // A sliver (all three corners on a line) beside a good triangle facing -z.
     std::vector<Vec3> v = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {-1, -1, 1}, {-1, 1, 1}, {1, -1, 1}};

@@ -162,6 +162,22 @@ TEST_F(FileStoreTest, WellFormedFilesWrittenByHandAreRead) {
     EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.corrupt").empty());
 }
 
+TEST_F(FileStoreTest, WholeNumbersWrittenAsFloatsAreRead) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"2.0", 2}, {"1e2", 100}, {"-3.0", -3}, {"2.5e1", 25}, {"-0.0", 0},
+                          {"2147483647.0", INT_MAX}, {"-2.147483648e9", INT_MIN}};
+    for (const Case& c : cases) {
+        WriteFile(path, std::string("{\"LevelIndex\": ") + c.text + "}");
+        FileStore store(path, &captured.log);
+        EXPECT_EQ(store.GetInt("LevelIndex", -1), c.value) << c.text;
+    }
+    EXPECT_TRUE(captured.warnings.empty());
+    EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.corrupt").empty());
+}
+
 struct CorruptCase {
     const char* name;
     std::string text;
@@ -219,7 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"JustBelowIntMin", "{\"a\": -2147483649}"},
                     CorruptCase{"AboveInt64", "{\"a\": 99999999999999999999}"},
                     CorruptCase{"AboveUint32", "{\"a\": 4294967297}"},
-                    CorruptCase{"Exponent", "{\"a\": 1e30}"}),
+                    CorruptCase{"Exponent", "{\"a\": 1e30}"},
+                    CorruptCase{"FractionWithExponent", "{\"a\": 1.5e-1}"},
+                    CorruptCase{"FloatJustAboveIntMax", "{\"a\": 2147483648.0}"}),
     [](const testing::TestParamInfo<CorruptCase>& param) { return std::string(param.param.name); });
 
 TEST_F(FileStoreTest, AnEarlierKeptCopyIsNeverOverwrittenByALaterOne) {

@@ -101,6 +101,47 @@ TEST_F(SceneFixture, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(gCalls.empty());
 }
 
+// Many roots destroyed in one frame go as one batch (one pass over the lists, not one per object),
+// with the same outcome as one by one: while an OnDestroy step runs, searches no longer see the
+// objects destroyed before it and still see those after it; the roots that stay keep their
+// order; a component that never started is dropped from the start queue before its memory goes.
+TEST_F(SceneFixture, ABatchOfDestroyedRootsIsGoneForEverySearchAndKeepsTheRestInOrder) {
+    struct Looker : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnDestroy() override {
+            for (const char* name : {"gone0", "gone5", "stay1"})
+                if (GetScene().FindObject(name)) seen->push_back(name);
+            seen->push_back("recorders:" + std::to_string(GetScene().FindAll<Recorder>().size()));
+        }
+    };
+    std::vector<std::string> seen;
+    std::vector<SceneObject*> gone;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& g = scene.CreateObject("gone" + std::to_string(i));
+        g.AddComponent<Recorder>();
+        gone.push_back(&g);
+        scene.CreateObject("stay" + std::to_string(i)).AddComponent<Recorder>();
+    }
+    gone[2]->AddComponent<Looker>().seen = &seen;
+    scene.Frame(dt);
+    SceneObject& fresh = scene.CreateObject("fresh");  // its start is still queued
+    fresh.AddComponent<Recorder>().tag = "fresh";
+    scene.StepFrame(dt);
+    for (SceneObject* g : gone) scene.Destroy(g);
+    scene.Destroy(&fresh);
+    scene.EndFrame();
+    // Six that stay, and gone3, gone4, gone5 and fresh, destroyed after gone2.
+    EXPECT_EQ(seen, (std::vector<std::string>{"gone5", "stay1", "recorders:10"}));
+    std::vector<std::string> roots;
+    for (SceneObject* r : scene.Roots()) roots.push_back(r->Name());
+    EXPECT_EQ(roots, (std::vector<std::string>{"stay0", "stay1", "stay2", "stay3", "stay4", "stay5"}));
+    EXPECT_EQ(scene.ObjectCount(), 6u);
+    gCalls.clear();
+    scene.Frame(dt);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "fresh.start"), 0);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "r.update"), 6);
+}
+
 TEST_F(SceneFixture, DestroyNowDuringAnUpdateIsSafe) {
     struct Killer : Component {
         Ref<SceneObject> victim;
@@ -241,30 +282,88 @@ TEST(EventTest, SemanticsTable) {
     y.tag = "y";
     struct Case {
         const char* name;
-        std::function<void(Event&)> setup;
+        std::function<void(Event&, Subscriptions&)> setup;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"empty", [](Event&) {}, {}},
-        {"in order", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Subscribe<&Listener::A>(&y); }, {"xA", "yA"}},
-        {"twice", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Subscribe<&Listener::A>(&x); }, {"xA", "xA"}},
+        {"empty", [](Event&, Subscriptions&) {}, {}},
+        {"in order", [&](Event& e, Subscriptions& s) { s.Add<&Listener::A>(e, &x); s.Add<&Listener::A>(e, &y); }, {"xA", "yA"}},
+        {"twice", [&](Event& e, Subscriptions& s) { s.Add<&Listener::A>(e, &x); s.Add<&Listener::A>(e, &x); }, {"xA", "xA"}},
         {"remove last equal",
-         [&](Event& e) {
-             e.Subscribe<&Listener::A>(&x);
-             e.Subscribe<&Listener::B>(&x);
-             e.Subscribe<&Listener::A>(&x);
+         [&](Event& e, Subscriptions& s) {
+             s.Add<&Listener::A>(e, &x);
+             s.Add<&Listener::B>(e, &x);
+             s.Add<&Listener::A>(e, &x);
              e.Unsubscribe<&Listener::A>(&x);
          },
          {"xA", "xB"}},
-        {"remove absent", [&](Event& e) { e.Subscribe<&Listener::A>(&x); e.Unsubscribe<&Listener::A>(&y); e.Unsubscribe<&Listener::B>(&x); }, {"xA"}},
+        {"remove absent",
+         [&](Event& e, Subscriptions& s) {
+             s.Add<&Listener::A>(e, &x);
+             e.Unsubscribe<&Listener::A>(&y);
+             e.Unsubscribe<&Listener::B>(&x);
+         },
+         {"xA"}},
+        {"handle ended", [&](Event& e, Subscriptions& s) { s.Add<&Listener::A>(e, &x); Subscription gone = e.Subscribe<&Listener::B>(&x); }, {"xA"}},
+        {"handle ended early",
+         [&](Event& e, Subscriptions& s) {
+             Subscription b = e.Subscribe<&Listener::B>(&y);
+             s.Add<&Listener::A>(e, &x);
+             b.End();
+             s.Add(std::move(b));  // an ended handle kept: nothing
+         },
+         {"xA"}},
+        {"handle moved",
+         [&](Event& e, Subscriptions& s) {
+             Subscription a = e.Subscribe<&Listener::A>(&x);
+             Subscription moved = std::move(a);
+             a.End();  // the moved-from handle owns nothing
+             s.Add(std::move(moved));
+         },
+         {"xA"}},
     };
     for (const Case& c : cases) {
         Event e;
+        Subscriptions subscriptions;
         log.clear();
-        c.setup(e);
+        c.setup(e, subscriptions);
         e.Raise();
         EXPECT_EQ(log, c.expected) << c.name;
     }
+}
+
+TEST(EventTest, HandlesEndTheirSubscriptionAndMayOutliveTheirEvent) {
+    Scene scene;
+    std::vector<std::string> log;
+    auto& x = scene.CreateObject("x").AddComponent<Listener>();
+    x.log = &log;
+    x.tag = "x";
+    Subscription outlives;
+    Subscription cleared;
+    {
+        Event e;
+        outlives = e.Subscribe<&Listener::A>(&x);
+        {
+            Subscription inner = e.Subscribe<&Listener::B>(&x);
+            EXPECT_EQ(e.Count(), 2u);
+        }
+        EXPECT_EQ(e.Count(), 1u);
+        EXPECT_TRUE(outlives.Active());
+        e.Raise();
+        EXPECT_EQ(log, (std::vector<std::string>{"xA"}));
+
+        Event other;
+        cleared = other.Subscribe<&Listener::A>(&x);
+        other.Clear();
+        EXPECT_FALSE(cleared.Active());
+        Subscription fresh = other.Subscribe<&Listener::B>(&x);
+        cleared.End();  // belongs to the list Clear dropped: the new handler stays
+        EXPECT_EQ(other.Count(), 1u);
+    }
+    // Both events are gone; ending the handles touches nothing (the sanitizer build checks).
+    EXPECT_FALSE(outlives.Active());
+    outlives.End();
+    outlives = Subscription();
 }
 
 Event gChanging;
@@ -275,10 +374,11 @@ struct SelfChanging : Component {
         log->push_back("first");
         gChanging.Unsubscribe<&SelfChanging::First>(this);
         gChanging.Unsubscribe<&SelfChanging::Second>(other);
-        gChanging.Subscribe<&SelfChanging::Third>(this);
+        subscriptions.Add<&SelfChanging::Third>(gChanging, this);
     }
     void Second() { log->push_back("second"); }
     void Third() { log->push_back("third"); }
+    Subscriptions subscriptions;
 };
 
 TEST(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
@@ -288,8 +388,9 @@ TEST(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
     auto& b = scene.CreateObject("b").AddComponent<SelfChanging>();
     a.log = b.log = &log;
     a.other = &b;
-    gChanging.Subscribe<&SelfChanging::First>(&a);
-    gChanging.Subscribe<&SelfChanging::Second>(&b);
+    Subscriptions subscriptions;
+    subscriptions.Add<&SelfChanging::First>(gChanging, &a);
+    subscriptions.Add<&SelfChanging::Second>(gChanging, &b);
     gChanging.Raise();
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
     log.clear();

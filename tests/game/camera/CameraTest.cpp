@@ -28,7 +28,6 @@ void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-3f) {
 class CameraTest : public ::testing::Test {
 protected:
     CameraTest() {
-        Manager::ResetStaticState();
         Application::Get().Reset();
         scene->GetTrace().Capture(true);
         SceneObject& handObject = scene->CreateObject("Hand");
@@ -56,7 +55,6 @@ protected:
     }
     ~CameraTest() override {
         scene.reset();
-        Manager::ResetStaticState();
         Application::Get().Reset();
     }
     void Frame() { scene->Frame(dt); }

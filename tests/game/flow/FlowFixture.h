@@ -1,6 +1,6 @@
 // A small game scene for the flow tests: a manager with a catalogue of level templates built in
 // code, a level text, a memory store, a publisher stand-in, and subscribers that record what the
-// game events make them do.
+// game events make them do. Each test has its own scene and so its own round: nothing to reset.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
 #include "game/publisher/KTManager.h"
+#include "game/round/Round.h"
 
 namespace lootline::test {
 
@@ -26,14 +27,10 @@ public:
     std::vector<std::string>* calls = nullptr;
 
     void OnStart() override {
-        Manager::OnGameStart.Subscribe<&RecordingSubscriber::Started>(this);
-        Manager::OnGameOver.Subscribe<&RecordingSubscriber::Lost>(this);
-        Manager::OnEndRound.Subscribe<&RecordingSubscriber::Won>(this);
-    }
-    void OnDestroy() override {
-        Manager::OnGameStart.Unsubscribe<&RecordingSubscriber::Started>(this);
-        Manager::OnGameOver.Unsubscribe<&RecordingSubscriber::Lost>(this);
-        Manager::OnEndRound.Unsubscribe<&RecordingSubscriber::Won>(this);
+        Round& round = Round::Of(*this);
+        subscriptions.Add<&RecordingSubscriber::Started>(round.OnGameStart, this);
+        subscriptions.Add<&RecordingSubscriber::Lost>(round.OnGameOver, this);
+        subscriptions.Add<&RecordingSubscriber::Won>(round.OnEndRound, this);
     }
     void Started() { Record("GameStart"); }
     void Lost() { Record("GameOver"); }
@@ -43,6 +40,7 @@ private:
     void Record(const char* event) {
         if (calls) calls->push_back(label + "." + event);
     }
+    Subscriptions subscriptions;
 };
 
 // Level templates named "Level<i>", as if loaded from levels/level<i>.json.
@@ -60,20 +58,24 @@ inline std::shared_ptr<LevelData> MakeCatalogue(int count) {
 class FlowTest : public ::testing::Test {
 protected:
     FlowTest() {
-        Manager::ResetStaticState();
         Application::Get().Reset();
         scene->SetStore(&store);
         scene->GetTrace().Capture(true);
     }
     ~FlowTest() override {
+        // Every subscriber's subscriptions end with it.
+        if (Round* round = scene->FindService<Round>()) {
+            while (!scene->Roots().empty()) scene->DestroyNow(scene->Roots().back());
+            EXPECT_EQ(round->OnGameStart.Count(), 0u);
+            EXPECT_EQ(round->OnGameOver.Count(), 0u);
+            EXPECT_EQ(round->OnEndRound.Count(), 0u);
+        }
         scene.reset();
-        // Every subscriber removed what it added when the scene went.
-        EXPECT_EQ(Manager::OnGameStart.Count(), 0u);
-        EXPECT_EQ(Manager::OnGameOver.Count(), 0u);
-        EXPECT_EQ(Manager::OnEndRound.Count(), 0u);
-        Manager::ResetStaticState();
         Application::Get().Reset();
     }
+
+    // The scene's round (its game events and singletons).
+    Round& GetRound() { return scene->Service<Round>(); }
 
     // The manager with a catalogue of `levels` templates and a level text; runs nothing yet.
     Manager& AddManager(int levels = 3) { return AddManager(MakeCatalogue(levels)); }

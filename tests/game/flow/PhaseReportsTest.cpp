@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
 #include "game/arm/HandController.h"
-#include "game/flow/RenderTextureResizer.h"
+#include "game/camera/RenderTextureResizer.h"
 #include "game/input/ThiefController.h"
 #include "game/loot/ArrowController.h"
 #include "game/loot/HandJewelPlace.h"

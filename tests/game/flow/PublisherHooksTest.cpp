@@ -5,7 +5,7 @@
 #include "FlowFixture.h"
 #include "game/Register.h"
 #include "game/flow/GameSettings.h"
-#include "game/flow/KTSDKEventHandler.h"
+#include "game/publisher/KTSDKEventHandler.h"
 
 namespace lootline::test {
 namespace {

@@ -80,12 +80,12 @@ TEST_F(FlowTest, SubscribingTwiceCallsTwiceAndRemovingAnAbsentHandlerChangesNoth
     AddSubscriber("B");
     Frame();
     calls.clear();
-    Manager::OnGameOver.Subscribe<&RecordingSubscriber::Lost>(&a);         // A twice
-    Manager::OnGameOver.Unsubscribe<&RecordingSubscriber::Started>(&a);    // never on GameOver
+    Subscription twice = GetRound().OnGameOver.Subscribe<&RecordingSubscriber::Lost>(&a);  // A twice
+    GetRound().OnGameOver.Unsubscribe<&RecordingSubscriber::Started>(&a);    // never on GameOver
     Manager::GameOver();
     EXPECT_THAT(calls, ElementsAre("A.GameOver", "B.GameOver", "A.GameOver"));
     calls.clear();
-    Manager::OnGameOver.Unsubscribe<&RecordingSubscriber::Lost>(&a);  // the last A goes
+    GetRound().OnGameOver.Unsubscribe<&RecordingSubscriber::Lost>(&a);  // the last A goes
     Manager::GameOver();
     EXPECT_THAT(calls, ElementsAre("A.GameOver", "B.GameOver"));
 }
@@ -103,7 +103,7 @@ TEST_F(FlowTest, RaisingWithoutSubscribersOnlyDoesTheStepsAround) {
 }
 
 // The game's own components hook into exactly the events the round flow gives them, and leave
-// them when destroyed (the fixture checks the events are empty once the scene is gone).
+// them when destroyed.
 TEST_F(FlowTest, GameComponentsSubscribeOnTheirFirstFrame) {
     AddManager();
     SceneObject& o = scene->CreateObject("Everything");
@@ -119,16 +119,16 @@ TEST_F(FlowTest, GameComponentsSubscribeOnTheirFirstFrame) {
     // The score arrow removes its own object at every round start, the first one included.
     SceneObject& arrow = scene->CreateObject("Arrow");
     arrow.AddComponent<ArrowController>();
-    EXPECT_EQ(Manager::OnGameStart.Count(), 0u);
+    EXPECT_EQ(GetRound().OnGameStart.Count(), 0u);
     Frame();
     EXPECT_EQ(scene->FindObject("Arrow"), nullptr);
-    EXPECT_EQ(Manager::OnGameStart.Count(), 9u);
-    EXPECT_EQ(Manager::OnGameOver.Count(), 6u);
-    EXPECT_EQ(Manager::OnEndRound.Count(), 6u);  // the manager's SaveNewLevelIndex among them
+    EXPECT_EQ(GetRound().OnGameStart.Count(), 9u);
+    EXPECT_EQ(GetRound().OnGameOver.Count(), 6u);
+    EXPECT_EQ(GetRound().OnEndRound.Count(), 6u);  // the manager's SaveNewLevelIndex among them
     scene->DestroyNow(&o);
-    EXPECT_EQ(Manager::OnGameStart.Count(), 0u);
-    EXPECT_EQ(Manager::OnGameOver.Count(), 0u);
-    EXPECT_EQ(Manager::OnEndRound.Count(), 1u);
+    EXPECT_EQ(GetRound().OnGameStart.Count(), 0u);
+    EXPECT_EQ(GetRound().OnGameOver.Count(), 0u);
+    EXPECT_EQ(GetRound().OnEndRound.Count(), 1u);
 }
 
 // ---- StartRound ----
@@ -142,8 +142,8 @@ TEST_F(FlowTest, StartRoundReportsShowsFlagsLogsThenRaises) {
         bool* flag = nullptr;
         std::string* text = nullptr;
         UiText* viewer = nullptr;
-        void OnStart() override { Manager::OnGameStart.Subscribe<&Probe::Look>(this); }
-        void OnDestroy() override { Manager::OnGameStart.Unsubscribe<&Probe::Look>(this); }
+        Subscriptions subscriptions;
+        void OnStart() override { subscriptions.Add<&Probe::Look>(Round::Of(*this).OnGameStart, this); }
         void Look() {
             *flag = Manager::StartRoundClicked();
             *text = viewer->Text();
@@ -215,8 +215,8 @@ TEST_F(FlowTest, FinishRoundStopsTheHandReactingBeforeEndRound) {
     bool reactingAtEndRound = true;
     struct Probe : Component {
         bool* seen = nullptr;
-        void OnStart() override { Manager::OnEndRound.Subscribe<&Probe::Look>(this); }
-        void OnDestroy() override { Manager::OnEndRound.Unsubscribe<&Probe::Look>(this); }
+        Subscriptions subscriptions;
+        void OnStart() override { subscriptions.Add<&Probe::Look>(Round::Of(*this).OnEndRound, this); }
         void Look() { *seen = Manager::Hand()->actionForOtherObject; }
     };
     scene->CreateObject("Probe").AddComponent<Probe>().seen = &reactingAtEndRound;
@@ -251,9 +251,9 @@ TEST_F(FlowTest, DestroyedManagerCountsAsNoneAndLeavesEndRound) {
     HandController& hand = scene->CreateObject("Hand").AddComponent<HandController>();
     m.hand = &hand;
     Frame();
-    EXPECT_EQ(Manager::OnEndRound.Count(), 2u);  // SaveNewLevelIndex and the hand's StopHand
+    EXPECT_EQ(GetRound().OnEndRound.Count(), 2u);  // SaveNewLevelIndex and the hand's StopHand
     scene->DestroyNow(&m.Owner());
-    EXPECT_EQ(Manager::OnEndRound.Count(), 1u);
+    EXPECT_EQ(GetRound().OnEndRound.Count(), 1u);
     EXPECT_EQ(Manager::Hand(), nullptr);
     Manager::FinishRound();  // no store write without a manager
     EXPECT_FALSE(store.HasKey("LevelIndex"));

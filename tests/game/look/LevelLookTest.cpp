@@ -185,7 +185,6 @@ TEST_F(LevelLook, LightSettingsSetTheSceneAmbientAndShadowColours) {
 class LevelLookInFlow : public ::testing::Test {
 protected:
     LevelLookInFlow() {
-        Manager::ResetStaticState();
         auto withLook = std::make_shared<Template>();
         SceneObject& root0 = withLook->CreateObject("Level0");
         LevelViewSettings& look = root0.AddComponent<LevelViewSettings>();
@@ -201,8 +200,6 @@ protected:
         manager = &scene.CreateObject("Manager").AddComponent<Manager>();
         manager->levelData = std::make_shared<LevelData>(std::vector<LevelDataItem>{{withLook}, {plain}});
     }
-    ~LevelLookInFlow() override { Manager::ResetStaticState(); }
-
     Scene scene;
     Manager* manager = nullptr;
 };

@@ -63,7 +63,6 @@ inline std::shared_ptr<Template> MakeJewelTemplate(JewelType type, bool handColl
 class LootTest : public ::testing::Test {
 protected:
     LootTest() {
-        Manager::ResetStaticState();
         Application::Get().Reset();
         scene->GetTrace().Capture(true);
         auto data = std::make_shared<JewelData>();
@@ -90,7 +89,6 @@ protected:
     }
     ~LootTest() override {
         scene.reset();
-        Manager::ResetStaticState();
         Application::Get().Reset();
     }
 

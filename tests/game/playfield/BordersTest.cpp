@@ -16,11 +16,6 @@ namespace {
 
 class BordersTest : public ::testing::Test {
 protected:
-    BordersTest() { Manager::ResetStaticState(); }
-    ~BordersTest() override {
-        scene.reset();
-        Manager::ResetStaticState();
-    }
 
     // A manager with a wall template (width `width`, zPos 14) and a parent for created walls. Its
     // first frame starts a round, which needs nothing more here.
@@ -37,6 +32,8 @@ protected:
     void Frame() { scene->Frame(1.0f / 120); }
 
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+    // The scene's round: any game component makes it; here the border calls may come first.
+    Round& round = scene->Service<Round>();
 };
 
 TEST_F(BordersTest, WithoutAManagerABorderIsOnlyStoredAndFlagged) {

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "engine/scene/Scene.h"
-#include "game/flow/Manager.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 
@@ -15,9 +14,6 @@ namespace {
 
 class ObstructionTest : public ::testing::Test {
 protected:
-    ObstructionTest() { Manager::ResetStaticState(); }
-    ~ObstructionTest() override { Manager::ResetStaticState(); }
-
     // A piece whose footprint is its own scale: centre (x, z), width along x, length along z.
     ObstructionController& AddPiece(float x, float z, float width, float length, bool sideWall = false) {
         SceneObject& o = scene->CreateObject("Piece");

@@ -22,7 +22,6 @@ namespace {
 class PoliceTest : public ::testing::Test {
 protected:
     PoliceTest() {
-        Manager::ResetStaticState();
         Application::Get().Reset();
         scene->GetTrace().Capture(true);
         SceneObject& handObject = scene->CreateObject("Hand");
@@ -47,7 +46,6 @@ protected:
     }
     ~PoliceTest() override {
         scene.reset();
-        Manager::ResetStaticState();
         Application::Get().Reset();
     }
     // The hand at ground distance d in front of the officer (along +z), at height 1.
@@ -126,8 +124,8 @@ TEST_F(PoliceTest, ArrestAtExactlyItsRangeLosesTheRoundOnce) {
     struct Probe : Component {
         PoliceController* officer = nullptr;
         PoliceState seen = PoliceState::Idle;
-        void OnStart() override { Manager::OnGameOver.Subscribe<&Probe::Lost>(this); }
-        void OnDestroy() override { Manager::OnGameOver.Unsubscribe<&Probe::Lost>(this); }
+        Subscriptions subscriptions;
+        void OnStart() override { subscriptions.Add<&Probe::Lost>(Round::Of(*this).OnGameOver, this); }
         void Lost() { seen = officer->CurrentState(); }
     };
     Probe& probe = scene->CreateObject("Probe").AddComponent<Probe>();

@@ -1,4 +1,4 @@
-#include "game/flow/RenderTextureResizer.h"
+#include "game/camera/RenderTextureResizer.h"
 
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"

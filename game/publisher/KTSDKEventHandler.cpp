@@ -1,4 +1,4 @@
-#include "game/flow/KTSDKEventHandler.h"
+#include "game/publisher/KTSDKEventHandler.h"
 
 #include "engine/core/Log.h"
 #include "game/publisher/KTManager.h"

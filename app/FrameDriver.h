@@ -1,0 +1,36 @@
+// One frame of a run, the same in a window and headless: the input script's events for the frame,
+// the step, the picture (when the loop draws one), the end of the frame. Escape asks the program
+// to quit in every scene (a scene's own Escape handling still sees the key in its step).
+//
+// Problems of the input script (a click on an element that is not there) are logged during the
+// frame they belong to, so their trace lines carry that frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/InputScript.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Scene.h"
+
+namespace lootline {
+
+class FrameDriver {
+public:
+    // `script` may be null; it must outlive the driver.
+    FrameDriver(Scene& scene, Application& app, const InputScript* script);
+
+    // Runs frame `frame` (from 1) of `dt` seconds; `draw` (may be empty) runs between the step
+    // and the end of the frame.
+    void Run(int64_t frame, float dt, const std::function<void()>& draw = {});
+
+private:
+    Scene& scene_;
+    Application& app_;
+    const InputScript* script_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace lootline

@@ -1,0 +1,140 @@
+#include "app/Setup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Demo.h"
+#include "engine/anim/Register.h"
+#include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
+#include "engine/glue/Register.h"
+#include "engine/nav/Register.h"
+#include "engine/physics/Register.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Register.h"
+#include "engine/ui/Register.h"
+#include "game/Register.h"
+
+namespace lootline {
+
+void RegisterAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterAssetTypes();
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterGameTypes();
+    RegisterEngineGlue();
+    Registry::Get().Add<DemoSpinner>();
+}
+
+std::string DescribeTypes() {
+    RegisterAllTypes();
+    Json all = Json::array();
+    for (const TypeInfo* t : Registry::Get().All()) {
+        Json type{{"name", t->name}, {"component", t->isComponent}, {"executionOrder", t->executionOrder}};
+        // Defaults are the values of a fresh instance.
+        std::unique_ptr<Component> sample = t->create ? t->create() : nullptr;
+        void* record = !sample && t->createRecord ? t->createRecord() : nullptr;
+        const void* obj = sample ? t->fromComponent(sample.get()) : record;
+        Json fields = Json::array();
+        for (const FieldInfo& f : t->fields) {
+            Json field{{"name", f.name}, {"type", f.typeName}};
+            if (!f.unit.empty()) field["unit"] = f.unit;
+            if (f.range.hasMin) field[f.range.minExclusive ? "above" : "atLeast"] = f.range.min;
+            if (f.range.hasMax) field[f.range.maxExclusive ? "below" : "atMost"] = f.range.max;
+            if (obj) field["default"] = f.write(obj);
+            fields.push_back(field);
+        }
+        if (record) t->destroyRecord(record);
+        type["fields"] = fields;
+        Json methods = Json::array();
+        for (const MethodInfo& m : t->methods) methods.push_back(m.name);
+        type["operations"] = methods;
+        all.push_back(type);
+    }
+    return all.dump(2);
+}
+
+namespace {
+
+constexpr const char* kDemoScene = "showcase/showcase.json";
+
+std::string FindAssets(const RunOptions& o) {
+    if (!o.assets.empty()) return o.assets;
+    if (const char* env = std::getenv("LOOTLINE_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    if (std::filesystem::is_directory("assets", ec)) return "assets";
+    return LOOTLINE_DEFAULT_ASSETS;
+}
+
+// Messages keep the wording the program has always printed before the Problem's own text.
+Problem Prefixed(const std::string& prefix, Problem p) {
+    p.file = prefix + p.file;
+    return p;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
+    RegisterAllTypes();
+    auto session = std::make_unique<Session>();
+    Session& s = *session;
+    s.assetsFolder = FindAssets(o);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(s.assetsFolder, ec))
+        return Problem{"--assets", "", "an assets folder ('" + s.assetsFolder + "' is not one)"};
+
+    if (!o.input.empty()) {
+        Result<std::string> text = ReadWholeFile(o.input);
+        if (!text) return Prefixed("the input script ", text.Error());
+        Result<InputScript> script = ParseInputScript(*text, o.input);
+        if (!script) return script.Error();
+        s.script = std::move(*script);
+    }
+    // Checked now, as the trace is by opening it, so that a bad path does not cost the whole run.
+    if (!o.screenshot.empty())
+        if (Result<void> writable = CheckWritablePath(o.screenshot); !writable)
+            return Prefixed("the screenshot ", writable.Error());
+
+    // The application is set up before the first scene exists.
+    Application& app = Application::Get();
+    app.RunBeforeSceneLoad();
+
+    // The store is made after the scene (its warnings go to the scene's log) but outlives it.
+    s.scene = std::make_unique<Scene>();
+    Scene& scene = *s.scene;
+    Log& log = scene.GetLog();
+    log.SetEcho(true, true);
+    Trace& trace = scene.GetTrace();
+    if (!o.trace.empty())
+        if (Result<void> opened = trace.Open(o.trace); !opened) return Prefixed("the trace ", opened.Error());
+    log.AddSink([&trace](LogLevel level, const std::string& text) {
+        Json f{{"text", text}};
+        if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
+        trace.Write("log", f);
+    });
+    scene.Rng().Seed(o.seed);
+    if (s.script) scene.Input().SetScreenSize(s.script->screenWidth, s.script->screenHeight);
+
+    s.store = std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
+    scene.SetStore(s.store.get());
+
+    s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
+    SetAssetRoot(s.assetsFolder);
+    s.scenePath = o.scene.empty() ? kDemoScene : o.scene;
+    LoadError error;
+    std::shared_ptr<Template> sceneTemplate = s.assets->LoadTemplate(s.scenePath, &error);
+    if (!sceneTemplate) return Prefixed("the scene: ", error);
+
+    trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
+                          {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
+    scene.SpawnAll(*sceneTemplate);
+    return session;
+}
+
+}  // namespace lootline

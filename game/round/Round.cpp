@@ -1,0 +1,203 @@
+#include "game/round/Round.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace lootline {
+
+namespace {
+constexpr Vec3 kFallbackStartPoint{0, 3.5f, -12};
+
+// The live rounds, the current one last. Only the rounds themselves change it.
+std::vector<Round*>& LiveRounds() {
+    static std::vector<Round*> rounds;
+    return rounds;
+}
+}  // namespace
+
+Round::Round(Scene& scene) {
+    (void)scene;
+    LiveRounds().push_back(this);
+}
+
+Round::~Round() {
+    auto& rounds = LiveRounds();
+    rounds.erase(std::remove(rounds.begin(), rounds.end(), this), rounds.end());
+}
+
+Round& Round::Of(const Component& c) { return c.GetScene().Service<Round>(); }
+
+Round* Round::Current() {
+    const auto& rounds = LiveRounds();
+    return rounds.empty() ? nullptr : rounds.back();
+}
+
+void Round::MakeCurrent() {
+    auto& rounds = LiveRounds();
+    if (!rounds.empty() && rounds.back() == this) return;
+    rounds.erase(std::remove(rounds.begin(), rounds.end(), this), rounds.end());
+    rounds.push_back(this);
+}
+
+void Round::Step(FramePoint point) {
+    if (point == FramePoint::FrameStart || point == FramePoint::EndOfFrame) MakeCurrent();
+}
+
+// ---- the manager ----
+
+bool Round::RegisterHost(RoundHost& host, const Component& owner) {
+    if (RoundHost* live = Host()) return live == &host;
+    host_ = &host;
+    hostLife_ = owner.Life();
+    return true;
+}
+
+void Round::UnregisterHost(const RoundHost& host) {
+    if (host_ != &host) return;
+    host_ = nullptr;
+    hostLife_.reset();
+}
+
+RoundHost* Round::Host() const { return host_ && hostLife_ && hostLife_->alive ? host_ : nullptr; }
+
+RoundHost* Round::CurrentHost() {
+    const Round* r = Current();
+    return r ? r->Host() : nullptr;
+}
+
+// ---- statics ----
+
+HandController* Round::Hand() {
+    RoundHost* h = CurrentHost();
+    return h ? h->Hand() : nullptr;
+}
+
+Vec3 Round::PlacePosition() {
+    RoundHost* h = CurrentHost();
+    return h ? h->PlacePosition() : Vec3(0);
+}
+
+Vec3 Round::GetStartPointPosition() {
+    RoundHost* h = CurrentHost();
+    return h ? h->GetStartPointPosition() : kFallbackStartPoint;
+}
+
+Vec3 Round::GetStartPointDirection() {
+    RoundHost* h = CurrentHost();
+    return h ? h->GetStartPointDirection() : kForward;
+}
+
+SceneObject* Round::GetCurrentPath() {
+    RoundHost* h = CurrentHost();
+    return h ? h->GetCurrentPath() : nullptr;
+}
+
+std::shared_ptr<Template> Round::GetHandscuffsPrefab() {
+    RoundHost* h = CurrentHost();
+    return h ? h->GetHandscuffsPrefab() : nullptr;
+}
+
+float Round::LeftBorder() {
+    const Round* r = Current();
+    return r ? r->leftBorder : -3;
+}
+
+float Round::RightBorder() {
+    const Round* r = Current();
+    return r ? r->rightBorder : 3;
+}
+
+bool Round::StartRoundClicked() {
+    const Round* r = Current();
+    return r && r->startRoundClicked;
+}
+
+void Round::EndWithoutHost(bool won) {
+    if (RoundPublisher* p = Instance<RoundPublisher>()) p->ReportGameFinished(won, 0);
+    startRoundClicked = false;
+    (won ? OnEndRound : OnGameOver).Raise();
+}
+
+void Round::GameOver() {
+    Round* r = Current();
+    if (!r) return;
+    if (RoundHost* h = r->Host()) {
+        h->GameOver();
+    } else {
+        r->EndWithoutHost(false);
+    }
+}
+
+void Round::FinishRound() {
+    Round* r = Current();
+    if (!r) return;
+    if (RoundHost* h = r->Host()) {
+        h->FinishRound();
+    } else {
+        r->EndWithoutHost(true);
+    }
+}
+
+// ---- side walls and play borders ----
+
+void Round::SetLeftWall(WallController* wall) {
+    if (RoundHost* h = CurrentHost(); h && wall) h->SetLeftWall(wall);
+}
+
+void Round::SetRightWall(WallController* wall) {
+    if (RoundHost* h = CurrentHost(); h && wall) h->SetRightWall(wall);
+}
+
+void Round::SetLeftBorder(float value) {
+    Round* r = Current();
+    if (!r) return;
+    r->leftBorder = value;
+    if (RoundHost* h = r->Host()) {
+        h->InitLeftWall();
+    } else {
+        r->needInitLeftWall = true;
+    }
+}
+
+void Round::SetRightBorder(float value) {
+    Round* r = Current();
+    if (!r) return;
+    r->rightBorder = value;
+    if (RoundHost* h = r->Host()) {
+        h->InitRightWall();
+    } else {
+        r->needInitRightWall = true;
+    }
+}
+
+bool Round::NeedInitLeftWall() {
+    const Round* r = Current();
+    return r && r->needInitLeftWall;
+}
+
+bool Round::NeedInitRightWall() {
+    const Round* r = Current();
+    return r && r->needInitRightWall;
+}
+
+float Round::GetWallWidth() {
+    RoundHost* h = CurrentHost();
+    return h ? h->GetWallWidth() : 1.0f;
+}
+
+#define LOOTLINE_ROUND_REPORT(name)             \
+    void Round::name() {                        \
+        if (RoundHost* h = CurrentHost()) h->name(); \
+    }
+LOOTLINE_ROUND_REPORT(StartHide)
+LOOTLINE_ROUND_REPORT(ThiefHandForward)
+LOOTLINE_ROUND_REPORT(CameraAnimStartComplete)
+LOOTLINE_ROUND_REPORT(CameraHasBringCloserGameOver)
+LOOTLINE_ROUND_REPORT(AllJewelFromSafeCollect)
+LOOTLINE_ROUND_REPORT(HandIsReturn)
+LOOTLINE_ROUND_REPORT(CameraIsMoving)
+LOOTLINE_ROUND_REPORT(ArrowHasUp)
+LOOTLINE_ROUND_REPORT(AllJewelInScene)
+#undef LOOTLINE_ROUND_REPORT
+
+}  // namespace lootline
