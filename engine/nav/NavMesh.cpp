@@ -406,36 +406,52 @@ dtPolyRef NavMesh::Impl::Nearest(const float* point, const float* halfExtents, f
     return ref;
 }
 
+namespace {
+constexpr float kFirstReach = 0.25f;  // [units] first horizontal reach of the nearest-point search
+}  // namespace
+
 dtPolyRef NavMesh::Impl::NearestWithin(const float* point, float maxDistance, float* nearest) const {
     if (!(maxDistance >= 0)) return 0;
     const dtMeshTile* tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
     if (!tile || !tile->header) return 0;
     const float* bmin = tile->header->bmin;
     const float* bmax = tile->header->bmax;
-    float outside = 0, diag = 0;
+    float outside = 0, outsideXZ = 0, diag = 0;
     for (int i = 0; i < 3; ++i) {
         const float d = std::max({bmin[i] - point[i], 0.0f, point[i] - bmax[i]});
         outside += d * d;
+        if (i != 1) outsideXZ += d * d;
         diag += (bmax[i] - bmin[i]) * (bmax[i] - bmin[i]);
     }
+    const float outsideY = std::max({bmin[1] - point[1], 0.0f, point[1] - bmax[1]});
     outside = std::sqrt(outside);
+    outsideXZ = std::sqrt(outsideXZ);
     // Nothing lies nearer than the mesh's bounds, nothing farther than their far side.
     const float limit = std::min(maxDistance, outside + std::sqrt(diag) + 1.0f);
     if (outside > limit) return 0;
+    // Every polygon lies within the bounds' height: a box that reaches both ends of it looks at
+    // the whole height, so only the horizontal reach has to grow.
+    const float fullHeight = std::max(std::fabs(point[1] - bmin[1]), std::fabs(point[1] - bmax[1])) + 1e-3f;
 
-    float r = std::min(limit, std::max(1.0f, outside * 1.01f));
+    float r = std::min(limit, std::max(kFirstReach, outsideXZ * 1.01f));
     for (;;) {
-        const float ext[3] = {r, r, r};
+        const float ext[3] = {r, std::min(fullHeight, limit), r};
         dtPolyRef ref = 0;
         bool over = false;
         if (dtStatusSucceed(query->findNearestPoly(point, ext, &filter, &ref, nearest, &over)) && ref) {
-            // Straight above or below a polygon is the library's nearest; otherwise anything
-            // nearer lies within the found distance, and one more look in that box finds it.
+            // Straight above or below a polygon is the library's nearest. Otherwise anything
+            // nearer lies within the found distance d: within d in height, and, since every
+            // polygon is at least outsideY away in height, within sqrt(d² - outsideY²) across.
+            // When the box reached that far across, its answer is the nearest already.
+            if (over) return ref;
             const float d = std::sqrt(dtVdistSqr(point, nearest));
-            if (!over && d < r) {
-                const float tight[3] = {d + 1e-4f, d + 1e-4f, d + 1e-4f};
-                float better[3];
-                if (dtPolyRef b = Nearest(point, tight, better)) {
+            const float across = std::sqrt(std::max(0.0f, d * d - outsideY * outsideY)) + 1e-4f;
+            if (across <= r) return ref;
+            // A nearer polygon may lie across, beyond the box: look that far.
+            const float wide[3] = {across, std::min(d + 1e-4f, fullHeight), across};
+            float better[3];
+            if (dtPolyRef b = Nearest(point, wide, better)) {
+                if (dtVdistSqr(point, better) < dtVdistSqr(point, nearest)) {
                     dtVcopy(nearest, better);
                     return b;
                 }
