@@ -149,7 +149,7 @@ int Start() {
     }
     log.Info("canvas: " + game->canvas->GlDescription());
     game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
-    SetRenderAssetRoot(kAssets);
+    SetAssetRoot(kAssets);
     game->renderer = std::make_unique<GlRenderer>(*game->context, RendererSettings{}, log);
     game->drawer = std::make_unique<SceneRenderer>(game->renderer.get());
 
