@@ -2,6 +2,7 @@
 // 10 units wide and 100 long (walls, obstacle boxes, jewel spheres, officer capsules, floor mesh).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine/physics/CollisionWorld.h"
@@ -141,6 +142,48 @@ void BM_TriggerFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
 }
 BENCHMARK(BM_TriggerFrame)->Unit(benchmark::kMicrosecond);
+
+// A rolling 100 x 100 ground of 20,000 triangles: what a level-sized mesh costs to take in (its
+// search tree is built when the first collider uses it) and to cast rays at.
+std::shared_ptr<TriangleMesh> Ground(int n) {
+    auto m = std::make_shared<TriangleMesh>();
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            m->vertices.push_back({static_cast<float>(x), std::sin(0.3f * static_cast<float>(x)) * std::cos(0.2f * static_cast<float>(z)),
+                                   static_cast<float>(z)});
+    auto row = static_cast<std::uint32_t>(n + 1);
+    for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(n); ++z)
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(n); ++x) {
+            std::uint32_t a = z * row + x, b = a + 1, c = a + row, d = c + 1;
+            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+        }
+    return m;
+}
+
+void BM_AddLargeMesh(benchmark::State& state) {
+    auto mesh = Ground(100);
+    for (auto _ : state) {
+        CollisionWorld world;
+        auto copy = std::make_shared<TriangleMesh>(*mesh);  // a new mesh, so its tree is built again
+        benchmark::DoNotOptimize(world.Add({.kind = ShapeKind::Mesh, .mesh = copy}, {}));
+    }
+}
+BENCHMARK(BM_AddLargeMesh)->Unit(benchmark::kMillisecond);
+
+void BM_CastRayAtLargeMesh(benchmark::State& state) {
+    CollisionWorld world;
+    (void)world.Add({.kind = ShapeKind::Mesh, .mesh = Ground(100)}, {});
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> p(0, 100), d(-1, 1);
+    std::vector<Ray> rays;
+    for (int i = 0; i < 1000; ++i) rays.push_back({{p(rng), 3, p(rng)}, {d(rng), -0.2f, d(rng)}});
+    int hits = 0;
+    for (auto _ : state)
+        for (const Ray& r : rays) hits += world.CastRay(r.origin, r.direction).has_value();
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(rays.size()));
+}
+BENCHMARK(BM_CastRayAtLargeMesh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lootline

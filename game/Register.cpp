@@ -4,6 +4,7 @@
 #include "engine/scene/Reflect.h"
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
+#include "game/arm/ShoulderController.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/RenderTextureResizer.h"
 #include "game/flow/GameSettings.h"
@@ -52,6 +53,8 @@ void RegisterGameTypes() {
     // arm
     r.Add<HandController>();
     r.Add<PathManager>();
+    r.Add<DistanceItem>();
+    r.Add<ShoulderController>();
     // playfield
     r.Add<BorderPointController>();
     r.Add<ObstructionGenerator>();

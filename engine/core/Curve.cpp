@@ -25,17 +25,7 @@ float Curve::Evaluate(float t) const {
     // First key with a time above t; the piece runs from the key before it.
     const auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
                                      [](float x, const CurveKey& k) { return x < k.time; });
-    const CurveKey& k1 = *it;
-    const CurveKey& k0 = *(it - 1);
-    const float dt = k1.time - k0.time;
-    if (dt <= 0) return k1.value;
-    const float s = (t - k0.time) / dt;
-    const float s2 = s * s, s3 = s2 * s;
-    const float h00 = 2 * s3 - 3 * s2 + 1;
-    const float h10 = s3 - 2 * s2 + s;
-    const float h01 = -2 * s3 + 3 * s2;
-    const float h11 = s3 - s2;
-    return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+    return Piece(*(it - 1), *it, t);
 }
 
 bool operator==(const Curve& a, const Curve& b) {

@@ -3,6 +3,7 @@
 // tangents; before the first key and after the last the curve holds the end values.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace lootline {
@@ -25,12 +26,37 @@ public:
 
     // An empty curve answers 0.
     float Evaluate(float time) const;
+    // The same value as Evaluate, for runs of times that mostly grow (a curve along a path):
+    // `piece` (start it at 0) keeps the key found last, and the search goes on from there.
+    float EvaluateFrom(float time, size_t& piece) const {
+        const size_t n = keys_.size();
+        if (n == 0) return 0;
+        if (time <= keys_.front().time) return keys_.front().value;
+        if (time >= keys_.back().time) return keys_.back().value;
+        size_t i = piece < n - 1 && keys_[piece].time <= time ? piece : 0;
+        while (keys_[i + 1].time <= time) ++i;
+        piece = i;
+        return Piece(keys_[i], keys_[i + 1], time);
+    }
     const std::vector<CurveKey>& Keys() const { return keys_; }
     bool Empty() const { return keys_.empty(); }
 
     friend bool operator==(const Curve& a, const Curve& b);
 
 private:
+    // The Hermite piece from k0 to k1 at `t` (k0.time <= t < k1.time).
+    static float Piece(const CurveKey& k0, const CurveKey& k1, float t) {
+        const float dt = k1.time - k0.time;
+        if (dt <= 0) return k1.value;
+        const float s = (t - k0.time) / dt;
+        const float s2 = s * s, s3 = s2 * s;
+        const float h00 = 2 * s3 - 3 * s2 + 1;
+        const float h10 = s3 - 2 * s2 + s;
+        const float h01 = -2 * s3 + 3 * s2;
+        const float h11 = s3 - s2;
+        return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
+    }
+
     std::vector<CurveKey> keys_;  // sorted by time
 };
 

@@ -37,6 +37,12 @@ public:
     // `fields` is an object; "frame", "t" and "event" are added in front.
     void Write(const std::string& event, const Json& fields = Json::object());
 
+    // Periodic lines (positions and the like) are written every `frames` frames; 0, the default,
+    // writes none. PeriodicDue() answers whether this frame is one of them.
+    void SetPeriod(int frames) { period_ = frames > 0 ? frames : 0; }
+    int Period() const { return period_; }
+    bool PeriodicDue() const { return period_ > 0 && Enabled() && clock_ && clock_->frame % period_ == 0; }
+
     using Listener = std::function<void(const Json&)>;
     int AddListener(Listener l);
     void RemoveListener(int id);
@@ -47,6 +53,7 @@ private:
     int writeError_ = 0;  // errno of the first failed write of the open file
     const FrameClock* clock_ = nullptr;
     bool capture_ = false;
+    int period_ = 0;
     std::vector<Json> captured_;
     CallbackList<const Json&> listeners_;
 };

@@ -36,9 +36,10 @@ std::pair<std::size_t, float> BestSweepSplit(std::size_t count, BoxOf&& boxOf, s
 }
 
 // Sorts items[0..count) by the centre of their boxes along the axis where the surface-area split
-// is cheapest, and answers where to split. Falls back to halving when the centres coincide.
+// is cheapest, and answers where to split: the exact best split, for the box tree's rebuild (a
+// few thousand leaves at most). Falls back to halving when the centres coincide.
 template <class Item, class BoxOf>
-std::size_t SortAndSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth) {
+std::size_t SweepSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth) {
     Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
     for (std::size_t i = 0; i < count; ++i) {
         Vec3 c = boxOf(items[i]).Center();
@@ -72,6 +73,83 @@ std::size_t SortAndSplit(Item* items, std::size_t count, BoxOf&& boxOf, int dept
     }
     if (bestAxis != 2) byAxis(bestAxis);  // the last sort was along z
     return bestSplit;
+}
+
+constexpr int kBins = 16;
+
+// Reorders items[0..count) into two groups and answers the size of the first: the split by
+// planes across the spread of the box centres, binned, that minimises the surface-area cost
+// (area of a group's bounds times its size). Near the exact split at a fraction of the cost, for
+// meshes of many triangles. Halves the set at the median instead when the centres coincide or
+// the tree is already deep.
+template <class Item, class BoxOf>
+std::size_t BinnedSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth) {
+    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (std::size_t i = 0; i < count; ++i) {
+        Vec3 c = boxOf(items[i]).Center();
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+    }
+    Vec3 extent = hi - lo;
+    int widest = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    if (!(extent[widest] > 0) || depth >= kCostSplitDepth) {
+        std::size_t half = count / 2;
+        std::nth_element(items, items + half, items + count, [&](const Item& x, const Item& y) {
+            return boxOf(x).Center()[widest] < boxOf(y).Center()[widest];
+        });
+        return half;
+    }
+    auto binOf = [&](const Item& item, int axis) {
+        float f = (boxOf(item).Center()[axis] - lo[axis]) / extent[axis];
+        return std::min(kBins - 1, static_cast<int>(f * kBins));
+    };
+    int bestAxis = widest, bestBin = kBins / 2;
+    float bestCost = std::numeric_limits<float>::infinity();
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(extent[axis] > 0)) continue;
+        std::array<Aabb, kBins> boxes;
+        std::array<std::size_t, kBins> counts{};
+        for (std::size_t i = 0; i < count; ++i) {
+            int bin = binOf(items[i], axis);
+            const Aabb& box = boxOf(items[i]);
+            boxes[static_cast<std::size_t>(bin)] = counts[static_cast<std::size_t>(bin)]++ == 0
+                                                       ? box
+                                                       : Aabb::Union(boxes[static_cast<std::size_t>(bin)], box);
+        }
+        // rightCost[k]: cost of bins k.. on the right.
+        std::array<float, kBins> rightCost{};
+        Aabb right{};
+        std::size_t rightCount = 0;
+        for (int k = kBins - 1; k > 0; --k) {
+            auto kb = static_cast<std::size_t>(k);
+            if (counts[kb] > 0) right = rightCount == 0 ? boxes[kb] : Aabb::Union(right, boxes[kb]);
+            rightCount += counts[kb];
+            rightCost[kb] = rightCount == 0 ? 0 : right.Area() * static_cast<float>(rightCount);
+        }
+        Aabb left{};
+        std::size_t leftCount = 0;
+        for (int k = 1; k < kBins; ++k) {  // split between bins k - 1 and k
+            auto kb = static_cast<std::size_t>(k - 1);
+            if (counts[kb] > 0) left = leftCount == 0 ? boxes[kb] : Aabb::Union(left, boxes[kb]);
+            leftCount += counts[kb];
+            if (leftCount == 0 || leftCount == count) continue;
+            float cost = left.Area() * static_cast<float>(leftCount) + rightCost[static_cast<std::size_t>(k)];
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestAxis = axis;
+                bestBin = k;
+            }
+        }
+    }
+    if (!(bestCost < std::numeric_limits<float>::infinity())) {  // every centre in one bin
+        std::size_t half = count / 2;
+        std::nth_element(items, items + half, items + count, [&](const Item& x, const Item& y) {
+            return boxOf(x).Center()[widest] < boxOf(y).Center()[widest];
+        });
+        return half;
+    }
+    Item* middle = std::partition(items, items + count, [&](const Item& item) { return binOf(item, bestAxis) < bestBin; });
+    return static_cast<std::size_t>(middle - items);
 }
 
 }  // namespace
@@ -277,7 +355,7 @@ void AabbTree::Rebuild() {
 std::int32_t AabbTree::BuildTopDown(std::int32_t* leaves, std::size_t count, int depth) {
     if (count == 1) return leaves[0];
     auto boxOf = [this](std::int32_t leaf) -> const Aabb& { return At(leaf).box; };
-    std::size_t split = SortAndSplit(leaves, count, boxOf, depth);
+    std::size_t split = SweepSplit(leaves, count, boxOf, depth);
     std::int32_t c1 = BuildTopDown(leaves, split, depth + 1);
     std::int32_t c2 = BuildTopDown(leaves + split, count - split, depth + 1);
     std::int32_t node = Allocate();
@@ -363,7 +441,7 @@ std::uint32_t TriangleTree::Build(std::uint32_t first, std::uint32_t count, std:
     // Sort a permutation of this range, then apply it to both the triangles and their boxes.
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), first);
-    std::size_t split = SortAndSplit(order.data(), count, [&](std::uint32_t i) -> const Aabb& { return boxes[i]; }, depth);
+    std::size_t split = BinnedSplit(order.data(), count, [&](std::uint32_t i) -> const Aabb& { return boxes[i]; }, depth);
     std::vector<geometry::Triangle> tris(count);
     std::vector<Aabb> bs(count);
     for (std::uint32_t i = 0; i < count; ++i) {

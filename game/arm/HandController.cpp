@@ -1,66 +1,331 @@
 #include "game/arm/HandController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/Scene.h"
+#include "game/arm/PathManager.h"
 #include "game/loot/HandJewelPlace.h"
+#include "game/loot/JewelController.h"
+#include "game/loot/SafeController.h"
+#include "game/playfield/ObstructionGenerator.h"
 #include "game/round/Round.h"
 
 namespace lootline {
 
 void HandController::Describe(TypeBuilder<HandController>& t) {
+    t.Field("inputType", &HandController::inputType);
+    t.Field("maxDistanceForSecond", &HandController::maxDistanceForSecond).Unit("units/s");
+    t.Field("currentWidth", &HandController::currentWidth).Unit("units");
+    t.Field("minZPos", &HandController::minZPos).Unit("units");
+    t.Field("maxZPos", &HandController::maxZPos).Unit("units");
+    t.Field("generateDotDistance", &HandController::generateDotDistance).Unit("units");
+    t.Field("speed", &HandController::speed).Above(0).Unit("units/s");
+    t.Field("obstructionManager", &HandController::obstructionManager);
     t.Field("handJewelPlace", &HandController::handJewelPlace);
+    t.Field("moveBackAnimTime", &HandController::moveBackAnimTime).Above(0).Unit("s");
+    t.Field("distanceCurve", &HandController::distanceCurve);
+    t.Field("HRWJ_animTime", &HandController::HRWJ_animTime).Above(0).Unit("s");
+    t.Field("HRWJ_rotateCurve", &HandController::HRWJ_rotateCurve);
+    t.Field("handGameObject", &HandController::handGameObject);
     t.Method("Freeze", &HandController::Freeze);
     t.Method("MoveBack", &HandController::MoveBack);
+    t.Method("StopHand", &HandController::StopHand);
+    t.Method("ActivateHand", &HandController::ActivateHand);
 }
+
+// ---- life ----
 
 void HandController::OnCreate() { JewelHand::Register(*this, *this); }
 
 void HandController::OnStart() {
+    if (!handGameObject) handGameObject = &Owner();
+    HandStartMapPosition = HandObject().Xform().Position();
+    StartHand();
     Round& round = Round::Of(*this);
     subscriptions.Add<&HandController::StartHand>(round.OnGameStart, this);
-    subscriptions.Add<&HandController::StopHand>(round.OnGameOver, this);
     subscriptions.Add<&HandController::StopHand>(round.OnEndRound, this);
+    subscriptions.Add<&HandController::StopHand>(round.OnGameOver, this);
 }
 
-void HandController::OnDestroy() {
-    JewelHand::Unregister(*this, *this);
+void HandController::OnDestroy() { JewelHand::Unregister(*this, *this); }
+
+void HandController::OnUpdate() {
+    if (!freeze) return;
+    Transform& hand = HandObject().Xform();
+    hand.SetPosition(HandFreezePosition);
+    // The roll about the hand's own axis stays free, so the jewel roll plays while it is held.
+    hand.SetEuler(Vec3(HandFreezeRotation.x, HandFreezeRotation.y, hand.Euler().z));
 }
 
-void HandController::StartHand() {
-    // Returning to the start and re-arming contacts arrive with the hand's steering.
+void HandController::OnAfterUpdate() {
+    Trace& trace = GetScene().GetTrace();
+    if (!trace.PeriodicDue()) return;
+    const Vec3 p = HandObject().Xform().Position();
+    trace.Write("handPosition", Json{{"x", p.x}, {"y", p.y}, {"z", p.z}});
 }
 
-void HandController::StopHand() {
-    // Stopping the forward motion arrives with the hand's steering.
+SceneObject& HandController::HandObject() const {
+    SceneObject* h = handGameObject.Get();
+    return h ? *h : Owner();
 }
 
-void HandController::Freeze(bool value) {
-    (void)value;  // holding the hand's pose arrives with the retraction
+// ---- borders ----
+
+float HandController::WallWidth() const { return Round::GetWallWidth(); }
+
+float HandController::LeftLimitFor(float border) const { return border + WallWidth() / 2 + currentWidth; }
+float HandController::RightLimitFor(float border) const { return border - WallWidth() / 2 - currentWidth; }
+
+float HandController::RightBorder() {
+    if (!maxWidthBorder) {
+        maxWidthBorder = RightLimitFor(Round::RightBorder());
+        TraceBorders();
+    }
+    return *maxWidthBorder;
 }
 
-void HandController::MoveBack() {
-    // The retraction along the path arrives with the retraction.
+float HandController::LeftBorder() {
+    if (!minWidthBorder) {
+        minWidthBorder = LeftLimitFor(Round::LeftBorder());
+        TraceBorders();
+    }
+    return *minWidthBorder;
 }
 
 void HandController::SetLeftBorder(float value) {
-    (void)value;  // the hand's cached limits arrive with the hand's steering
+    minWidthBorder = LeftLimitFor(value);
+    TraceBorders();
 }
 
 void HandController::SetRightBorder(float value) {
-    (void)value;  // the hand's cached limits arrive with the hand's steering
+    maxWidthBorder = RightLimitFor(value);
+    TraceBorders();
 }
 
-void HandController::Arest(bool value, PoliceController* policeHandler) {
-    (void)value;  // the handcuffs arrive with the arrest
-    (void)policeHandler;
+void HandController::TraceBorders() {
+    // The limits as the hand would keep to them now, without filling an empty cache.
+    const float left = minWidthBorder ? *minWidthBorder : LeftLimitFor(Round::LeftBorder());
+    const float right = maxWidthBorder ? *maxWidthBorder : RightLimitFor(Round::RightBorder());
+    if (tracedLeft_ == left && tracedRight_ == right) return;
+    tracedLeft_ = left;
+    tracedRight_ = right;
+    if (HasScene()) GetScene().GetTrace().Write("handBorders", Json{{"left", left}, {"right", right}});
+}
+
+// ---- steering ----
+
+void HandController::StartHand() {
+    currentAngleType = AngleYType::Forward;
+    Arest(false, nullptr);
+    hasAddedJewel = false;
+    actionForOtherObject = true;
+    Transform& hand = HandObject().Xform();
+    hand.SetPosition(HandStartMapPosition);
+    hand.SetEuler(Vec3(0));
+    PathManager::CheckStartPoints();
+    lastPosition = hand.Position();
+    ActivateHand(false);
+    canMoveForward = true;
+    // Written at every round start, even when unchanged.
+    tracedLeft_.reset();
+    TraceBorders();
+}
+
+void HandController::ActivateHand(bool value) {
+    Owner().SetActive(value);
+    PathManager::SetShowPath(value);
+    PathManager::CheckStartPoints();
+}
+
+void HandController::Rotate(float toAngle) {
+    if (!Owner().ActiveInHierarchy() || inputType == InputType::Runner) return;
+    Transform& hand = HandObject().Xform();
+    const Vec3 e = hand.Euler();
+    hand.SetEuler(Vec3(e.x, toAngle, e.z));
+}
+
+void HandController::Rotate(bool toLeft) {
+    const int turned = (static_cast<int>(currentAngleType) + (toLeft ? 270 : 90)) % 360;
+    currentAngleType = static_cast<AngleYType>(turned);
+    Transform& hand = HandObject().Xform();
+    const Vec3 e = hand.Euler();
+    hand.SetEuler(Vec3(e.x, static_cast<float>(turned), e.z));
+}
+
+Vec3 HandController::GetTargetVector(float delta) {
+    Vec3 p = HandObject().Xform().Position();
+    p.x += delta;
+    return p;
+}
+
+Vec3 HandController::CheckWay(Vec3 from, Vec3 to) {
+    ObstructionGenerator* obstacles = obstructionManager.Get();
+    return obstacles ? obstacles->CheckWallInWay(from, to, currentWidth) : to;
+}
+
+void HandController::Swift(float inDelta, float deltaTime) {
+    // A move that is not a number (a zero-width screen upstream) is no move at all.
+    if (!std::isfinite(inDelta)) return;
+    if (inputType == InputType::LerpRunner) {
+        const float sign = inDelta < 0 ? -1.0f : 1.0f;
+        inDelta = sign * std::min(std::abs(maxDistanceForSecond * deltaTime), std::abs(inDelta));
+    }
+    const Vec3 t = GetTargetVector(inDelta);
+    Transform& hand = HandObject().Xform();
+    const Vec3 r = CheckWay(hand.Position(), t);
+    // A sideways move that would touch an obstacle is dropped whole, not shortened.
+    if (!PositionsEqual(r, t)) return;
+    float x = t.x;
+    if (x > RightBorder()) {
+        x = RightBorder();
+    } else if (x < LeftBorder()) {
+        x = LeftBorder();
+    }
+    hand.SetPosition(Vec3(x, t.y, t.z));
+}
+
+void HandController::MoveForward(float deltaTime) {
+    if (!Owner().ActiveInHierarchy()) return;
+    Transform& hand = HandObject().Xform();
+    if (inputType != InputType::Standart) {
+        if (!canMoveForward) return;
+        if (inputType == InputType::Runner || inputType == InputType::LerpRunner) {
+            const Vec3 e = hand.Euler();
+            hand.SetEuler(Vec3(e.x, 0, e.z));
+        }
+    }
+    const Vec3 p = hand.Position();
+    const Vec3 f = Normalized(hand.Forward());
+    const float s = speed * deltaTime;
+
+    float x = p.x + f.x * s;
+    if (x > RightBorder()) {
+        x = RightBorder();
+    } else if (x < LeftBorder()) {
+        x = LeftBorder();
+    }
+    const float y = p.y + f.y * s;
+    float z = p.z + f.z * s;
+    if (z < minZPos) {
+        z = minZPos;
+    } else if (z > maxZPos) {
+        z = maxZPos;
+        // At the far end the step is placed at once, so the obstacle test below has nothing to move.
+        hand.SetPosition(Vec3(x, y, maxZPos));
+    }
+    const Vec3 r = CheckWay(hand.Position(), Vec3(x, y, z));
+    hand.SetPosition(r);
+    PathManager::SetLastPointPosition(r);
+
+    const Vec3 now = hand.Position();
+    if (glm::length(now - lastPosition) > generateDotDistance) {
+        PathManager::AddPoint(now);
+        lastPosition = now;
+    }
+}
+
+void HandController::StopHand() { canMoveForward = false; }
+
+// ---- contacts ----
+
+void HandController::OnTriggerBegin(Collider& other) {
+    if (!actionForOtherObject) return;
+    if (JewelController* jewel = other.Owner().GetComponent<JewelController>()) jewel->Collect(false);
+    // Independently of a jewel on the same object.
+    if (other.Owner().GetComponent<SafeController>()) Round::FinishRound();
+}
+
+// ---- freeze, jewel roll, retraction, arrest ----
+
+void HandController::Freeze(bool value) {
+    if (value) {
+        HandFreezeRotation = HandObject().Xform().Euler();
+        HandFreezePosition = HandObject().Xform().Position();
+    }
+    freeze = value;
+    if (HasScene()) GetScene().GetTrace().Write("handFrozen", Json{{"value", value}});
 }
 
 void HandController::AddJewel(JewelController* inJewel, bool withRandomRotate) {
-    // The roll on the first jewel of a round arrives with the retraction.
+    if (!hasAddedJewel) {
+        hasAddedJewel = true;
+        StartRoutine(HandRotateWithJewel());
+    }
     if (HandJewelPlace* holder = handJewelPlace.Get()) holder->AddJewel(inJewel, withRandomRotate);
 }
 
 Vec3 HandController::GetCurrentJewelLocalPositonInHand() {
     const HandJewelPlace* holder = handJewelPlace.Get();
     return holder ? holder->GetCurrentJewelLocalPosition() : Vec3(0);
+}
+
+HandJewelPlace* HandController::GetCurrentJewelPlace() { return handJewelPlace.Get(); }
+
+void HandController::MoveBack() { StartRoutine(MoveBackCoroutine()); }
+
+Routine HandController::MoveBackCoroutine() {
+    PathManager::DisableAnimation();
+    float currentTime = 0;
+    const float allDistance = PathManager::GetDistancePath();
+    Transform& self = Xform();
+    const float zRotate = self.Euler().z;
+    const float xRotate = self.Euler().x;
+    GetScene().GetTrace().Write("handRetractStart", Json{{"length", allDistance}});
+    while (true) {
+        // A duration of 0 or less ends at once, without moving the hand.
+        if (currentTime >= moveBackAnimTime) {
+            GetScene().GetTrace().Write("handRetractEnd", Json{{"length", PathManager::GetDistancePath()}});
+            Round::HandIsReturn();
+            co_return;
+        }
+        currentTime = std::min(currentTime + DeltaTime(), moveBackAnimTime);
+        const float a = distanceCurve.Evaluate(currentTime / moveBackAnimTime);
+        const float d = a * allDistance;
+        const Vec3 at = PathManager::GetPositionForDistance(d, true);
+        self.SetPosition(at);
+        const Vec3 back = PathManager::GetDirectionForDistance(d);
+        // The way back along the path, mirrored in z: the hand keeps facing up the corridor.
+        self.LookAt(at + Vec3(back.x, back.y, -back.z), kUp);
+        self.SetEuler(Vec3(xRotate, self.Euler().y, zRotate));
+        co_await NextFrame{};
+    }
+}
+
+Routine HandController::HandRotateWithJewel() {
+    float currentTime = 0;
+    float prevAngle = 0;
+    // A duration of 0 or less ends at once, without turning.
+    while (currentTime < HRWJ_animTime) {
+        currentTime = std::min(currentTime + DeltaTime(), HRWJ_animTime);
+        const float a = HRWJ_rotateCurve.Evaluate(currentTime / HRWJ_animTime) * 180;
+        Xform().Rotate(kForward, a - prevAngle, Space::Self);
+        prevAngle = a;
+        co_await NextFrame{};
+    }
+}
+
+void HandController::Arest(bool value, Component* policeHandler) {
+    if (SceneObject* old = handscuffsGameObejct.Get()) GetScene().Destroy(old);
+    handscuffsGameObejct.Reset();
+    if (!value) return;
+    const Transform& hand = HandObject().Xform();
+    SceneObject* cuffs = nullptr;
+    if (std::shared_ptr<Template> prefab = Round::GetHandscuffsPrefab()) cuffs = GetScene().Spawn(*prefab);
+    GetScene().GetTrace().Write("handArrested");
+    if (!cuffs) return;
+    handscuffsGameObejct = cuffs;
+    float yaw = hand.Euler().y;
+    // The cuffs turn round when the officer stands on the hand's left as seen along its facing.
+    if (const Component* officer = Ref<Component>(policeHandler).Get(); officer && officer->HasScene()) {
+        const float hx = hand.Position().x;
+        const float ox = officer->Xform().Position().x;
+        const float fz = hand.Forward().z;
+        if ((hx > ox && fz > 0) || (hx < ox && fz < 0)) yaw += 180;
+    }
+    cuffs->Xform().SetPosition(hand.Position());
+    cuffs->Xform().SetEuler(Vec3(0, yaw, 0));
 }
 
 }  // namespace lootline

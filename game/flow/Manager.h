@@ -45,10 +45,6 @@ class UiText;
 class WallController;
 enum class WallType : int32_t;
 
-using GameStartEvent = Event;
-using GameOverEvent = Event;
-using EndRoundEvent = Event;
-
 class Manager : public Component {
     LOOTLINE_TYPE(Manager)
 
@@ -74,7 +70,7 @@ class Manager : public Component {
     Ref<UiText> levelCountViewer;
     int32_t currentLevelIndex = 0;  // counted from 0; overwritten from the store on the first frame
 
-    // ---- the game events: the round's (Round::Of(component).OnGameStart, ...) ----
+    // The game events are the round's: Round::Of(component).OnGameStart, OnGameOver, OnEndRound.
 
     // ---- accessors (the current round's manager's, or the fallback) ----
     static HandController* Hand() { return Round::Hand(); }  // none

@@ -42,6 +42,11 @@ class SceneObject;
 class Template;
 class WallController;
 
+// The game events' types.
+using GameStartEvent = Event;
+using GameOverEvent = Event;
+using EndRoundEvent = Event;
+
 // What the manager serves to the round (implemented for Manager; the round holds no game logic).
 class RoundHost {
 public:
@@ -93,9 +98,9 @@ public:
     void MakeCurrent();
 
     // ---- the game events, raised by the manager ----
-    Event OnGameStart;
-    Event OnGameOver;
-    Event OnEndRound;
+    GameStartEvent OnGameStart;
+    GameOverEvent OnGameOver;
+    EndRoundEvent OnEndRound;
 
     // ---- round state the subsystems read and the manager writes ----
     float leftBorder = -3;   // world x of the left side wall

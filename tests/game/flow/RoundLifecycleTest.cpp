@@ -109,7 +109,9 @@ TEST_F(FlowTest, GameComponentsSubscribeOnTheirFirstFrame) {
     SceneObject& o = scene->CreateObject("Everything");
     o.AddComponent<InputController>();
     o.AddComponent<ThiefController>();
-    o.AddComponent<HandController>();
+    // The hand hides its own object on its first frame, so it lives on one of its own.
+    SceneObject& handObject = scene->CreateObject("Hand");
+    handObject.AddComponent<HandController>();
     o.AddComponent<PathManager>();
     o.AddComponent<PoliceController>();
     o.AddComponent<SafeController>();
@@ -126,6 +128,7 @@ TEST_F(FlowTest, GameComponentsSubscribeOnTheirFirstFrame) {
     EXPECT_EQ(GetRound().OnGameOver.Count(), 6u);
     EXPECT_EQ(GetRound().OnEndRound.Count(), 6u);  // the manager's SaveNewLevelIndex among them
     scene->DestroyNow(&o);
+    scene->DestroyNow(&handObject);
     EXPECT_EQ(GetRound().OnGameStart.Count(), 0u);
     EXPECT_EQ(GetRound().OnGameOver.Count(), 0u);
     EXPECT_EQ(GetRound().OnEndRound.Count(), 1u);

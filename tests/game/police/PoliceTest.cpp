@@ -43,6 +43,7 @@ protected:
         officer->showDistance = 5;
         officer->arestDistance = 1;
         Frame();  // first frames: the officer takes the hand; the manager starts a round
+        hand->ActivateHand(true);  // the hand hides itself at a round start until the thief's arm shows it
     }
     ~PoliceTest() override {
         scene.reset();
