@@ -125,7 +125,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     scene.SetStore(s.store.get());
 
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
-    SetRenderAssetRoot(s.assetsFolder);
+    SetAssetRoot(s.assetsFolder);
     s.scenePath = o.scene.empty() ? kDemoScene : o.scene;
     Result<std::shared_ptr<Template>> sceneTemplate = s.assets->LoadTemplate(s.scenePath);
     if (!sceneTemplate) return Prefixed("the scene: ", sceneTemplate.Error());

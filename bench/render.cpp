@@ -169,7 +169,7 @@ void Setup() {
     done = true;
     RegisterRenderTypes();
     RegisterUiTypes();
-    SetRenderAssetRoot(LOOTLINE_SOURCE_DIR "/assets");
+    SetAssetRoot(LOOTLINE_SOURCE_DIR "/assets");
 }
 
 void BM_DrawnLevelFrame(benchmark::State& state) {

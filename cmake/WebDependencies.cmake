@@ -55,3 +55,7 @@ if(LOOTLINE_TESTS)
   endforeach()
   include(GoogleTest)
 endif()
+
+# libc++ 13 has coroutines only as <experimental/coroutine> (engine/scene/Coroutine.h picks it);
+# clang 14 calls that deprecated, which is no news here.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -16,6 +16,7 @@
 #include "game/look/LevelViewItem.h"
 #include "game/look/LevelViewSettings.h"
 #include "game/loot/ArrowController.h"
+#include "game/loot/BumpEffect.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/JewelData.h"
@@ -69,6 +70,7 @@ void RegisterGameTypes() {
     r.Add<SafeController>();
     r.Add<JewelInSafePlace>();
     r.Add<JewelItem>();
+    r.Add<BumpEffect>();
     r.Add<JewelManager>();
     r.Add<HandJewelPlace>();
     r.Add<ArrowController>();

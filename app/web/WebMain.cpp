@@ -13,16 +13,8 @@
 #include <memory>
 #include <string>
 
-#if defined(LOOTLINE_WEB_ENGINE_ONLY)
-#include "app/Demo.h"
-#include "app/FrameDriver.h"
-#include "engine/anim/Register.h"
-#include "engine/render/Register.h"
-#include "engine/ui/Register.h"
-#else
 #include "app/FrameDriver.h"
 #include "app/Setup.h"
-#endif
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/web/LocalStore.h"
@@ -61,6 +53,8 @@ EM_JS(int, lootline_scene_parameter, (char* out, int capacity), {
 EM_JS(void, lootline_first_frame, (), {
     var t = performance.now();
     globalThis.lootlineFirstFrameMs = t;
+    var status = document.getElementById("status");
+    if (status) status.textContent = "";
     console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
 });
 
@@ -99,17 +93,6 @@ struct WebGame {
     int64_t frames = 0;
     bool quit = false;
 };
-
-#if defined(LOOTLINE_WEB_ENGINE_ONLY)
-// Without the collision world there is no game either: the engine's own scenes only.
-void RegisterAllTypes() {
-    RegisterAssetTypes();
-    RegisterAnimTypes();
-    RegisterRenderTypes();
-    RegisterUiTypes();
-    Registry::Get().Add<DemoSpinner>();
-}
-#endif
 
 WebGame* g_game = nullptr;
 char g_name[256];
@@ -166,7 +149,7 @@ int Start() {
     }
     log.Info("canvas: " + game->canvas->GlDescription());
     game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
-    SetRenderAssetRoot(kAssets);
+    SetAssetRoot(kAssets);
     game->renderer = std::make_unique<GlRenderer>(*game->context, RendererSettings{}, log);
     game->drawer = std::make_unique<SceneRenderer>(game->renderer.get());
 

@@ -1,11 +1,11 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "engine/assets/AssetRoot.h"
 #include "engine/scene/SceneObject.h"
 
 namespace lootline {
@@ -23,52 +23,13 @@ AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)) {
 
 void AssetDatabase::Clear() { cache_.clear(); }
 
-// Lexically clean, relative, inside the folder.
-static bool NormalisePath(const std::string& in, std::string& out, std::string& problem) {
-    if (in.empty()) {
-        problem = "a path relative to the assets folder (it is empty)";
-        return false;
-    }
-    if (in[0] == '/' || in.find('\\') != std::string::npos || in.find('\0') != std::string::npos ||
-        in.find(':') != std::string::npos) {
-        problem = "a relative path with '/' separators inside the assets folder ('" + in + "')";
-        return false;
-    }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= in.size()) {
-        size_t slash = in.find('/', start);
-        if (slash == std::string::npos) slash = in.size();
-        const std::string seg = in.substr(start, slash - start);
-        if (seg == "..") {
-            problem = "a path that stays inside the assets folder ('" + in + "' leaves it)";
-            return false;
-        }
-        if (!seg.empty() && seg != ".") parts.push_back(seg);
-        start = slash + 1;
-    }
-    if (parts.empty()) {
-        problem = "a path to a file ('" + in + "')";
-        return false;
-    }
-    out.clear();
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
-    return true;
-}
-
 bool AssetDatabase::ResolvePath(const std::string& relative, std::string& file, std::string& problem) const {
-    std::string clean;
-    if (!NormalisePath(relative, clean, problem)) return false;
-    file = root_ + "/" + clean;
-    // A symbolic link must not lead out of the folder either.
-    char rootReal[PATH_MAX], fileReal[PATH_MAX];
-    if (realpath(root_.c_str(), rootReal) && realpath(file.c_str(), fileReal)) {
-        const std::string r = std::string(rootReal) + "/";
-        if (std::string(fileReal).compare(0, r.size(), r) != 0) {
-            problem = "a file inside the assets folder ('" + relative + "' leads out of it)";
-            return false;
-        }
+    Result<std::string> found = AssetFile(root_, relative);
+    if (!found) {
+        problem = found.Error().expected;
+        return false;
     }
+    file = std::move(*found);
     return true;
 }
 
@@ -443,10 +404,12 @@ std::shared_ptr<void> LoadTemplateAsset(const Json& j, ReadContext& ctx) {
 
 Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, std::type_index type, const char* typeName,
                                                      ReadContext::AssetLoader fallback) {
-    std::string clean, problem;
-    if (!NormalisePath(path, clean, problem)) {
-        return Problem{path, "", problem};
+    Result<std::string> cleaned = CleanAssetPath(path);
+    if (!cleaned) {
+        return Problem{path, "", cleaned.Error().expected};
     }
+    const std::string clean = std::move(*cleaned);
+    std::string problem;
     const auto key = std::make_pair(clean, type);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     std::string file;

@@ -12,6 +12,12 @@ bool Log::WarnOnce(const std::string& key, const std::string& text) {
     return true;
 }
 
+bool Log::ErrorOnce(const std::string& key, const std::string& text) {
+    if (!once_.insert(key).second) return false;
+    Error(text);
+    return true;
+}
+
 void Log::Write(LogLevel level, const std::string& text) {
     if (level != LogLevel::Info) ++warnings_;
     if (recent_.size() >= 1000) recent_.erase(recent_.begin(), recent_.begin() + 500);

@@ -24,6 +24,8 @@ public:
     void Error(const std::string& text) { Write(LogLevel::Error, text); }
     // A warning written once per key for the life of this log; answers whether it was written.
     bool WarnOnce(const std::string& key, const std::string& text);
+    // The same for an error.
+    bool ErrorOnce(const std::string& key, const std::string& text);
     void Write(LogLevel level, const std::string& text);
 
     int AddSink(Sink sink);

@@ -54,13 +54,7 @@ std::shared_ptr<void> LoadMeshAsset(const Json& j, ReadContext& ctx) {
         }
         ctx.Pop();
         const std::string path = j["file"].get<std::string>();
-        std::string file, problem;
-        MeshLoad load;
-        if (RenderAssetFile(path, file, problem)) {
-            load = LoadMeshFile(file);
-        } else {
-            load.error = "mesh file " + problem;
-        }
+        MeshLoad load = LoadMeshFile(AssetRoot(), path);
         if (load.mesh) {
             load.mesh->name = path;
             return load.mesh;

@@ -1,8 +1,10 @@
 #include "engine/mesh/MeshFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 // tinygltf is compiled here and only here. Images are never decoded (materials are our own), and
 // the library is used without exceptions.
@@ -15,6 +17,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/assets/AssetRoot.h"
+
 namespace lootline {
 
 namespace {
@@ -22,6 +26,80 @@ namespace {
 bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
                const unsigned char*, int, void*) {
     return true;
+}
+
+// The loader reads every file through these callbacks: the mesh file itself, and the buffers it
+// names, which pass the asset path rule relative to the mesh file's folder (no "..", not
+// absolute, no link out of the assets folder) before anything is opened.
+struct FileGuard {
+    std::string root;      // the assets folder
+    std::string folder;    // the mesh file's folder, relative to the root ("" at the top)
+    std::string file;      // the mesh file
+    std::string baseDir;   // the folder the loader puts in front of a URI
+    std::set<std::string> allowed;
+    std::string refused;   // the first URI refused, and why
+
+    // The asset path of a URI relative to the mesh file, or the problem.
+    Result<std::string> AssetPathOf(const std::string& uri) const {
+        Result<std::string> clean = CleanAssetPath(uri);
+        if (!clean) return clean;
+        return folder.empty() ? *clean : folder + "/" + *clean;
+    }
+    Result<std::string> FileOf(const std::string& uri) const {
+        Result<std::string> path = AssetPathOf(uri);
+        if (!path) return path;
+        return AssetFile(root, *path);
+    }
+
+    static std::string Expand(const std::string& path, void*) { return path; }
+    static bool Exists(const std::string& path, void* user) {
+        FileGuard& g = *static_cast<FileGuard*>(user);
+        if (path == g.file || g.allowed.count(path)) return true;
+        const std::string prefix = g.baseDir + "/";
+        // The loader also looks for a URI in the working folder: never there.
+        if (path.compare(0, prefix.size(), prefix) != 0) return false;
+        const std::string uri = path.substr(prefix.size());
+        Result<std::string> found = g.FileOf(uri);
+        if (!found) {
+            if (g.refused.empty()) g.refused = "buffer '" + uri + "': expected " + found.Error().expected;
+            return false;
+        }
+        if (std::FILE* f = std::fopen(found->c_str(), "rb")) {
+            std::fclose(f);
+            g.allowed.insert(path);
+            return true;
+        }
+        return false;
+    }
+    static bool Read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
+        FileGuard& g = *static_cast<FileGuard*>(user);
+        if (path != g.file && !g.allowed.count(path)) {
+            if (err) *err = "not a file the mesh may read";
+            return false;
+        }
+        return tinygltf::ReadWholeFile(out, err, path, nullptr);
+    }
+    static bool Write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+        if (err) *err = "mesh files are never written";
+        return false;
+    }
+};
+
+bool IsDataUri(const std::string& uri) { return uri.compare(0, 5, "data:") == 0; }
+
+// %xx escapes as a URI spells them.
+std::string UriDecoded(const std::string& uri) {
+    std::string out;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+            out += static_cast<char>(std::stoi(uri.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += uri[i];
+        }
+    }
+    return out;
 }
 
 // Where an accessor's elements lie, after checking that every byte it names is inside its buffer.
@@ -175,6 +253,7 @@ struct Collector {
     std::vector<int> materialOrder;
     std::string error;
     int skippedPrimitives = 0;
+    std::set<int> visited;
 
     bool AddMesh(int meshIndex, const Mat4& world) {
         if (meshIndex < 0 || meshIndex >= static_cast<int>(model.meshes.size())) {
@@ -239,20 +318,32 @@ struct Collector {
         return true;
     }
 
-    bool AddNode(int nodeIndex, const Mat4& parent, int depth) {
-        if (nodeIndex < 0 || nodeIndex >= static_cast<int>(model.nodes.size())) {
-            error = "node " + std::to_string(nodeIndex) + " does not exist";
-            return false;
-        }
-        if (depth > 64) {
-            error = "the node hierarchy is deeper than 64 levels or loops";
-            return false;
-        }
-        const tinygltf::Node& node = model.nodes[static_cast<size_t>(nodeIndex)];
-        const Mat4 world = parent * NodeMatrix(node);
-        if (node.mesh >= 0 && !AddMesh(node.mesh, world)) return false;
-        for (int child : node.children) {
-            if (!AddNode(child, world, depth + 1)) return false;
+    // A node tree, depth first with children in order, without recursion (a file may nest
+    // thousands of levels). Nodes form trees: one met twice (a loop, or a node with two parents)
+    // is refused.
+    bool AddTree(int rootIndex, const Mat4& parent) {
+        struct Pending {
+            int node;
+            Mat4 parent;
+        };
+        std::vector<Pending> todo{{rootIndex, parent}};
+        while (!todo.empty()) {
+            const Pending p = todo.back();
+            todo.pop_back();
+            if (p.node < 0 || p.node >= static_cast<int>(model.nodes.size())) {
+                error = "node " + std::to_string(p.node) + " does not exist";
+                return false;
+            }
+            if (!visited.insert(p.node).second) {
+                error = "node " + std::to_string(p.node) + " is met twice: the node hierarchy loops or shares a node";
+                return false;
+            }
+            const tinygltf::Node& node = model.nodes[static_cast<size_t>(p.node)];
+            const Mat4 world = p.parent * NodeMatrix(node);
+            if (node.mesh >= 0 && !AddMesh(node.mesh, world)) return false;
+            for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) {
+                todo.push_back({*child, world});
+            }
         }
         return true;
     }
@@ -260,13 +351,25 @@ struct Collector {
 
 }  // namespace
 
-MeshLoad LoadMeshFile(const std::string& path) {
+MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath) {
     MeshLoad out;
+    FileGuard guard;
+    guard.root = root;
+    std::string path = assetPath;
     auto fail = [&](const std::string& why) {
         out.mesh.reset();
         out.error = "mesh file " + path + ": " + why;
         return out;
     };
+    Result<std::string> clean = CleanAssetPath(assetPath);
+    Result<std::string> file = AssetFile(root, assetPath);
+    if (!file) return fail("expected " + file.Error().expected);
+    path = *file;
+    const size_t cut = clean->find_last_of('/');
+    guard.folder = cut == std::string::npos ? "" : clean->substr(0, cut);
+    guard.file = path;
+    guard.baseDir = path.substr(0, path.find_last_of('/'));
+
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
     if (!binary && !text) return fail("not a .gltf or .glb file");
@@ -277,23 +380,35 @@ MeshLoad LoadMeshFile(const std::string& path) {
     }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
+    loader.SetFsCallbacks({&FileGuard::Exists, &FileGuard::Expand, &FileGuard::Read, &FileGuard::Write, &guard});
     tinygltf::Model model;
     std::string err, warn;
     const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                            : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    if (!guard.refused.empty()) return fail(guard.refused);
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
         return fail(err.empty() ? "cannot be read as glTF" : err);
     }
+    // Images are never read (materials are the game's own), but a file naming one outside the
+    // folder is refused all the same.
+    for (size_t i = 0; i < model.images.size(); ++i) {
+        const std::string& uri = model.images[i].uri;
+        if (uri.empty() || IsDataUri(uri)) continue;
+        const std::string decoded = UriDecoded(uri);
+        if (Result<std::string> found = guard.FileOf(decoded); !found) {
+            return fail("image '" + decoded + "': expected " + found.Error().expected);
+        }
+    }
 
-    Collector c{model, {}, {}, {}, 0};
+    Collector c{model, {}, {}, {}, 0, {}};
     // x mirrored: glTF's right-handed axes to ours.
     const Mat4 mirror = glm::scale(Mat4(1.0f), Vec3{-1, 1, 1});
     if (!model.scenes.empty()) {
         const int sceneIndex = model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size())
                                    ? model.defaultScene : 0;
-        for (int root : model.scenes[static_cast<size_t>(sceneIndex)].nodes) {
-            if (!c.AddNode(root, mirror, 0)) return fail(c.error);
+        for (int top : model.scenes[static_cast<size_t>(sceneIndex)].nodes) {
+            if (!c.AddTree(top, mirror)) return fail(c.error);
         }
     } else {
         for (size_t m = 0; m < model.meshes.size(); ++m) {
@@ -305,8 +420,7 @@ MeshLoad LoadMeshFile(const std::string& path) {
     auto mesh = std::make_shared<Mesh>();
     for (int material : c.materialOrder) mesh->Append(c.byMaterial[material]);
     if (mesh->subMeshes.size() == 1) mesh->subMeshes.clear();
-    const size_t slash = path.find_last_of('/');
-    mesh->name = slash == std::string::npos ? path : path.substr(slash + 1);
+    mesh->name = path.substr(path.find_last_of('/') + 1);
     out.mesh = std::move(mesh);
     return out;
 }

@@ -6,6 +6,11 @@
 // glTF is right-handed (+x left of an asset facing +z); the loader mirrors x so that the asset
 // faces +z with +x to its right, as everything else in the game does. Textures and animations in
 // the file are ignored: materials are authored in the game's own data.
+//
+// The file's own path and every buffer and image URI in it follow the asset path rule
+// (engine/assets/AssetRoot.h), a URI taken relative to the mesh file's folder: "../x.bin", an
+// absolute path or a link out of the assets folder make the file fail to load before anything
+// outside is opened. Data URIs ("data:application/octet-stream;base64,...") are read as they are.
 #pragma once
 
 #include <memory>
@@ -20,6 +25,7 @@ struct MeshLoad {
     std::string error;           // empty on success; else names the file and what is wrong
 };
 
-MeshLoad LoadMeshFile(const std::string& path);
+// `assetPath` is relative to `root`, the assets folder. The error names the file.
+MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath);
 
 }  // namespace lootline

@@ -10,6 +10,8 @@
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
+#include "engine/assets/AssetRoot.h"
+
 namespace lootline {
 
 namespace {
@@ -100,11 +102,22 @@ std::shared_ptr<const Font> Font::Load(const std::string& path, Log& log) {
         font = Bake(data, path, &error);
     }
     if (!font) {
-        log.Error("font " + path + ": " + error + "; using the built-in font");
+        log.ErrorOnce("font:" + path, "font " + path + ": " + error + "; using the built-in font");
         return BuiltIn();
     }
     loaded[path] = font;
     return font;
+}
+
+std::shared_ptr<const Font> Font::ForAsset(const std::string& assetPath, Log& log) {
+    if (assetPath.empty()) return Load(kDefaultPath, log);
+    Result<std::string> file = AssetFile(assetPath);
+    if (!file) {
+        log.ErrorOnce("font:" + assetPath,
+                      "font " + assetPath + ": expected " + file.Error().expected + "; using the built-in font");
+        return BuiltIn();
+    }
+    return Load(*file, log);
 }
 
 std::shared_ptr<Font> Font::Bake(const std::vector<uint8_t>& ttf, const std::string& source,

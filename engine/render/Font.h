@@ -33,9 +33,14 @@ public:
     // The font the game uses unless told otherwise (Debian's fonts-dejavu-core).
     static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-    // Loads and bakes a TrueType file. A file that is missing or is no font is reported on `log`,
-    // naming the file, and the built-in font is answered instead. Loads of one path are shared.
+    // Loads and bakes a TrueType file. A file that is missing or is no font is reported on `log`
+    // (once per file on each log), naming the file, and the built-in font is answered instead.
+    // Loads of one path are shared.
     static std::shared_ptr<const Font> Load(const std::string& path, Log& log);
+    // The font an authored `font` field names: empty for the default font (kDefaultPath), else
+    // an asset path under the asset path rule (engine/assets/AssetRoot.h). Faults are reported as
+    // Load reports them, once per font on each log.
+    static std::shared_ptr<const Font> ForAsset(const std::string& assetPath, Log& log);
     // A blocky ASCII font compiled into the game, always available.
     static std::shared_ptr<const Font> BuiltIn();
 

@@ -1,7 +1,6 @@
 #include "engine/render/Text3D.h"
 
 #include "engine/core/Log.h"
-#include "engine/assets/AssetRoot.h"
 
 namespace lootline {
 
@@ -20,17 +19,7 @@ const std::shared_ptr<const Font>& Text3D::LoadedFont() const {
     loadedName_ = font;
     static Log quiet;  // outside a scene (templates) nobody reads the message
     Log& log = HasScene() ? GetLog() : quiet;
-    if (font.empty()) {
-        loaded_ = Font::Load(Font::kDefaultPath, log);
-    } else {
-        std::string file, problem;
-        if (RenderAssetFile(font, file, problem)) {
-            loaded_ = Font::Load(file, log);
-        } else {
-            log.Error("font " + problem + "; using the built-in font");
-            loaded_ = Font::BuiltIn();
-        }
-    }
+    loaded_ = Font::ForAsset(font, log);
     return loaded_;
 }
 

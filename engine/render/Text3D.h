@@ -32,10 +32,13 @@ public:
     void SetText(const std::string& value) { text = value; }
     const std::string& Text() const { return text; }
 
-    // The font to draw with (loaded on first use).
+    // The font to draw with, loaded when the component starts (so that a run that draws nothing
+    // still reports a font that does not load) or on first use after `font` changed.
     const std::shared_ptr<const Font>& LoadedFont() const;
     // The glyph quads in the object's own units, placed by alignment and anchor around the origin.
     void Layout(std::vector<GlyphQuad>& out) const;
+
+    void OnStart() override { LoadedFont(); }
 
 private:
     mutable std::shared_ptr<const Font> loaded_;

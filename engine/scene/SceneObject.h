@@ -97,14 +97,22 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Template;
+    // Hierarchy order (depth first, children in order), without recursion: a tree may nest
+    // thousands of levels.
     template <class T>
-    static void Collect(const SceneObject& o, bool includeInactive, std::vector<T*>& out) {
-        if (!includeInactive && !o.activeInHierarchy_ && !o.IsPrototype()) return;
-        if (!includeInactive && o.IsPrototype() && !o.activeSelf_) return;
-        for (const auto& c : o.components_)
-            if (!c->dead_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        for (const Transform* child : o.transform_.Children()) Collect<T>(child->Owner(), includeInactive, out);
+    static void Collect(const SceneObject& top, bool includeInactive, std::vector<T*>& out) {
+        std::vector<const SceneObject*> todo{&top};
+        while (!todo.empty()) {
+            const SceneObject& o = *todo.back();
+            todo.pop_back();
+            if (!includeInactive && !o.activeInHierarchy_ && !o.IsPrototype()) continue;
+            if (!includeInactive && o.IsPrototype() && !o.activeSelf_) continue;
+            for (const auto& c : o.components_)
+                if (!c->dead_)
+                    if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            const std::vector<Transform*>& children = o.transform_.Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) todo.push_back(&(*it)->Owner());
+        }
     }
     void Attach(std::unique_ptr<Component> c, const TypeInfo* type);
     // Takes over `src`'s id, layer, active flag, local placement and copies of its components

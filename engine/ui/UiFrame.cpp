@@ -1,38 +1,22 @@
 #include "engine/ui/UiFrame.h"
 
-#include "engine/assets/AssetRoot.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 
 namespace lootline {
 
-namespace {
-
-std::shared_ptr<const Font> UiFont(const std::string& asset, Log& log) {
-    if (asset.empty()) return Font::Load(Font::kDefaultPath, log);
-    std::string file, problem;
-    if (!RenderAssetFile(asset, file, problem)) {
-        log.WarnOnce("font:" + asset, "font " + problem + "; using the built-in font");
-        return Font::BuiltIn();
-    }
-    return Font::Load(file, log);
-}
-
-}  // namespace
-
-void BuildUiFrame(Scene& scene, ScreenFrame& frame) {
+void BuildUiFrame(const Scene& scene, ScreenFrame& frame) {
     frame.Clear();
     std::vector<UiDrawItem> items;
     CollectUiDrawList(scene, items);
-    Log& log = scene.GetLog();
     std::vector<GlyphQuad> glyphs;
     for (const UiDrawItem& item : items) {
         if (item.image != nullptr) {
             frame.BatchFor(item.image->texture, nullptr)
                 .quads.push_back({item.rect.min, item.rect.max, {0, 1}, {1, 0}, item.image->color});
         } else if (item.text != nullptr && !item.text->text.empty()) {
-            std::shared_ptr<const Font> font = UiFont(item.text->font, log);
+            const std::shared_ptr<const Font>& font = item.text->LoadedFont();
             glyphs.clear();
             item.text->LayoutIn(*font, item.rect, item.scale, glyphs);
             ScreenBatch& b = frame.BatchFor({}, font);

@@ -9,6 +9,6 @@
 namespace lootline {
 
 // `frame` is cleared first; its memory is reused.
-void BuildUiFrame(Scene& scene, ScreenFrame& frame);
+void BuildUiFrame(const Scene& scene, ScreenFrame& frame);
 
 }  // namespace lootline

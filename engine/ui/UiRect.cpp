@@ -27,21 +27,20 @@ PixelRect UiRect::Place(const PixelRect& parent) const {
 namespace {
 
 // The rectangle an object's children are placed in: the canvas, the object's own rectangle, or
-// (for a plain group) its parent's. False when there is no canvas above.
+// (for a plain group) its parent's. False when there is no canvas above. Walks up to the canvas
+// and back down without recursion: a UI tree may nest thousands of levels.
 bool InnerRect(const SceneObject& o, PixelRect& rect, const Canvas*& canvas) {
-    if (const Canvas* c = o.GetComponent<Canvas>()) {
-        canvas = c;
-        rect = {Vec2(0), c->Size()};
-        return true;
+    std::vector<const SceneObject*> path;  // from `o` up to, not including, the canvas's object
+    const SceneObject* at = &o;
+    while (!(canvas = at->GetComponent<Canvas>())) {
+        path.push_back(at);
+        const Transform* parent = at->Xform().Parent();
+        if (!parent) return false;
+        at = &parent->Owner();
     }
-    const Transform* parent = o.Xform().Parent();
-    if (!parent) return false;
-    PixelRect outer;
-    if (!InnerRect(parent->Owner(), outer, canvas)) return false;
-    if (const UiRect* r = o.GetComponent<UiRect>()) {
-        rect = r->Place(outer);
-    } else {
-        rect = outer;
+    rect = {Vec2(0), canvas->Size()};
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        if (const UiRect* r = (*it)->GetComponent<UiRect>()) rect = r->Place(rect);
     }
     return true;
 }

@@ -13,15 +13,28 @@ namespace {
 
 using Visit = std::function<void(SceneObject&, const PixelRect&, float)>;
 
-void WalkBelow(SceneObject& o, const PixelRect& canvasRect, float scale, const Visit& visit) {
-    for (Transform* child : o.Xform().Children()) {
-        SceneObject& c = child->Owner();
+// Depth first, children in order, without recursion: a UI tree may nest thousands of levels.
+void WalkBelow(SceneObject& root, const PixelRect& canvasRect, float scale, const Visit& visit) {
+    struct Pending {
+        SceneObject* object;
+        PixelRect outer;  // the rectangle it is placed in
+    };
+    std::vector<Pending> todo;
+    auto pushChildren = [&todo](const SceneObject& o, const PixelRect& inner) {
+        const std::vector<Transform*>& children = o.Xform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) todo.push_back({&(*it)->Owner(), inner});
+    };
+    pushChildren(root, canvasRect);
+    while (!todo.empty()) {
+        const Pending p = todo.back();
+        todo.pop_back();
+        SceneObject& c = *p.object;
         // A nested canvas is a root of its own.
         if (!c.ActiveInHierarchy() || c.GetComponent<Canvas>()) continue;
         const UiRect* rect = c.GetComponent<UiRect>();
-        const PixelRect inner = rect ? rect->Place(canvasRect) : canvasRect;
+        const PixelRect inner = rect ? rect->Place(p.outer) : p.outer;
         if (rect) visit(c, inner.Scaled(scale), scale);
-        WalkBelow(c, inner, scale, visit);
+        pushChildren(c, inner);
     }
 }
 

@@ -50,4 +50,12 @@ void UiText::LayoutIn(const Font& f, const PixelRect& screenRect, float scale, s
 
 UiRect* UiText::Rect() const { return Owner().GetComponent<UiRect>(); }
 
+const std::shared_ptr<const Font>& UiText::LoadedFont() const {
+    if (loaded_ && loadedName_ == font) return loaded_;
+    loadedName_ = font;
+    static Log quiet;  // outside a scene (templates) nobody reads the message
+    loaded_ = Font::ForAsset(font, HasScene() ? GetLog() : quiet);
+    return loaded_;
+}
+
 }  // namespace lootline

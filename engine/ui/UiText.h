@@ -22,7 +22,7 @@ class UiText : public Component {
 public:
     std::string text;
     // Asset path of a TrueType file; empty for the default font (Font::kDefaultPath). A font that
-    // does not load is drawn with the built-in font.
+    // does not load is reported (once per font) and drawn with the built-in font.
     std::string font;
     float fontSize = 48;  // canvas px per em, > 0; scaled with the canvas like everything else
     HorizontalAlign horizontalAlign = HorizontalAlign::Center;
@@ -38,6 +38,15 @@ public:
     void LayoutIn(const Font& f, const PixelRect& screenRect, float scale, std::vector<GlyphQuad>& out) const;
 
     UiRect* Rect() const;
+
+    // The font to draw with, loaded when the component starts (so that a run that draws nothing
+    // still reports a font that does not load) or on first use after `font` changed.
+    const std::shared_ptr<const Font>& LoadedFont() const;
+    void OnStart() override { LoadedFont(); }
+
+private:
+    mutable std::shared_ptr<const Font> loaded_;
+    mutable std::string loadedName_;
 };
 
 }  // namespace lootline

@@ -3,8 +3,8 @@
 // and asks the hand for the slot it flies to. The hand lives above the loot, so it implements this
 // and registers itself with its scene; the loot never includes the hand.
 //
-// One hand per scene. A hand registers when created and leaves when destroyed; `Of` answers none
-// without one (a destroyed hand counts as none).
+// One hand per round (a singleton of the scene's round). A hand registers when created and leaves
+// when destroyed; `Of` answers none without one (a destroyed hand counts as none).
 #pragma once
 
 #include "engine/core/Math.h"

@@ -120,7 +120,7 @@ test("after one visit the service worker starts the game offline", async () => {
       // The copy is complete once every file of the game is cached.
       for (let i = 0; i < 100; ++i) {
         const cache = await caches.open("lootline-v1");
-        if ((await cache.keys()).length >= 7) return;
+        if ((await cache.keys()).length >= 10) return;
         await new Promise((r) => setTimeout(r, 50));
       }
       throw new Error("the game's files were not cached");

@@ -2,7 +2,8 @@
 // connection). Online, every file comes fresh from the server and the copy is refreshed; offline,
 // the copy answers.
 const CACHE = "lootline-v1";
-const FILES = ["./", "index.html", "lootline.js", "lootline.wasm", "lootline.data", "manifest.webmanifest", "icon.svg"];
+const FILES = ["./", "index.html", "lootline.js", "lootline.wasm", "lootline.data", "manifest.webmanifest", "icon.svg",
+               "nav/core.mjs", "nav/recast-navigation.wasm.js", "nav/recast-navigation.wasm.wasm"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -6,6 +6,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include "engine/nav/NavMesh.h"
+#include "engine/nav/internal/NavBakeInput.h"
 
 namespace lootline {
 
@@ -27,8 +28,5 @@ struct NavMesh::Impl {
     // Nearest within `maxDistance`, widening the search only as far as needed.
     dtPolyRef NearestWithin(const float* point, float maxDistance, float* nearest) const;
 };
-
-// The one polygon flag we bake: walkable. The default query filter needs a non-zero flag.
-inline constexpr unsigned short kWalkableFlag = 1;
 
 }  // namespace lootline

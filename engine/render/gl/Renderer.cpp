@@ -203,7 +203,7 @@ GlRenderer::~GlRenderer() {
 void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::vector<std::string>& defines,
                               bool instanced) {
     const std::string folder =
-        settings_.shaderFolder.empty() ? RenderAssetRoot() + "/render/shaders" : settings_.shaderFolder;
+        settings_.shaderFolder.empty() ? AssetRoot() + "/render/shaders" : settings_.shaderFolder;
     const std::string path = folder + "/" + file;
     std::string source, error;
     std::string variant;
@@ -340,12 +340,11 @@ GLuint GlRenderer::Texture(const std::string& assetPath) {
     if (assetPath.empty()) return whiteTexture_;
     if (auto it = textures_.find(assetPath); it != textures_.end()) return it->second;
     GLuint id = missingTexture_;
-    const bool escapes = assetPath.front() == '/' || assetPath.find("..") != std::string::npos;
-    if (escapes) {
-        log_.Error("texture " + assetPath + ": not a path inside the assets folder; drawn as a magenta checker");
+    const std::string& root = settings_.assetRoot.empty() ? AssetRoot() : settings_.assetRoot;
+    if (Result<std::string> file = AssetFile(root, assetPath); !file) {
+        log_.Error("texture " + assetPath + ": expected " + file.Error().expected + "; drawn as a magenta checker");
     } else {
-        const std::string& root = settings_.assetRoot.empty() ? RenderAssetRoot() : settings_.assetRoot;
-        const ImageLoad load = LoadImageFile(root + "/" + assetPath);
+        const ImageLoad load = LoadImageFile(*file);
         if (!load.error.empty()) {
             log_.Error("texture " + load.error + "; drawn as a magenta checker");
         } else {

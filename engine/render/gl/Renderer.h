@@ -30,9 +30,9 @@
 namespace lootline {
 
 struct RendererSettings {
-    // Holds lit.glsl, line.glsl and sprite.glsl; empty: render/shaders in RenderAssetRoot().
+    // Holds lit.glsl, line.glsl and sprite.glsl; empty: render/shaders in AssetRoot().
     std::string shaderFolder;
-    // Material and UI textures are named relative to it; empty: RenderAssetRoot().
+    // Material and UI textures are named relative to it; empty: AssetRoot().
     std::string assetRoot;
     bool offscreen = false;    // draw into the renderer's own framebuffer (no window)
 };

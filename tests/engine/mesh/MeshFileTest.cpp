@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Json.h"
 #include "tests/engine/render/TempDir.h"
@@ -91,13 +93,18 @@ std::string AsBinary(const Gltf& g) {
     return out;
 }
 
+// Loads a file the test wrote into `dir`, the assets folder of the load.
+MeshLoad Load(const TempDir& dir, const std::string& file) {
+    return LoadMeshFile(dir.Path(), file.substr(dir.Path().size() + 1));
+}
+
 TEST(MeshFile, LoadsEveryPrimitiveWithNodeTransformsOneSubMeshPerMaterial) {
     TempDir dir;
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "glb" : "gltf");
         const std::string path = binary ? dir.Write("quad.glb", AsBinary(QuadFile()))
                                         : dir.Write("quad.gltf", AsText(QuadFile()));
-        const MeshLoad load = LoadMeshFile(path);
+        const MeshLoad load = Load(dir, path);
         ASSERT_EQ(load.error, "");
         const Mesh& m = *load.mesh;
         EXPECT_EQ(m.Problem(), "");
@@ -154,6 +161,16 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
          "no triangles"},
         {"a node loop", spoiled("loop.gltf", [](Gltf& g) { g.json["nodes"][1]["children"] = Json::array({0}); }),
          "loops"},
+        // Forty levels of two children each naming the same node: visited as a tree, 2^40 nodes.
+        {"a shared node",
+         spoiled("shared.gltf",
+                 [](Gltf& g) {
+                     Json nodes = Json::array();
+                     for (int i = 0; i < 40; ++i) nodes.push_back({{"children", {i + 1, i + 1}}});
+                     nodes.push_back({{"mesh", 0}});
+                     g.json["nodes"] = nodes;
+                 }),
+         "shares a node"},
         {"a node naming no mesh", spoiled("nomesh.gltf", [](Gltf& g) { g.json["nodes"][1]["mesh"] = 9; }),
          "does not exist"},
         {"positions as a pair", spoiled("vec2.gltf", [](Gltf& g) { g.json["accessors"][0]["type"] = "VEC2"; }),
@@ -162,10 +179,84 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = c.write();
-        const MeshLoad load = LoadMeshFile(path);
+        const MeshLoad load = Load(dir, path);
         EXPECT_FALSE(load.mesh);
         EXPECT_NE(load.error.find(path), std::string::npos) << load.error;
         EXPECT_NE(load.error.find(c.expected), std::string::npos) << load.error;
+    }
+}
+
+TEST(MeshFile, AThousandsDeepNodeChainLoadsWithEveryTransform) {
+    TempDir dir;
+    Gltf g = QuadFile();
+    Json nodes = Json::array();
+    for (int i = 0; i < 5000; ++i) nodes.push_back({{"translation", {0, 0.001, 0}}, {"children", {i + 1}}});
+    nodes.push_back({{"mesh", 0}});
+    g.json["nodes"] = nodes;
+    const MeshLoad load = Load(dir, dir.Write("deep.gltf", AsText(g)));
+    ASSERT_EQ(load.error, "");
+    EXPECT_NEAR(load.mesh->bounds.min.y, 5, 1e-2f);
+}
+
+// Buffers and images a mesh file names follow the asset path rule, relative to the mesh file's
+// folder; what lies outside the assets folder is never opened (not even to say how big it is).
+TEST(MeshFile, BuffersAndImagesOutsideTheAssetsFolderAreRefused) {
+    TempDir dir;
+    const std::string assets = dir.File("assets");
+    std::filesystem::create_directories(assets + "/meshes");
+    const Gltf quad = QuadFile();
+    const std::string outside = dir.Write("outside.bin", quad.buffer);
+    dir.Write("assets/meshes/quad.bin", quad.buffer);
+    std::filesystem::create_symlink(outside, assets + "/meshes/link.bin");
+
+    auto write = [&](const std::string& name, const char* key, const std::string& uri) {
+        Gltf g = QuadFile();
+        g.json["buffers"][0]["uri"] = "quad.bin";
+        if (std::string(key) == "image") {
+            g.json["images"] = Json::array({{{"uri", uri}}});
+        } else {
+            g.json["buffers"][0]["uri"] = uri;
+        }
+        std::ofstream(assets + "/meshes/" + name) << g.json.dump();
+        return LoadMeshFile(assets, "meshes/" + name);
+    };
+    struct Case {
+        const char* what;
+        const char* key;
+        std::string uri;
+        const char* expected;  // in the error; empty: the file loads
+    };
+    const std::vector<Case> cases = {
+        {"a buffer beside the file", "buffer", "quad.bin", ""},
+        {"a buffer in a data URI", "buffer", "data:application/octet-stream;base64," + Base64(quad.buffer), ""},
+        {"a buffer up and out", "buffer", "../../outside.bin", "leaves it"},
+        {"a buffer up and back in", "buffer", "../meshes/quad.bin", "leaves it"},
+        {"a buffer up and out, escaped", "buffer", "%2e%2e/%2e%2e/outside.bin", "leaves it"},
+        {"a buffer by absolute path", "buffer", outside, "relative path"},
+        {"a buffer through a link out", "buffer", "link.bin", "leads out"},
+        {"an image up and out", "image", "../../outside.png", "leaves it"},
+        {"an image by absolute path", "image", "/etc/hostname", "relative path"},
+        {"an image in a data URI", "image", "data:image/png;base64,AAAA", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeshLoad load = write("m.gltf", c.key, c.uri);
+        if (*c.expected == '\0') {
+            EXPECT_EQ(load.error, "");
+            EXPECT_TRUE(load.mesh);
+            continue;
+        }
+        EXPECT_FALSE(load.mesh);
+        EXPECT_NE(load.error.find("meshes/m.gltf"), std::string::npos) << load.error;
+        EXPECT_NE(load.error.find(c.expected), std::string::npos) << load.error;
+        EXPECT_EQ(load.error.find("size"), std::string::npos) << load.error;
+    }
+    // The mesh file's own path follows the rule too.
+    for (const char* path : {"../outside.gltf", "/etc/hostname.gltf", ""}) {
+        SCOPED_TRACE(path);
+        const MeshLoad load = LoadMeshFile(assets, path);
+        EXPECT_FALSE(load.mesh);
+        EXPECT_NE(load.error.find("expected"), std::string::npos) << load.error;
     }
 }
 

@@ -21,10 +21,10 @@ protected:
     RenderComponents() : db(dir.Path()) {
         RegisterAssetTypes();
         RegisterRenderTypes();
-        SetRenderAssetRoot(dir.Path());
+        SetAssetRoot(dir.Path());
         scene.Input().SetScreenSize(540, 960);
     }
-    ~RenderComponents() override { SetRenderAssetRoot(LOOTLINE_SOURCE_DIR "/assets"); }
+    ~RenderComponents() override { SetAssetRoot(LOOTLINE_SOURCE_DIR "/assets"); }
 
     // Spawns the objects of a scene file; fails the test on a load error.
     void Load(const std::string& objects) {

@@ -20,7 +20,7 @@ protected:
         RegisterAssetTypes();
         RegisterRenderTypes();
         RegisterUiTypes();
-        SetRenderAssetRoot(LOOTLINE_SOURCE_DIR "/assets");
+        SetAssetRoot(LOOTLINE_SOURCE_DIR "/assets");
         scene.Input().SetScreenSize(kWidth, kHeight);
     }
     void SetUp() override {

@@ -1,5 +1,8 @@
 // The canvas scales with the screen; rectangles are placed by anchors, pivot, position and size.
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
 
 #include "engine/ui/UiSystem.h"
 #include "tests/engine/ui/UiFixture.h"
@@ -229,6 +232,52 @@ TEST_F(UiLayout, TextIsPlacedInsideItsRectangleByItsAlignment) {
             EXPECT_EQ(quads[i].uvMin, em[i].uvMin);
         }
     }
+}
+
+// Runs `work` on a thread with a small stack (256 KB): a walk that took a stack frame per level
+// of a deep tree would not fit in it.
+void OnSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// Laying out, drawing and hit testing walk the tree without recursion: a chain of thousands of
+// nested rectangles, each a little inside its parent, is placed all the way down.
+TEST_F(UiLayout, AThousandsDeepTreeIsLaidOutDrawnAndHit) {
+    const int depth = 5000;
+    SceneObject* at = &canvas;
+    for (int i = 0; i < depth; ++i) {
+        SceneObject& o = scene.CreateObject("level", &at->Xform());
+        UiRect& r = o.AddComponent<UiRect>();
+        r.anchorMin = Vec2(0);
+        r.anchorMax = Vec2(1);
+        r.size = Vec2(-0.2f);  // 0.1 px in on every side
+        at = &o;
+    }
+    UiImage& image = at->AddComponent<UiImage>();
+    PixelRect deepest;
+    std::vector<UiDrawItem> items;
+    SceneObject* hit = nullptr;
+    OnSmallStack([&] {
+        deepest = at->GetComponent<UiRect>()->ScreenRect();
+        CollectUiDrawList(scene, items);
+        hit = scene.Service<UiSystem>().HitTest({540, 960});
+    });
+    const float inset = 0.1f * depth;
+    EXPECT_NEAR(deepest.min.x, inset, 1);
+    EXPECT_NEAR(deepest.max.y, 1920 - inset, 1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].image, &image);
+    EXPECT_EQ(hit, at);
 }
 
 }  // namespace

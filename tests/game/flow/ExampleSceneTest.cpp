@@ -5,7 +5,11 @@
 #include <cstdlib>
 
 #include "FlowFixture.h"
+#include "engine/anim/Register.h"
 #include "engine/assets/Assets.h"
+#include "engine/glue/Register.h"
+#include "engine/nav/Register.h"
+#include "engine/physics/Register.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Register.h"
 #include "engine/render/SceneLighting.h"
@@ -25,9 +29,13 @@ class ExampleScene : public FlowTest {
 protected:
     ExampleScene() {
         RegisterAssetTypes();
+        RegisterPhysicsTypes();
+        RegisterNavTypes();
+        RegisterAnimTypes();
         RegisterRenderTypes();
         RegisterUiTypes();
         RegisterGameTypes();
+        RegisterEngineGlue();
         const char* assets = std::getenv("LOOTLINE_ASSETS");
         db = std::make_unique<AssetDatabase>(assets ? assets : LOOTLINE_SOURCE_DIR "/assets");
         LoadError error;

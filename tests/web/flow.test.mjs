@@ -1,0 +1,84 @@
+// The game-flow scene in headless Chromium: it starts at the stored level, the level index lives
+// in localStorage under "LevelIndex" across reloads, and a bad stored value starts at level 1
+// with one warning on the console.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import * as b from "./browser.mjs";
+
+let server, url, browser;
+before(async () => {
+  ({ server, url } = await b.startServer());
+  browser = await b.launch();
+});
+after(async () => {
+  await browser?.close();
+  if (server) await b.stopServer(server);
+});
+
+// Loads (or reloads) the game and waits for its first round to show the start screen.
+async function startGame(page, reload = false) {
+  if (reload) await page.reload();
+  else await page.goto(url);
+  await b.waitForFrames(page);
+  await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
+  const lines = await b.traceLines(page);
+  return {
+    level: lines.find((l) => l.event === "level"),
+    text: lines.find((l) => l.event === "levelText"),
+    start: lines.find((l) => l.event === "start"),
+  };
+}
+
+const problems = (messages) => messages.filter((m) => ["error", "pageerror", "warning"].includes(m.type));
+
+test("the game-flow scene starts its first round at level 1 without console problems", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    const round = await startGame(page);
+    assert.equal(round.start.scene, "flow/main.json");
+    assert.equal(round.level.levelIndex, 0);
+    assert.equal(round.text.text, "Level: 1");
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the level index in localStorage is read at start and kept across reloads", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    await startGame(page);
+    await page.evaluate(() => localStorage.setItem("LevelIndex", "1"));
+    for (let i = 0; i < 2; ++i) {
+      const round = await startGame(page, true);
+      assert.equal(round.level.levelIndex, 1);
+      assert.equal(round.text.text, "Level: 2");
+      assert.equal(await page.evaluate(() => localStorage.getItem("LevelIndex")), "1");
+    }
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a bad stored level index starts at level 1 with one warning", async () => {
+  for (const bad of ["garbage", "1.5", "99999999999", ""]) {
+    const context = await browser.newContext(b.PHONE);
+    try {
+      const { page, messages } = await b.openPage(context);
+      await startGame(page);
+      await page.evaluate((v) => localStorage.setItem("LevelIndex", v), bad);
+      messages.length = 0;
+      const round = await startGame(page, true);
+      assert.equal(round.level.levelIndex, 0, `stored ${JSON.stringify(bad)}`);
+      const warnings = messages.filter((m) => m.type === "warning");
+      assert.equal(warnings.length, 1, `stored ${JSON.stringify(bad)}: ${JSON.stringify(messages)}`);
+      assert.match(warnings[0].text, /LevelIndex.*localStorage.*default/);
+      assert.deepEqual(messages.filter((m) => m.type === "error" || m.type === "pageerror"), []);
+    } finally {
+      await context.close();
+    }
+  }
+});

@@ -1,0 +1,394 @@
+#include "tools/lootline-author/Author.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/Register.h"
+#include "engine/assets/Assets.h"
+#include "engine/glue/Register.h"
+#include "engine/nav/Register.h"
+#include "engine/physics/Register.h"
+#include "engine/render/Register.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Register.h"
+#include "game/Register.h"
+#include "game/flow/Manager.h"
+#include "game/playfield/ObstructionController.h"
+#include "game/playfield/ObstructionGenerator.h"
+#include "game/playfield/WallController.h"
+#include "game/round/Round.h"
+
+namespace lootline {
+
+namespace {
+
+using Ordered = nlohmann::ordered_json;
+
+void RegisterTypesOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterAssetTypes();
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterGameTypes();
+    RegisterEngineGlue();
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// ---- where the root's children lie in the text ----
+
+// Just enough of a JSON reader to find value spans; the text has been parsed once already, so it
+// is well formed.
+struct Spans {
+    const std::string& s;
+    size_t i = 0;
+
+    void Ws() {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\n' || s[i] == '\r' || s[i] == '\t')) ++i;
+    }
+    void String() {
+        ++i;  // the opening quote
+        while (i < s.size() && s[i] != '"') i += s[i] == '\\' ? 2 : 1;
+        ++i;
+    }
+    void Value() {
+        Ws();
+        if (i >= s.size()) return;
+        const char c = s[i];
+        if (c == '"') {
+            String();
+        } else if (c == '{' || c == '[') {
+            const char close = c == '{' ? '}' : ']';
+            ++i;
+            Ws();
+            if (i < s.size() && s[i] == close) {
+                ++i;
+                return;
+            }
+            for (;;) {
+                if (close == '}') {
+                    Ws();
+                    String();
+                    Ws();
+                    ++i;  // ':'
+                }
+                Value();
+                Ws();
+                if (i >= s.size()) return;
+                if (s[i++] == close) return;  // else ','
+            }
+        } else {
+            while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']' && s[i] != ' ' && s[i] != '\n') ++i;
+        }
+    }
+};
+
+struct ChildrenSpan {
+    bool found = false;
+    size_t open = 0, close = 0;                       // the '[' and the ']'
+    std::vector<std::pair<size_t, size_t>> elements;  // [begin, end) of each entry
+};
+
+ChildrenSpan FindRootChildren(const std::string& text) {
+    ChildrenSpan out;
+    Spans p{text};
+    p.Ws();
+    if (p.i >= text.size() || text[p.i] != '{') return out;
+    ++p.i;
+    for (;;) {
+        p.Ws();
+        if (p.i >= text.size() || text[p.i] == '}') return out;
+        const size_t keyBegin = p.i;
+        p.String();
+        const std::string key = text.substr(keyBegin + 1, p.i - keyBegin - 2);
+        p.Ws();
+        ++p.i;  // ':'
+        p.Ws();
+        if (key == "children" && text[p.i] == '[') {
+            out.found = true;
+            out.open = p.i;
+            ++p.i;
+            p.Ws();
+            while (p.i < text.size() && text[p.i] != ']') {
+                const size_t b = p.i;
+                p.Value();
+                out.elements.emplace_back(b, p.i);
+                p.Ws();
+                if (text[p.i] == ',') ++p.i;
+                p.Ws();
+            }
+            out.close = p.i;
+            return out;
+        }
+        p.Value();
+        p.Ws();
+        if (p.i < text.size() && text[p.i] == ',') ++p.i;
+    }
+}
+
+// ---- which entries are layout ----
+
+bool HasLayoutComponent(const Json& object) {
+    if (!object.is_object() || !object.contains("components") || !object["components"].is_array()) return false;
+    for (const Json& c : object["components"]) {
+        if (!c.is_object()) continue;
+        const std::string kind = c.contains("component") ? c.value("component", "") : c.value("type", "");
+        if (kind == "WallController" || kind == "ObstructionController") return true;
+    }
+    return false;
+}
+
+bool IsLayoutEntry(const Json& entry, const std::string& assets) {
+    if (HasLayoutComponent(entry)) return true;
+    if (entry.is_object() && entry.contains("template") && entry["template"].is_string()) {
+        std::string text;
+        if (ReadText(assets + "/" + entry["template"].get<std::string>(), text)) {
+            const Json t = Json::parse(text, nullptr, false);
+            if (!t.is_discarded() && HasLayoutComponent(t)) return true;
+        }
+    }
+    return false;
+}
+
+// ---- writing entries ----
+
+std::string Number(double v) {
+    if (std::fabs(v) < 5e-5) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+// One line, in the style of the hand-written files: {"key": value, ...}, [a, b].
+std::string Compact(const Ordered& j) {
+    if (j.is_object()) {
+        std::string out = "{";
+        bool first = true;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            out += (first ? "" : ", ") + Ordered(it.key()).dump() + ": " + Compact(it.value());
+            first = false;
+        }
+        return out + "}";
+    }
+    if (j.is_array()) {
+        std::string out = "[";
+        for (size_t k = 0; k < j.size(); ++k) out += (k ? ", " : "") + Compact(j[k]);
+        return out + "]";
+    }
+    if (j.is_number_float()) return Number(j.get<double>());
+    return j.dump();
+}
+
+Ordered Vec(Vec3 v) { return Ordered::array({std::stod(Number(v.x)), std::stod(Number(v.y)), std::stod(Number(v.z))}); }
+
+// The ids of a prefab's objects and components get the entry's name in front, so that ten copies
+// of one prefab in one file stay distinct; references to them inside the entry follow.
+void CollectIds(const Ordered& j, std::vector<std::string>& ids) {
+    if (j.is_object()) {
+        if (j.contains("id") && j["id"].is_string()) ids.push_back(j["id"].get<std::string>());
+        for (const auto& v : j) CollectIds(v, ids);
+    } else if (j.is_array()) {
+        for (const auto& v : j) CollectIds(v, ids);
+    }
+}
+
+void PrefixIds(Ordered& j, const std::vector<std::string>& ids, const std::string& prefix) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            Ordered& v = it.value();
+            const bool nameLike = it.key() == "name" || it.key() == "type" || it.key() == "component" || it.key() == "template";
+            if (v.is_string() && !nameLike) {
+                const std::string s = v.get<std::string>();
+                for (const std::string& id : ids)
+                    if (s == id) v = prefix + id;
+            } else {
+                PrefixIds(v, ids, prefix);
+            }
+        }
+    } else if (j.is_array()) {
+        for (auto& v : j) PrefixIds(v, ids, prefix);
+    }
+}
+
+// The prefab's own entry with this name and placement, `patch` applied to its component of `kind`.
+bool Entry(const std::string& assets, const std::string& prefab, const std::string& name, Vec3 position, Vec3 scale,
+           const char* kind, const Ordered& patch, std::string& out, Problem& problem) {
+    std::string text;
+    if (!ReadText(assets + "/" + prefab, text)) {
+        problem = {prefab, "", "a readable prefab file"};
+        return false;
+    }
+    Ordered src = Ordered::parse(text, nullptr, false);
+    if (src.is_discarded() || !src.is_object()) {
+        problem = {prefab, "", "a prefab object"};
+        return false;
+    }
+    std::vector<std::string> ids;
+    CollectIds(src, ids);
+    std::string prefix;
+    for (char c : name) prefix += (c == ' ' ? '-' : c);
+    PrefixIds(src, ids, prefix + "-");
+    Ordered e;
+    e["name"] = name;
+    for (auto it = src.begin(); it != src.end(); ++it)
+        if (it.key() == "id") e["id"] = it.value();
+    e["position"] = Vec(position);
+    if (src.contains("rotation")) e["rotation"] = src["rotation"];
+    e["scale"] = Vec(scale);
+    for (auto it = src.begin(); it != src.end(); ++it) {
+        if (it.key() == "name" || it.key() == "id" || it.key() == "position" || it.key() == "rotation" || it.key() == "scale")
+            continue;
+        e[it.key()] = it.value();
+    }
+    if (e.contains("components")) {
+        for (Ordered& c : e["components"]) {
+            const std::string k = c.contains("component") ? c.value("component", "") : c.value("type", "");
+            if (k != kind) continue;
+            for (auto it = patch.begin(); it != patch.end(); ++it) c[it.key()] = it.value();
+        }
+    }
+    out = Compact(e);
+    return true;
+}
+
+}  // namespace
+
+AuthorResult AuthorLevel(const AuthorOptions& options) {
+    AuthorResult result;
+    RegisterTypesOnce();
+    const std::string levelFile = options.assets + "/" + options.level;
+    std::string text;
+    if (!ReadText(levelFile, text)) {
+        result.problem = {options.level, "", "a readable level file"};
+        return result;
+    }
+    if (Json::parse(text, nullptr, false).is_discarded()) {
+        result.problem = {options.level, "", "a JSON level file"};
+        return result;
+    }
+    const ChildrenSpan children = FindRootChildren(text);
+    if (!children.found) {
+        result.problem = {options.level, "/children", "a list of the level's objects"};
+        return result;
+    }
+
+    AssetDatabase db(options.assets);
+    Result<std::shared_ptr<Template>> loadedScene = db.LoadTemplate(options.scene);
+    if (!loadedScene) {
+        result.problem = loadedScene.Error();
+        return result;
+    }
+    const std::shared_ptr<Template> sceneTemplate = *loadedScene;
+    Result<std::shared_ptr<Template>> loadedLevel = db.LoadTemplate(options.level);
+    if (!loadedLevel || !(*loadedLevel)->Root()) {
+        result.problem = loadedLevel ? LoadError{options.level, "", "a level object"} : loadedLevel.Error();
+        return result;
+    }
+    const std::shared_ptr<Template> levelTemplate = *loadedLevel;
+
+    Scene scene;
+    scene.GetLog().SetEcho(false, false);
+    scene.Rng().Seed(options.seed);
+    scene.SpawnAll(*sceneTemplate);
+    Manager* manager = scene.FindFirst<Manager>(true);
+    if (!manager || !manager->obstructionGenerator) {
+        result.problem = {options.scene, "", "a Manager with an obstructionGenerator"};
+        return result;
+    }
+    SceneObject* level = scene.Spawn(*levelTemplate);
+    // The level's side walls register as they would on their first frame, so that the layout
+    // replaces them instead of adding a second pair.
+    for (WallController* w : level->GetComponentsInChildren<WallController>(true)) {
+        if (w->type == WallType::Left) {
+            Round::SetLeftWall(w);
+        } else {
+            Round::SetRightWall(w);
+        }
+    }
+    manager->InitWallsInEditorMode();
+
+    const Transform& root = level->Xform();
+    std::vector<std::string> entries;
+    const std::string wallPrefab = manager->wallPrefab ? manager->wallPrefab.asset->AssetPath() : "";
+    for (WallController* w : {manager->LeftWall(), manager->RightWall()}) {
+        if (!w) continue;
+        const bool left = w->type == WallType::Left;
+        std::string line;
+        if (!Entry(options.assets, wallPrefab, left ? "LeftWall" : "RightWall", root.InverseTransformPoint(w->Xform().Position()),
+                   w->Xform().LocalScale(), "WallController", Ordered{{"type", left ? "Left" : "Right"}}, line,
+                   result.problem))
+            return result;
+        entries.push_back(line);
+        ++result.walls;
+    }
+    const ObstructionGenerator& generator = *manager->obstructionGenerator;
+    const std::string rowPrefab = generator.wallObstructionPrefab ? generator.wallObstructionPrefab.asset->AssetPath() : "";
+    for (const auto& ref : generator.walls) {
+        const ObstructionController* piece = ref.Get();
+        if (!piece) continue;
+        std::string line;
+        if (!Entry(options.assets, rowPrefab, "Row " + std::to_string(piece->GetIndex()),
+                   root.InverseTransformPoint(piece->Xform().Position()), piece->Xform().LocalScale(), "ObstructionController",
+                   Ordered{{"index", piece->GetIndex()}}, line, result.problem))
+            return result;
+        entries.push_back(line);
+        ++result.rows;
+    }
+
+    // The entries the file keeps, as they stand, then the layout.
+    std::vector<std::string> kept;
+    for (const auto& [b, e] : children.elements) {
+        const std::string part = text.substr(b, e - b);
+        if (!IsLayoutEntry(Json::parse(part, nullptr, false), options.assets)) kept.push_back(part);
+    }
+    // Entries stand on their own lines, indented as the first one is (or two spaces more than
+    // the line holding the list).
+    std::string indent;
+    if (!children.elements.empty()) {
+        size_t lineStart = text.rfind('\n', children.elements.front().first);
+        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+        indent = text.substr(lineStart, children.elements.front().first - lineStart);
+    }
+    size_t listLine = text.rfind('\n', children.open);
+    listLine = listLine == std::string::npos ? 0 : listLine + 1;
+    std::string listIndent;
+    while (listLine + listIndent.size() < text.size() && text[listLine + listIndent.size()] == ' ') listIndent += ' ';
+    if (indent.empty() || indent.find_first_not_of(' ') != std::string::npos) indent = listIndent + "  ";
+    std::string inner;
+    for (const std::string& k : kept) inner += (inner.empty() ? "\n" : ",\n") + indent + k;
+    for (const std::string& e : entries) inner += (inner.empty() ? "\n" : ",\n") + indent + e;
+    inner += "\n" + listIndent;
+    result.text = text.substr(0, children.open + 1) + inner + text.substr(children.close);
+
+    if (!options.dryRun) {
+        std::ofstream out(levelFile, std::ios::binary | std::ios::trunc);
+        if (!out || !(out << result.text)) {
+            result.problem = {options.level, "", "a writable level file"};
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace lootline

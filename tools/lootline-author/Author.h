@@ -1,0 +1,33 @@
+// The authoring layout run from the command line: load a level file with the main scene it plays
+// in, lay the side walls at the border markers and ten random obstacle rows, and write the level
+// file back. Only the layout changes in the file: the level's other entries keep their text byte
+// for byte, and the layout entries (side walls and obstacle pieces, old ones removed) follow them
+// at the end of the root's children, one line each, in a fixed order and number format, so the
+// same seed gives the same file and a diff shows only the layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Problem.h"
+
+namespace lootline {
+
+struct AuthorOptions {
+    std::string assets;                      // the assets folder
+    std::string level;                       // relative to it: the level file to lay out
+    std::string scene = "flow/main.json";    // the scene with the manager, markers and registry
+    uint64_t seed = 1;                       // the random rows
+    bool dryRun = false;                     // print the new text instead of writing it
+};
+
+struct AuthorResult {
+    Problem problem;      // empty on success
+    std::string text;     // the level file as written
+    int walls = 0;
+    int rows = 0;
+};
+
+AuthorResult AuthorLevel(const AuthorOptions& options);
+
+}  // namespace lootline
