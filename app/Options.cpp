@@ -69,6 +69,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.store, v); }},
     {"--screenshot", "OUT.png", "write a picture of the last frame",
      [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
+    {"--gizmos", nullptr, "draw the authoring markers: border points and officers' ranges",
+     [](RunOptions& o, const std::string&) { o.gizmos = true; return std::string(); }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) { o.listTypes = true; return std::string(); }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},

@@ -21,6 +21,7 @@ struct RunOptions {
     std::string trace;           // --trace OUT.jsonl
     std::string store;           // --store PATH (default: the user's data folder)
     std::string screenshot;      // --screenshot OUT.png, written after the last frame
+    bool gizmos = false;         // --gizmos: draw the authoring markers
     bool help = false;
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };

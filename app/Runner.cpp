@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/FrameDriver.h"
+#include "app/Gizmos.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -32,6 +33,8 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     auto context = GlContext::AdoptCurrent(GlFlavour::Desktop33);
     GlRenderer renderer(*context, {}, scene.GetLog());
     SceneRenderer drawer(&renderer);
+    GizmoDrawer gizmos(scene);
+    if (o.gizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     int64_t ran = 0;
     // Real time between frames, held to a sane range so a stall does not teleport the game.
     double last = FramePacer::Now();
@@ -55,11 +58,13 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
 }
 
 // Without a window the picture is drawn once, off screen, after the last frame.
-std::string HeadlessScreenshot(Scene& scene, const std::string& path) {
+std::string HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
     auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
     if (!context) return "no GL without a display here (EGL surfaceless failed)";
     GlRenderer renderer(*context, {.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog());
     SceneRenderer drawer(&renderer);
+    GizmoDrawer gizmos(scene);
+    if (withGizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
     return renderer.SaveScreenshot(path);
 }
@@ -94,7 +99,7 @@ int RunGame(const RunOptions& o) {
             driver.Run(f, dt);
             ran = f;
         }
-        if (!o.screenshot.empty()) screenshotProblem = HeadlessScreenshot(scene, o.screenshot);
+        if (!o.screenshot.empty()) screenshotProblem = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
     }
     Log& log = scene.GetLog();
     if (!screenshotProblem.empty()) log.Error("screenshot: " + screenshotProblem);

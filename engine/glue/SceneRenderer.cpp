@@ -9,7 +9,10 @@ void SceneRenderer::Prepare(Scene& scene) {
     const std::vector<Camera*> cameras = CamerasInOrder(scene);
     if (frames_.size() < cameras.size()) frames_.resize(cameras.size());
     frameCount_ = cameras.size();
-    for (size_t i = 0; i < cameras.size(); ++i) BuildFrame(scene, *cameras[i], frames_[i]);
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        BuildFrame(scene, *cameras[i], frames_[i]);
+        if (decorate) decorate(frames_[i]);
+    }
     BuildUiFrame(scene, ui_);
 }
 

@@ -6,6 +6,7 @@
 // still shows it).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/render/RenderFrame.h"
@@ -27,6 +28,10 @@ public:
 
     // The CPU side only: builds the cameras' frames and the UI's without drawing (benchmarks).
     void Prepare(Scene& scene);
+
+    // Called on each camera's frame after it is built, before it is drawn: the app adds what the
+    // scene does not hold (the authoring markers of --gizmos).
+    std::function<void(RenderFrame&)> decorate;
 
 private:
     GlRenderer* renderer_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 
 namespace lootline {
@@ -601,6 +602,104 @@ TEST_F(ContactScene, AShapeChangeIsTestedAgain) {
     EXPECT_EQ(Step(), Changes{});
     EXPECT_TRUE(world.SetShape(hand, Box({1, 1, 1})));
     EXPECT_EQ(Step(), Changes{"-box/hand"});
+}
+
+// A world that went through many random changes (moves small and large, scale changes down to
+// zero, shape changes, disabling, removal and new bodies) answers rays and contacts exactly as a
+// world built afresh from where the bodies ended up: nothing about the history survives in its
+// trees.
+TEST(CollisionWorld, AnswersAsAFreshWorldAfterRandomChanges) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> pos(-12, 12), unit(0, 1), angle(0, 360);
+    auto cube = CubeMesh();
+    auto randomShape = [&] {
+        float k = unit(rng);
+        if (k < 0.4f) return Box({0.3f + 2 * unit(rng), 0.3f + unit(rng), 0.3f + 2 * unit(rng)});
+        if (k < 0.7f) return Sphere(0.2f + unit(rng));
+        if (k < 0.93f) return Capsule(0.2f + 0.5f * unit(rng), 3 * unit(rng), static_cast<int>(rng() % 3));
+        return ShapeDef{.kind = ShapeKind::Mesh, .mesh = cube};
+    };
+    auto randomPose = [&] {
+        Vec3 scale(1.0f);
+        if (unit(rng) < 0.2f) scale = Vec3(0.5f + unit(rng), 0.5f + unit(rng), unit(rng) < 0.5f ? -1.0f : 2.0f);
+        return At({pos(rng), pos(rng) * 0.2f, pos(rng)}, {angle(rng), angle(rng), angle(rng)}, scale);
+    };
+    struct Live {
+        ShapeDef shape;
+        BodyPose pose;
+        BodyDef def;
+    };
+    CollisionWorld world;
+    std::map<BodyId, Live> live;  // ids grow with the order of addition
+    auto add = [&] {
+        Live l{randomShape(), randomPose(), {.layer = static_cast<int>(rng() % 3), .trigger = unit(rng) < 0.5f}};
+        BodyId id = world.Add(l.shape, l.pose, l.def);
+        ASSERT_NE(id, kNoBody);
+        live[id] = l;
+    };
+    for (int i = 0; i < 120; ++i) add();
+    std::vector<ContactChange> changes;
+    world.UpdateContacts(changes);
+    for (int step = 0; step < 600; ++step) {
+        auto it = std::next(live.begin(), static_cast<std::ptrdiff_t>(rng() % live.size()));
+        float r = unit(rng);
+        if (r < 0.35f) {  // a small step
+            it->second.pose.position += Vec3(0.1f * (unit(rng) - 0.5f), 0, 0.1f * (unit(rng) - 0.5f));
+            world.SetPose(it->first, it->second.pose);
+        } else if (r < 0.55f) {
+            it->second.pose = randomPose();
+            if (unit(rng) < 0.1f) it->second.pose.scale.y = 0;  // collapsed for a while
+            world.SetPose(it->first, it->second.pose);
+        } else if (r < 0.65f) {
+            it->second.shape = randomShape();
+            ASSERT_TRUE(world.SetShape(it->first, it->second.shape));
+        } else if (r < 0.75f) {
+            it->second.def.enabled = !it->second.def.enabled;
+            world.SetEnabled(it->first, it->second.def.enabled);
+        } else if (r < 0.82f) {
+            it->second.def.trigger = !it->second.def.trigger;
+            world.SetTrigger(it->first, it->second.def.trigger);
+        } else if (r < 0.91f) {
+            world.Remove(it->first);
+            live.erase(it);
+        } else {
+            add();
+        }
+        if (step % 7 == 0) world.UpdateContacts(changes);
+    }
+    world.UpdateContacts(changes);
+
+    CollisionWorld fresh;
+    std::map<BodyId, BodyId> same;  // fresh id -> world id
+    for (const auto& [id, l] : live) same[fresh.Add(l.shape, l.pose, l.def)] = id;
+    fresh.UpdateContacts(changes);
+
+    EXPECT_EQ(world.ContactCount(), fresh.ContactCount());
+    for (auto a = same.begin(); a != same.end(); ++a)
+        for (auto b = std::next(a); b != same.end(); ++b)
+            ASSERT_EQ(world.InContact(a->second, b->second), fresh.InContact(a->first, b->first))
+                << "bodies " << a->second << " and " << b->second;
+
+    int hits = 0;
+    for (int r = 0; r < 300; ++r) {
+        Vec3 origin(pos(rng), pos(rng) * 0.2f, pos(rng));
+        Vec3 direction(pos(rng), pos(rng) * 0.1f, pos(rng));
+        std::uint32_t mask = r % 5 == 0 ? 1u : kAllLayers;
+        auto got = world.CastRay(origin, direction, kInfinity, mask);
+        auto want = fresh.CastRay(origin, direction, kInfinity, mask);
+        ASSERT_EQ(got.has_value(), want.has_value()) << "ray " << r;
+        if (got) {
+            EXPECT_EQ(got->body, same[want->body]) << "ray " << r;
+            EXPECT_EQ(got->distance, want->distance) << "ray " << r;
+            ++hits;
+        }
+        auto all = world.CastRayAll(origin, direction, 8.0f, mask);
+        auto allFresh = fresh.CastRayAll(origin, direction, 8.0f, mask);
+        ASSERT_EQ(all.size(), allFresh.size()) << "ray " << r;
+        for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i].body, same[allFresh[i].body]) << "ray " << r;
+    }
+    EXPECT_GT(hits, 50);  // the rays are not all misses
+    EXPECT_GT(world.ContactCount(), 5u);
 }
 
 }  // namespace
