@@ -26,15 +26,9 @@ endfunction()
 # no SOURCES, the library is an interface one. Includes are written from the project root:
 # #include "engine/scene/Scene.h". DEPS are what the library's headers need of others (they reach
 # its users); PRIVATE_DEPS what only its .cpp files use.
-#
-# GLOB_SOURCES instead of SOURCES takes every .cpp of the folder and its subfolders; only game/
-# still uses it, until each game folder lists its own files.
 function(lootline_module name)
-  cmake_parse_arguments(ARG "GLOB_SOURCES" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   set(sources ${ARG_SOURCES})
-  if(ARG_GLOB_SOURCES)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  endif()
   if(sources)
     add_library(lootline_${name} STATIC ${sources})
     target_include_directories(lootline_${name} PUBLIC "${PROJECT_SOURCE_DIR}")

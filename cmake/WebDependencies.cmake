@@ -12,18 +12,10 @@ foreach(_entry glm nlohmann tiny_gltf.h)
   file(CREATE_LINK "/usr/include/${_entry}" "${_links}/${_entry}" SYMBOLIC)
 endforeach()
 
-function(_lootline_header_target name folder)
-  if(NOT TARGET ${name})
-    add_library(${name} INTERFACE IMPORTED)
-    set_target_properties(${name} PROPERTIES
-      INTERFACE_INCLUDE_DIRECTORIES "${folder}"
-      INTERFACE_SYSTEM_INCLUDE_DIRECTORIES "${folder}")
-  endif()
-endfunction()
-_lootline_header_target(glm::glm "${_links}")
-_lootline_header_target(nlohmann_json::nlohmann_json "${_links}")
-_lootline_header_target(lootline::tinygltf "${_links}")
-_lootline_header_target(lootline::stb "/usr/include/stb")
+lootline_import(glm::glm INCLUDE "${_links}")
+lootline_import(nlohmann_json::nlohmann_json INCLUDE "${_links}")
+lootline_import(lootline::tinygltf INCLUDE "${_links}")
+lootline_import(lootline::stb INCLUDE "/usr/include/stb")
 set(TINYGLTF_INCLUDE_DIR "${_links}" CACHE PATH "tiny_gltf.h, through the folder of links" FORCE)
 
 # GL is WebGL 2 (OpenGL ES 3.0) in the browser; the context comes from the canvas (EGL unused).

@@ -1,30 +1,108 @@
 #include "game/input/InputController.h"
 
+#include <cmath>
+
+#include "engine/scene/Scene.h"
+#include "game/arm/HandController.h"
 #include "game/round/Round.h"
 
 namespace lootline {
 
 void InputController::Describe(TypeBuilder<InputController>& t) {
+    t.Field("thisRect", &InputController::thisRect);
+    t.Field("thisImage", &InputController::thisImage);
     t.Method("EnableInutController", &InputController::EnableInutController);
 }
 
 void InputController::OnStart() {
+    if (const HandController* hand = Round::Hand()) currentHandInputType = hand->GetCurrentInputType();
+    deltaAngle = 0;
+    if (const UiRect* rect = thisRect.Get()) fullRotateDistance = rect->Width();
     Round& round = Round::Of(*this);
-    subscriptions.Add<&InputController::StartRound>(round.OnGameStart, this);
-    subscriptions.Add<&InputController::Stop>(round.OnGameOver, this);
     subscriptions.Add<&InputController::Stop>(round.OnEndRound, this);
+    subscriptions.Add<&InputController::Stop>(round.OnGameOver, this);
+    subscriptions.Add<&InputController::StartRound>(round.OnGameStart, this);
+}
+
+void InputController::OnPress(const PointerEvent&) {
+    go = true;
+    const float x = GetScene().Input().PointerPosition().x;
+    startXTouchPosiion = x;
+    lastMouseXPosition = x;
+    if (firstTouch) {
+        firstTouch = false;
+        Round::StartHide();
+    }
+}
+
+void InputController::OnRelease(const PointerEvent&) {
+    go = false;
+    deltaAngle = angle;
+}
+
+void InputController::OnUpdate() {
+    HandController* hand = Round::Hand();
+    const float dt = DeltaTime();
+    // The self-advancing styles move from the first press on, finger down or not; the hand
+    // decides whether it may.
+    if (currentHandInputType != InputType::Standart && !firstTouch && hand) hand->MoveForward(dt);
+    if (!go) return;
+    const float x = GetScene().Input().PointerPosition().x;
+    currentXTouchPosition = x;
+    switch (currentHandInputType) {
+        case InputType::Runner:
+        case InputType::LerpRunner: {
+            const float k = currentHandInputType == InputType::Runner ? kRunnerFactor : kLerpRunnerFactor;
+            const int width = GetScene().Input().ScreenWidth();
+            // A screen of no width has no drag to measure.
+            if (hand && width > 0) hand->Swift((x - lastMouseXPosition) / static_cast<float>(width) * k, dt);
+            lastMouseXPosition = x;
+            break;
+        }
+        case InputType::Rotater: {
+            const float d = x - startXTouchPosiion;
+            if (d > 1) {
+                if (hand) hand->Rotate(false);
+            } else if (d < -1) {
+                if (hand) hand->Rotate(true);
+            } else {
+                return;  // wait for the finger to move further
+            }
+            go = false;  // one quarter turn per press
+            break;
+        }
+        case InputType::Standart:
+            // A surface of no width turns nothing: the angle stays at its base.
+            angle = deltaAngle + (fullRotateDistance > 0 ? (x - startXTouchPosiion) / fullRotateDistance * 180 : 0.0f);
+            if (hand) {
+                hand->Rotate(angle);
+                hand->MoveForward(dt);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void InputController::SetAccepting(bool value) {
+    if (UiImage* image = thisImage.Get()) image->SetAcceptsPointer(value);
 }
 
 void InputController::EnableInutController() {
-    // Accepting pointer events arrives with the touch input.
+    SetAccepting(true);
+    deltaAngle = 0;
 }
 
 void InputController::StartRound() {
-    // Switching the surface back on after the first press arrives with the touch input.
+    if (firstTouch) return;
+    SetAccepting(true);
+    deltaAngle = 0;
 }
 
 void InputController::Stop() {
-    // Refusing touches until the next round arrives with the touch input.
+    SetAccepting(false);
+    go = false;
+    deltaAngle = angle;
 }
 
 }  // namespace lootline

@@ -1,15 +1,57 @@
-// The touch surface. For now only the switches the round flow pulls.
+// The touch surface: a UI image covering the play area. Each frame it turns the pointer's x into
+// calls on the hand by the level's steering style (the hand's `inputType`, copied on the first
+// frame):
+//   Standart    while a finger is down: Rotate(angle) and MoveForward; a drag across the whole
+//               surface turns by 180 degrees, and the angle builds up over successive drags;
+//   Runner      MoveForward every frame from the first press on; while a finger is down,
+//               Swift(dx / screen width * 15);
+//   LerpRunner  as Runner with 28; the hand caps each shift;
+//   Rotater     MoveForward every frame from the first press on; one quarter turn per press once
+//               the finger is more than 1 pixel left or right of where it went down.
+// The first press of the component's life hides the start screen, and no forward motion happens
+// before it. The game flow switches the surface off at a round's end and on again at the end of
+// the camera's opening move and at each later round start, by letting its image accept pointer
+// events or not.
+//
+// Pointer positions are the platform's (a finger on a phone, the mouse on the desktop), in screen
+// pixels; the surface's width is read in the same unit.
 #pragma once
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "game/arm/InputType.h"
 
 namespace lootline {
 
 class InputController : public Component {
     LOOTLINE_TYPE(InputController)
 
+    // ---- authored ----
+    Ref<UiRect> thisRect;    // its width sets the turning scale
+    Ref<UiImage> thisImage;  // its pointer-event acceptance switches the surface on and off
+
+    // ---- run time ----
+    bool go = false;          // a press is under way and steering is active
+    bool firstTouch = true;   // no press has happened since the component was created
+    float startXTouchPosiion = 0;     // px: pointer x at the press
+    float currentXTouchPosition = 0;  // px: pointer x this frame
+    float deltaAngle = 0;             // degrees: base steering angle (Standart)
+    float angle = 0;                  // degrees: current steering angle (Standart)
+    InputType currentHandInputType = InputType::Standart;
+    float lastMouseXPosition = 0;     // px: pointer x in the previous steering frame (Runner styles)
+    float fullRotateDistance = 0;     // px: width of thisRect; a drag this long turns 180 degrees
+
+    // Shift per screen width dragged, in world units.
+    static constexpr float kRunnerFactor = 15;
+    static constexpr float kLerpRunnerFactor = 28;
+
     void OnStart() override;
+    void OnUpdate() override;
+    void OnPress(const PointerEvent& e) override;
+    void OnRelease(const PointerEvent& e) override;
 
     // The end of the camera's opening move: the surface starts taking touches.
     void EnableInutController();
@@ -17,6 +59,7 @@ class InputController : public Component {
 private:
     void StartRound();  // GameStart
     void Stop();        // GameOver and EndRound
+    void SetAccepting(bool value);
     Subscriptions subscriptions;  // end with the component
 };
 

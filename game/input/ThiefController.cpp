@@ -1,11 +1,17 @@
 #include "game/input/ThiefController.h"
 
+#include "game/arm/HandController.h"
 #include "game/round/Round.h"
 
 namespace lootline {
 
 void ThiefController::Describe(TypeBuilder<ThiefController>& t) {
+    t.Field("thisAnimator", &ThiefController::thisAnimator);
+    t.Field("handToForwardAnimation", &ThiefController::handToForwardAnimation);
+    t.Field("realHandObject", &ThiefController::realHandObject);
     t.Method("HandToForward", &ThiefController::HandToForward);
+    t.Method("Idle", &ThiefController::Idle);
+    t.Method("DisableRealHand", &ThiefController::DisableRealHand);
 }
 
 void ThiefController::OnStart() {
@@ -15,11 +21,23 @@ void ThiefController::OnStart() {
 }
 
 void ThiefController::HandToForward() {
-    // The arm-forward animation and the delayed showing of the hand arrive with the thief body.
+    if (Animator* a = thisAnimator.Get()) a->SetTrigger("HandToForward");
+    const float length = handToForwardAnimation ? handToForwardAnimation->Length() : 0.0f;
+    StartRoutine(HandActiveDelay(kHandShowShare * length));
+}
+
+Routine ThiefController::HandActiveDelay(float delay) {
+    co_await Seconds{delay};
+    if (HandController* hand = Round::Hand()) hand->ActivateHand(true);
 }
 
 void ThiefController::Idle() {
-    // The idle pose arrives with the thief body.
+    if (SceneObject* own = realHandObject.Get()) own->SetActive(true);
+    if (Animator* a = thisAnimator.Get()) a->SetTrigger("Idle");
+}
+
+void ThiefController::DisableRealHand() {
+    if (SceneObject* own = realHandObject.Get()) own->SetActive(false);
 }
 
 }  // namespace lootline

@@ -27,7 +27,7 @@ inline void ExpectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 }
 
 class ArmTest : public ::testing::Test {
-protected:
+public:  // also built inside tests, as stages of tables of cases
     static constexpr float kDt = 1.0f / 120;
     const Vec3 kThiefAt{0, 1, 0};
     const Vec3 kHandAt{0, 1, 0};

@@ -1,0 +1,292 @@
+// The hand: forward and sideways steps inside the borders and around obstacles, turning, path
+// points, contacts, and the decided round (freeze, roll, retraction, arrest).
+#include <cmath>
+
+#include "engine/physics/Collider.h"
+#include "game/loot/JewelController.h"
+#include "game/loot/SafeController.h"
+#include "game/playfield/ObstructionController.h"
+#include "game/playfield/ObstructionGenerator.h"
+#include "tests/game/arm/ArmFixture.h"
+
+namespace lootline::test {
+namespace {
+
+class HandTest : public ArmTest {
+protected:
+    HandTest() {
+        hand->speed = 6;
+        hand->currentWidth = 0.5f;  // with the walls at -3 and 3 and a wall width of 1: limits -2 and 2
+        hand->generateDotDistance = 0.5f;
+        hand->maxDistanceForSecond = 2;
+    }
+    Vec3 At() const { return hand->Xform().Position(); }
+    float Yaw() const { return hand->Xform().Euler().y; }
+    // Drives `frames` forward steps of one frame each, as the touch surface does.
+    void Forward(int frames) {
+        for (int i = 0; i < frames; ++i) hand->MoveForward(kDt);
+    }
+    ObstructionGenerator& AddObstacle(float x, float z, float width, float length) {
+        if (!registry) {
+            registry = &scene->CreateObject("Registry").AddComponent<ObstructionGenerator>();
+            hand->obstructionManager = registry;
+        }
+        SceneObject& o = scene->CreateObject("Piece");
+        o.Xform().SetPosition({x, 0.5f, z});
+        o.Xform().SetLocalScale({width, 1, length});
+        o.AddComponent<ObstructionController>().thisGameObject = &o;
+        return *registry;
+    }
+    ObstructionGenerator* registry = nullptr;
+};
+
+TEST_F(HandTest, LimitsComeFromTheBordersAndStayCachedUntilSet) {
+    StartAndShow();
+    EXPECT_FLOAT_EQ(hand->LeftBorder(), -2);
+    EXPECT_FLOAT_EQ(hand->RightBorder(), 2);
+    GetRound().leftBorder = -5;  // a later change of the round's border does not reach the cache
+    hand->Swift(-10, kDt);
+    EXPECT_FLOAT_EQ(At().x, -2);
+    hand->SetLeftBorder(-5);
+    EXPECT_FLOAT_EQ(hand->LeftBorder(), -4);
+    hand->Swift(-10, kDt);
+    EXPECT_FLOAT_EQ(At().x, -4);
+    const std::vector<Json> borders = Lines("handBorders");
+    ASSERT_GE(borders.size(), 2u);
+    EXPECT_FLOAT_EQ(borders.front()["left"].get<float>(), -2);
+    EXPECT_FLOAT_EQ(borders.back()["left"].get<float>(), -4);
+    EXPECT_FLOAT_EQ(borders.back()["right"].get<float>(), 2);
+}
+
+TEST_F(HandTest, ForwardStepsByStyleBeforeAndAfterBeingShown) {
+    Frame();  // round start: hidden
+    Forward(1);
+    ExpectNear(At(), kHandAt);  // a hidden hand does not move
+    hand->ActivateHand(true);
+    hand->Xform().SetEuler({0, 30, 0});
+    Forward(1);  // Runner: faces Forward again and advances along +z
+    EXPECT_NEAR(Yaw(), 0, 1e-3);
+    ExpectNear(At(), kHandAt + Vec3(0, 0, 6 * kDt));
+    hand->Rotate(90.0f);  // ignored by Runner
+    EXPECT_NEAR(Yaw(), 0, 1e-3);
+    hand->StopHand();
+    Forward(1);
+    ExpectNear(At(), kHandAt + Vec3(0, 0, 6 * kDt));
+
+    // Standart ignores the stop and is cut at the border on its way along +x.
+    hand->inputType = InputType::Standart;
+    hand->Rotate(90.0f);
+    EXPECT_NEAR(Yaw(), 90, 1e-3);
+    Forward(120);
+    EXPECT_FLOAT_EQ(At().x, 2);
+}
+
+TEST_F(HandTest, AStepPastMaxZStopsThereWithoutTheObstacleTest) {
+    StartAndShow();
+    hand->maxZPos = kHandAt.z + 0.01f;
+    AddObstacle(0, kHandAt.z + 0.01f, 2, 0.5f);  // would push the hand back were it consulted
+    Frame();
+    Forward(1);
+    ExpectNear(At(), {0, 1, kHandAt.z + 0.01f});
+    hand->minZPos = kHandAt.z + 5;  // and a step below minZPos is lifted to it
+    hand->maxZPos = kHandAt.z + 10;
+    Forward(1);
+    EXPECT_FLOAT_EQ(At().z, kHandAt.z + 5);
+}
+
+TEST_F(HandTest, SidewaysMovesAreCutAtBordersCappedForLerpRunnerAndRefusedWholeByObstacles) {
+    StartAndShow();
+    hand->Swift(5, kDt);
+    EXPECT_FLOAT_EQ(At().x, 2);  // Runner: applied unchanged, cut at the border
+    hand->inputType = InputType::LerpRunner;
+    struct Row { float delta, dt, moved; };
+    const Row rows[] = {{5, 0.5f, 1}, {-5, 0.5f, -1}, {0.25f, 0.5f, 0.25f}, {0, 0.5f, 0}, {3, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.delta);
+        hand->Xform().SetPosition(kHandAt);
+        hand->Swift(r.delta, r.dt);
+        EXPECT_FLOAT_EQ(At().x, r.moved);
+    }
+    // An obstacle's widened footprint on the target refuses the whole move, even the free part.
+    hand->inputType = InputType::Runner;
+    AddObstacle(1.5f, kHandAt.z, 1, 1);  // widened x (0.5, 2.5)
+    Frame();
+    hand->Xform().SetPosition(kHandAt);
+    hand->Swift(1, kDt);
+    ExpectNear(At(), kHandAt);
+    hand->Swift(0.4f, kDt);
+    EXPECT_FLOAT_EQ(At().x, 0.4f);
+    hand->Swift(std::nanf(""), kDt);  // not a number: no move
+    EXPECT_FLOAT_EQ(At().x, 0.4f);
+}
+
+TEST_F(HandTest, QuarterTurnsFollowTheStoredHeading) {
+    StartAndShow();
+    hand->inputType = InputType::Rotater;
+    struct Row { bool toLeft; AngleYType heading; };
+    const Row rows[] = {{true, AngleYType::Left},    {true, AngleYType::Back},   {true, AngleYType::Right},
+                        {true, AngleYType::Forward}, {false, AngleYType::Right}, {false, AngleYType::Back},
+                        {false, AngleYType::Left},   {false, AngleYType::Forward}};
+    for (const Row& r : rows) {
+        hand->Rotate(r.toLeft);
+        EXPECT_EQ(hand->currentAngleType, r.heading);
+        EXPECT_NEAR(std::fmod(Yaw() + 360, 360.0f), static_cast<float>(r.heading), 1e-3);
+    }
+    hand->Rotate(false);
+    Forward(1);  // Rotater advances along its facing: +x
+    ExpectNear(At(), kHandAt + Vec3(6 * kDt, 0, 0));
+}
+
+TEST_F(HandTest, APathPointNeedsMoreThanTheDropDistance) {
+    StartAndShow();
+    hand->speed = 0.25f / kDt;  // a quarter unit a step
+    Forward(2);                 // exactly 0.5 from the last point: none yet
+    EXPECT_EQ(line->PositionCount(), 2);
+    ExpectNear(line->GetPosition(1), At());  // the live point follows every step
+    Forward(1);
+    ASSERT_EQ(line->PositionCount(), 3);
+    ExpectNear(line->GetPosition(1), kHandAt + Vec3(0, 0, 0.75f));
+    ExpectNear(hand->lastPosition, At());
+}
+
+TEST_F(HandTest, ContactsCollectJewelsAndTheSafeWinsOnlyWhileActedUpon) {
+    StartAndShow();
+    SceneObject& both = scene->CreateObject("JewelInSafe");
+    both.AddComponent<JewelController>();
+    both.AddComponent<SafeController>();
+    BoxCollider& box = both.AddComponent<BoxCollider>();
+    hand->OnTriggerBegin(box);
+    EXPECT_EQ(Lines("jewelCollected").size(), 1u);  // the jewel first, then the win
+    EXPECT_EQ(Lines("EndRound").size(), 1u);
+    EXPECT_FALSE(hand->actionForOtherObject);  // the win stops contacts
+    EXPECT_TRUE(hand->freeze);
+    hand->OnTriggerBegin(box);
+    EXPECT_EQ(Lines("EndRound").size(), 1u);
+    GetRound().OnGameStart.Raise();
+    EXPECT_TRUE(hand->actionForOtherObject);
+}
+
+TEST_F(HandTest, FrozenHandKeepsPlaceAndHeadingButMayRoll) {
+    StartAndShow();
+    hand->inputType = InputType::Standart;
+    hand->Rotate(30.0f);
+    hand->Freeze(true);
+    hand->Rotate(80.0f);
+    Forward(10);
+    hand->Xform().Rotate(kForward, 45, Space::Self);
+    Frame();
+    ExpectNear(At(), kHandAt);
+    EXPECT_NEAR(Yaw(), 30, 1e-3);
+    EXPECT_NEAR(hand->Xform().Euler().z, 45, 1e-3);
+    hand->Freeze(false);
+    EXPECT_EQ(Lines("handFrozen").size(), 2u);
+}
+
+TEST_F(HandTest, TheFirstJewelOfARoundRollsTheHandHalfATurnOnce) {
+    StartAndShow();
+    hand->HRWJ_animTime = 0.1f;
+    hand->AddJewel(nullptr, false);
+    hand->AddJewel(nullptr, false);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);
+    GetRound().OnGameStart.Raise();  // the next round's first jewel rolls again
+    hand->ActivateHand(true);
+    hand->AddJewel(nullptr, false);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);  // the round start reset the angles to 0
+    hand->HRWJ_animTime = 0;  // no duration: ends at once, no turn
+    GetRound().OnGameStart.Raise();
+    hand->ActivateHand(true);
+    hand->AddJewel(nullptr, false);
+    Frame();
+    EXPECT_NEAR(hand->Xform().Euler().z, 0, 1e-3);
+}
+
+TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
+    StartAndShow();
+    hand->moveBackAnimTime = 1;
+    hand->distanceCurve = Curve::Linear(1, 0);
+    // Along +z for 3, then along +x for 2.
+    for (int i = 0; i < 60; ++i) hand->MoveForward(3.0f / 60 / hand->speed);
+    hand->inputType = InputType::Standart;
+    hand->Rotate(90.0f);
+    for (int i = 0; i < 40; ++i) hand->MoveForward(2.0f / 40 / hand->speed);
+    hand->Xform().Rotate(kForward, 180, Space::Self);  // as the jewel roll leaves it
+    const float total = PathManager::GetDistancePath();
+    EXPECT_GT(total, 4.5f);  // the corner is cut by the point spacing
+    EXPECT_LE(total, 5.0f);
+    const Vec3 half = PathManager::GetPositionForDistance(total / 2, false);
+    hand->MoveBack();
+    int frames = 1;
+    while (Lines("HandIsReturn").empty() && frames < 400) {
+        if (frames == 10) {  // on a piece along +x the hand faces -x
+            EXPECT_NEAR(Yaw(), 270, 1e-2);
+        }
+        if (frames == 60) {  // half the time: half the length, and the drawn path ends at the hand
+            // Within one piece the trimmed end runs ahead of the recorded one, by less than a piece.
+            EXPECT_LT(glm::length(At() - half), hand->generateDotDistance + 0.05f);
+            ExpectNear(line->GetPosition(line->PositionCount() - 1), At(), 1e-3f);
+            EXPECT_NEAR(Yaw(), 0, 1e-2);  // along +z it faces +z
+        }
+        EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);  // the roll is kept throughout
+        Frame();
+        ++frames;
+    }
+    // 120 steps of 1/120 s (one more when the float sum falls short of 1), then the report a frame later.
+    EXPECT_GE(frames, 121);
+    EXPECT_LE(frames, 122);
+    ExpectNear(At(), Round::GetStartPointPosition());
+    ASSERT_EQ(Lines("handRetractStart").size(), 1u);
+    EXPECT_NEAR(Lines("handRetractStart")[0]["length"].get<float>(), total, 1e-4);
+    EXPECT_EQ(Lines("handRetractEnd").size(), 1u);
+    EXPECT_FALSE(path->lineAnimIsEnabled);
+}
+
+TEST_F(HandTest, ARetractionOfNoDurationReportsAtOnceWithoutMoving) {
+    StartAndShow();
+    Forward(30);
+    const Vec3 before = At();
+    hand->moveBackAnimTime = 0;
+    hand->MoveBack();
+    EXPECT_EQ(Lines("HandIsReturn").size(), 1u);
+    ExpectNear(At(), before);
+}
+
+TEST_F(HandTest, ArrestPutsOnePairOfCuffsTurnedByTheOfficersSide) {
+    auto cuffs = std::make_shared<Template>();
+    cuffs->CreateObject("Cuffs");
+    manager->handscuffsPrefab = cuffs;
+    StartAndShow();
+    SceneObject& officer = scene->CreateObject("Officer");
+    Component& officerBody = officer.AddComponent<BoxCollider>();  // any component of the officer
+    struct Row { float officerX, handYaw, cuffYaw; };
+    const Row rows[] = {
+        {-1, 0, 180},   // facing +z with the officer on the left (smaller x): turned round
+        {1, 0, 0},      // on the right: not turned
+        {0, 0, 0},      // straight ahead: not turned
+        {1, 180, 0},    // facing -z, officer at larger x is on its left: 180 + 180
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.officerX);
+        officer.Xform().SetPosition({r.officerX, 1, 3});
+        hand->Xform().SetEuler({0, r.handYaw, 0});
+        hand->Arest(true, &officerBody);
+        Frame();
+        const std::vector<SceneObject*> pairs = [&] {
+            std::vector<SceneObject*> out;
+            for (SceneObject* o : scene->Roots())
+                if (o->Name() == "Cuffs") out.push_back(o);
+            return out;
+        }();
+        ASSERT_EQ(pairs.size(), 1u);  // the earlier pair went
+        EXPECT_NEAR(std::fmod(pairs[0]->Xform().Euler().y, 360.0f), r.cuffYaw, 1e-2);
+        ExpectNear(pairs[0]->Xform().Position(), At());
+    }
+    EXPECT_EQ(Lines("handArrested").size(), 4u);
+    GetRound().OnGameStart.Raise();  // the next round takes them off
+    Frame();
+    for (SceneObject* o : scene->Roots()) EXPECT_NE(o->Name(), "Cuffs");
+}
+
+}  // namespace
+}  // namespace lootline::test

@@ -1,0 +1,219 @@
+// The touch surface in its four steering styles, and the thief's body handing over to the hand.
+#include <cmath>
+
+#include "engine/anim/Animator.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "game/input/InputController.h"
+#include "tests/game/arm/ArmFixture.h"
+
+namespace lootline::test {
+namespace {
+
+// A scene with a full-screen touch surface (540 x 960 screen pixels) over the arm scene; the
+// borders are far apart so that sideways moves show unchanged.
+struct InputStage : ArmTest {
+    void TestBody() override {}
+
+    explicit InputStage(InputType style) {
+        hand->inputType = style;
+        hand->speed = 6;
+        hand->maxDistanceForSecond = 10000;
+        GetRound().leftBorder = -100;
+        GetRound().rightBorder = 100;
+        SceneObject& canvas = scene->CreateObject("Canvas");
+        Canvas& c = canvas.AddComponent<Canvas>();
+        c.referenceWidth = 540;
+        c.referenceHeight = 960;
+        SceneObject& surface = scene->CreateObject("Surface", &canvas.Xform());
+        UiRect& rect = surface.AddComponent<UiRect>();
+        rect.anchorMin = Vec2(0);
+        rect.anchorMax = Vec2(1);
+        rect.size = Vec2(0);
+        UiImage& image = surface.AddComponent<UiImage>();
+        image.acceptsPointer = false;  // until the end of the camera's opening move
+        input = &surface.AddComponent<InputController>();
+        input->thisRect = &rect;
+        input->thisImage = &image;
+        Frame();  // the round starts; the surface copies the style
+        hand->ActivateHand(true);
+        input->EnableInutController();
+    }
+    void Down(float x) {
+        scene->Input().PointerDown({x, 480});
+        Frame();
+    }
+    void Move(float x, float dt = kDt) {
+        scene->Input().PointerMove({x, 480});
+        Frame(dt);
+    }
+    void Up() {
+        scene->Input().PointerUp();
+        Frame();
+    }
+    Vec3 At() const { return hand->Xform().Position(); }
+    float Yaw() const { return hand->Xform().Euler().y; }
+
+    InputController* input = nullptr;
+};
+
+TEST(InputTest, BeforeTheFirstPressTheHandGetsNoCallInAnyStyle) {
+    for (InputType style : {InputType::Standart, InputType::Runner, InputType::LerpRunner, InputType::Rotater}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        InputStage s(style);
+        for (int i = 0; i < 5; ++i) s.Frame();
+        ExpectNear(s.At(), s.kHandAt);
+        EXPECT_TRUE(s.Lines("StartHide").empty());
+        EXPECT_TRUE(s.input->firstTouch);
+    }
+}
+
+TEST(InputTest, RunnerStylesShiftByTheirFactorAndAdvanceByThemselves) {
+    struct Row { InputType style; float shift; };
+    for (const Row& r : {Row{InputType::Runner, 3.75f}, Row{InputType::LerpRunner, 7}}) {
+        SCOPED_TRACE(r.shift);
+        InputStage s(r.style);
+        s.Down(270);
+        EXPECT_FALSE(s.input->firstTouch);
+        EXPECT_EQ(s.Lines("StartHide").size(), 1u);
+        const Vec3 before = s.At();
+        s.Move(270 + 135);  // a quarter of the screen width within one frame
+        EXPECT_NEAR(s.At().x - before.x, r.shift, 1e-4);
+        EXPECT_NEAR(s.At().z - before.z, 6 * s.kDt, 1e-5);
+        s.Up();
+        const Vec3 released = s.At();
+        s.Frame();  // finger up: still advancing
+        EXPECT_NEAR(s.At().z - released.z, 6 * s.kDt, 1e-5);
+        EXPECT_FLOAT_EQ(s.At().x, released.x);
+    }
+    // LerpRunner: the hand caps the shift at its speed times the frame time.
+    InputStage capped(InputType::LerpRunner);
+    capped.hand->maxDistanceForSecond = 120;
+    capped.Down(270);
+    const float x = capped.At().x;
+    capped.Move(270 + 135);
+    EXPECT_NEAR(capped.At().x - x, 1, 1e-4);
+}
+
+TEST(InputTest, RotaterTurnsOnceAPressPastOnePixel) {
+    InputStage s(InputType::Rotater);
+    s.Down(270);
+    s.Move(271);  // exactly 1 pixel: nothing
+    EXPECT_EQ(s.hand->currentAngleType, AngleYType::Forward);
+    s.Move(272);
+    EXPECT_EQ(s.hand->currentAngleType, AngleYType::Right);
+    s.Move(400);  // the same press turns no more
+    EXPECT_EQ(s.hand->currentAngleType, AngleYType::Right);
+    s.Up();
+    s.Down(300);
+    s.Move(298);
+    EXPECT_EQ(s.hand->currentAngleType, AngleYType::Forward);
+}
+
+TEST(InputTest, StandartTurnsByTheDragAndBuildsOnEachRelease) {
+    InputStage s(InputType::Standart);
+    s.Down(10);
+    s.Move(550);  // the whole width (the pointer may leave the window while dragging)
+    EXPECT_NEAR(s.Yaw(), 180, 1e-3);
+    s.Up();
+    const Vec3 released = s.At();
+    s.Frame();
+    ExpectNear(s.At(), released);  // Standart advances only while the finger is down
+    s.Down(400);
+    s.Move(130);  // half the width to the left
+    EXPECT_NEAR(s.Yaw(), 90, 1e-3);
+    EXPECT_FLOAT_EQ(s.input->angle, 90);
+}
+
+TEST(InputTest, AfterTheRoundEndsPressesStopButForwardCallsGoOn) {
+    InputStage s(InputType::Runner);
+    s.Down(270);
+    s.Up();
+    Round::GameOver();
+    EXPECT_FALSE(s.input->thisImage->AcceptsPointer());
+    const Vec3 stopped = s.At();
+    s.Down(270);
+    s.Move(400);
+    EXPECT_FALSE(s.input->go);
+    ExpectNear(s.At(), stopped);  // MoveForward still comes; the stopped hand ignores it
+    s.Up();
+    s.GetRound().OnGameStart.Raise();  // a later round start switches it on at once
+    EXPECT_TRUE(s.input->thisImage->AcceptsPointer());
+}
+
+TEST(InputTest, OddInputSteersNothingAndStaysFinite) {
+    // A style outside 0..3: no steering, but forward calls every frame after the first press.
+    InputStage odd(static_cast<InputType>(7));
+    odd.Down(270);
+    const Vec3 pressed = odd.At();
+    odd.Move(400);
+    EXPECT_FLOAT_EQ(odd.At().x, pressed.x);
+    EXPECT_GT(odd.At().z, pressed.z);
+
+    // A release without a press, a frame of no time, and a drag on a screen of no width.
+    InputStage s(InputType::Runner);
+    s.input->OnRelease(PointerEvent{});
+    s.Down(270);
+    const Vec3 before = s.At();
+    s.Move(300, 0);  // no time: no forward step; the drag is a distance and still shifts
+    EXPECT_FLOAT_EQ(s.At().z, before.z);
+    EXPECT_NEAR(s.At().x - before.x, 30.0f / 540 * 15, 1e-5);
+    s.scene->Input().SetScreenSize(0, 0);
+    s.Move(500);
+    EXPECT_TRUE(std::isfinite(s.At().x) && std::isfinite(s.At().z));
+}
+
+// ---- the thief ----
+
+struct ThiefStage : ArmTest {
+    void TestBody() override {}
+    explicit ThiefStage(float clipLength) {
+        animator = &thief->Owner().AddComponent<Animator>();
+        thief->thisAnimator = animator;
+        thief->handToForwardAnimation = std::make_shared<AnimationClip>();
+        thief->handToForwardAnimation->length = clipLength;
+        ownHand = &scene->CreateObject("OwnHand", &thief->Owner().Xform());
+        thief->realHandObject = ownHand;
+        Frame();  // the round starts: the steerable hand hides
+    }
+    Animator* animator = nullptr;
+    SceneObject* ownHand = nullptr;
+};
+
+TEST(ThiefTest, TheHandAppearsAtNinetyNineHundredthsOfTheClip) {
+    struct Row { float clip; int framesUntilShown; };
+    // 2 s: 1.98 s at 120 frames a second is 237.6 frames, so the 238th; 0 s: the next frame.
+    for (const Row& r : {Row{2, 238}, Row{0, 1}}) {
+        SCOPED_TRACE(r.clip);
+        ThiefStage s(r.clip);
+        ASSERT_FALSE(s.hand->Owner().ActiveSelf());
+        s.thief->HandToForward();
+        EXPECT_TRUE(s.animator->IsTriggerSet("HandToForward"));
+        int frames = 0;
+        while (!s.hand->Owner().ActiveSelf() && frames < 1000) {
+            s.Frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, r.framesUntilShown);
+        EXPECT_TRUE(s.line->Enabled());  // the path is shown with it
+    }
+}
+
+TEST(ThiefTest, IdleShowsTheOwnHandEveryTimeAndNoHandMeansNoShow) {
+    ThiefStage s(0.5f);
+    s.thief->DisableRealHand();
+    EXPECT_FALSE(s.ownHand->ActiveSelf());
+    Round::GameOver();
+    s.GetRound().OnGameStart.Raise();
+    EXPECT_TRUE(s.ownHand->ActiveSelf());
+    EXPECT_TRUE(s.animator->IsTriggerSet("Idle"));
+
+    s.manager->hand = nullptr;  // without a hand the delayed step does nothing
+    s.thief->HandToForward();
+    for (int i = 0; i < 120; ++i) s.Frame();
+    EXPECT_FALSE(s.hand->Owner().ActiveSelf());
+}
+
+}  // namespace
+}  // namespace lootline::test
