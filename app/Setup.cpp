@@ -128,13 +128,12 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
     SetAssetRoot(s.assetsFolder);
     s.scenePath = o.scene.empty() ? kDemoScene : o.scene;
-    LoadError error;
-    std::shared_ptr<Template> sceneTemplate = s.assets->LoadTemplate(s.scenePath, &error);
-    if (!sceneTemplate) return Prefixed("the scene: ", error);
+    Result<std::shared_ptr<Template>> sceneTemplate = s.assets->LoadTemplate(s.scenePath);
+    if (!sceneTemplate) return Prefixed("the scene: ", sceneTemplate.Error());
 
     trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
-    scene.SpawnAll(*sceneTemplate);
+    scene.SpawnAll(**sceneTemplate);
     return session;
 }
 

@@ -17,7 +17,9 @@ import re
 import sys
 
 CHECKED = ("engine", "game", "app")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# What an include may name of the project: the checked folders, and those no checked file may reach.
+PROJECT = CHECKED + ("tests", "bench", "tools")
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 
 def folder_of(path):
@@ -72,7 +74,7 @@ def main(argv):
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
                 m = INCLUDE.match(line)
-                if not m or not m.group(1).startswith(tuple(t + "/" for t in CHECKED)):
+                if not m or not m.group(1).startswith(tuple(t + "/" for t in PROJECT)):
                     continue
                 includes.append((rel, number, folder_of(rel), folder_of(m.group(1)), m.group(1)))
     for _, _, a, b, _ in includes:

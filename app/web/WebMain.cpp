@@ -156,15 +156,14 @@ int Start() {
     char chosen[256];
     const std::string scenePath = lootline_scene_parameter(chosen, sizeof chosen) ? chosen : kDefaultScene;
     game->assets = std::make_unique<AssetDatabase>(kAssets);
-    LoadError loadError;
-    std::shared_ptr<Template> sceneTemplate = game->assets->LoadTemplate(scenePath, &loadError);
+    Result<std::shared_ptr<Template>> sceneTemplate = game->assets->LoadTemplate(scenePath);
     if (!sceneTemplate) {
-        log.Error("cannot load the scene: " + loadError.Message());
+        log.Error("cannot load the scene: " + sceneTemplate.Error().Message());
         return 1;
     }
     trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
-    scene.SpawnAll(*sceneTemplate);
+    scene.SpawnAll(**sceneTemplate);
     game->driver = std::make_unique<FrameDriver>(scene, app, nullptr);
     lootline_install_hooks();
     RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });

@@ -62,7 +62,7 @@ public:
             if (!deferred_[i](*this)) return false;
         return true;
     }
-    LoadError Result() const {
+    Problem Fault() const {
         if (!nested_.Empty()) return nested_;
         if (!Failed()) return {};
         return {file_, ErrorPath(), Error()};
@@ -128,9 +128,9 @@ Object* FileReadContext::ResolveRef(const Json& value, const TypeInfo* component
 std::shared_ptr<void> FileReadContext::LoadAsset(const Json& value, std::type_index type, const char* typeName,
                                                  AssetLoader fallback) {
     if (value.is_string()) {
-        LoadError inner;
-        auto a = db_.LoadAny(value.get<std::string>(), type, typeName, fallback, &inner);
+        Result<std::shared_ptr<void>> a = db_.LoadAny(value.get<std::string>(), type, typeName, fallback);
         if (!a) {
+            const Problem& inner = a.Error();
             // A fault inside another file is reported as that file's; one that keeps the file from
             // loading at all (missing, not JSON, outside the folder) as this field's.
             const std::string named = value.get<std::string>();
@@ -141,8 +141,9 @@ std::shared_ptr<void> FileReadContext::LoadAsset(const Json& value, std::type_in
             } else {
                 Fail(std::string("a loadable ") + typeName + " (" + inner.expected + ")");
             }
+            return nullptr;
         }
-        return a;
+        return *a;
     }
     if (value.is_object()) {
         if (type == std::type_index(typeid(Template))) {
@@ -401,15 +402,11 @@ std::shared_ptr<void> LoadTemplateAsset(const Json& j, ReadContext& ctx) {
 
 }  // namespace
 
-std::shared_ptr<void> AssetDatabase::LoadAny(const std::string& path, std::type_index type, const char* typeName,
-                                             ReadContext::AssetLoader fallback, LoadError* error) {
-    LoadError local;
-    LoadError& err = error ? *error : local;
-    err = {};
+Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, std::type_index type, const char* typeName,
+                                                     ReadContext::AssetLoader fallback) {
     Result<std::string> cleaned = CleanAssetPath(path);
     if (!cleaned) {
-        err = {path, "", cleaned.Error().expected};
-        return nullptr;
+        return Problem{path, "", cleaned.Error().expected};
     }
     const std::string clean = std::move(*cleaned);
     std::string problem;
@@ -417,27 +414,22 @@ std::shared_ptr<void> AssetDatabase::LoadAny(const std::string& path, std::type_
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     std::string file;
     if (!ResolvePath(clean, file, problem)) {
-        err = {clean, "", problem};
-        return nullptr;
+        return Problem{clean, "", problem};
     }
     if (loading_.count(clean)) {
-        err = {clean, "", std::string("a ") + typeName + " that does not contain itself"};
-        return nullptr;
+        return Problem{clean, "", std::string("a ") + typeName + " that does not contain itself"};
     }
     if (loading_.size() >= static_cast<size_t>(kMaxFileDepth)) {
-        err = {clean, "", "files nested at most " + std::to_string(kMaxFileDepth) +
+        return Problem{clean, "", "files nested at most " + std::to_string(kMaxFileDepth) +
                               " deep (a file naming a file naming a file ...)"};
-        return nullptr;
     }
     std::string text;
     if (!ReadFile(file, text)) {
-        err = {clean, "", "a readable file (it is missing or unreadable)"};
-        return nullptr;
+        return Problem{clean, "", "a readable file (it is missing or unreadable)"};
     }
     Result<Json> parsed = ParseJson(text, clean);
     if (!parsed) {
-        err = parsed.Error();
-        return nullptr;
+        return parsed.Error();
     }
     const Json& j = *parsed;
     Loader loader = nullptr;
@@ -449,8 +441,7 @@ std::shared_ptr<void> AssetDatabase::LoadAny(const std::string& path, std::type_
         loader = fallback;
     }
     if (!loader) {
-        err = {clean, "", std::string("an asset kind that can be loaded (") + typeName + " has no loader)"};
-        return nullptr;
+        return Problem{clean, "", std::string("an asset kind that can be loaded (") + typeName + " has no loader)"};
     }
     loading_.insert(clean);
     FileReadContext ctx(*this, clean);
@@ -458,37 +449,34 @@ std::shared_ptr<void> AssetDatabase::LoadAny(const std::string& path, std::type_
     if (asset && !ctx.Failed()) ctx.RunDeferred();
     loading_.erase(clean);
     if (ctx.Failed() || !asset) {
-        err = ctx.Result();
-        if (err.Empty()) err = {clean, "", std::string("a valid ") + typeName};
-        return nullptr;
+        Problem fault = ctx.Fault();
+        if (fault.Empty()) fault = {clean, "", std::string("a valid ") + typeName};
+        return fault;
     }
     if (type == std::type_index(typeid(Template))) std::static_pointer_cast<Template>(asset)->SetAssetPath(clean);
     cache_[key] = asset;
     return asset;
 }
 
-std::shared_ptr<Template> AssetDatabase::LoadTemplate(const std::string& path, LoadError* error) {
-    return std::static_pointer_cast<Template>(LoadAny(path, typeid(Template), "template", nullptr, error));
+Result<std::shared_ptr<Template>> AssetDatabase::LoadTemplate(const std::string& path) {
+    Result<std::shared_ptr<void>> any = LoadAny(path, typeid(Template), "template", nullptr);
+    if (!any) return any.Error();
+    return std::static_pointer_cast<Template>(*any);
 }
 
-std::shared_ptr<Template> AssetDatabase::TemplateFromText(const std::string& text, const std::string& name,
-                                                          LoadError* error) {
-    LoadError local;
-    LoadError& err = error ? *error : local;
-    err = {};
+Result<std::shared_ptr<Template>> AssetDatabase::TemplateFromText(const std::string& text, const std::string& name) {
     Result<Json> parsed = ParseJson(text, name);
     if (!parsed) {
-        err = parsed.Error();
-        return nullptr;
+        return parsed.Error();
     }
     const Json& j = *parsed;
     FileReadContext ctx(*this, name);
     auto t = ReadTemplate(ctx, j);
     if (t && !ctx.Failed()) ctx.RunDeferred();
     if (ctx.Failed() || !t) {
-        err = ctx.Result();
-        if (err.Empty()) err = {name, "", "a valid template"};
-        return nullptr;
+        Problem fault = ctx.Fault();
+        if (fault.Empty()) fault = {name, "", "a valid template"};
+        return fault;
     }
     t->SetAssetPath(name);
     return t;

@@ -20,7 +20,7 @@
 // "id"s are unique within a file. A reference field names an id: an object id (for a component
 // reference: that object's first component of the field's kind) or a component id; "handle/knob"
 // reaches the object "knob" inside the template instance "handle". Asset fields take a path (or
-// the asset written inline). A bad file yields a LoadError naming the file, the JSON path (or the
+// the asset written inline). A bad file yields a Problem (LoadError) naming the file, the JSON path (or the
 // line and column of a syntax error) and what was expected; nothing is half-applied and nothing
 // crashes.
 //
@@ -60,17 +60,18 @@ public:
     explicit AssetDatabase(std::string root);
     const std::string& Root() const { return root_; }
 
-    // Loads (once; later calls answer the cached asset) or answers null with `error` filled.
-    std::shared_ptr<Template> LoadTemplate(const std::string& path, LoadError* error = nullptr);
+    // Loads (once; later calls answer the cached asset), or answers the Problem.
+    Result<std::shared_ptr<Template>> LoadTemplate(const std::string& path);
     template <class T>
-    std::shared_ptr<T> Load(const std::string& path, LoadError* error = nullptr) {
+    Result<std::shared_ptr<T>> Load(const std::string& path) {
         ReadContext::AssetLoader fallback = nullptr;
         if constexpr (Described<T> && !std::is_base_of_v<Object, T>) fallback = &FieldTraits<std::shared_ptr<T>>::LoadRecord;
-        return std::static_pointer_cast<T>(LoadAny(path, typeid(T), TypeNameOf<T>().c_str(), fallback, error));
+        Result<std::shared_ptr<void>> any = LoadAny(path, typeid(T), TypeNameOf<T>().c_str(), fallback);
+        if (!any) return any.Error();
+        return std::static_pointer_cast<T>(*any);
     }
     // A template from JSON text (tests, tools); `name` stands for the file in messages.
-    std::shared_ptr<Template> TemplateFromText(const std::string& text, const std::string& name,
-                                               LoadError* error = nullptr);
+    Result<std::shared_ptr<Template>> TemplateFromText(const std::string& text, const std::string& name);
 
     // Asset types other than templates and described records register how they load.
     static void RegisterLoader(std::type_index type, Loader loader);
@@ -85,8 +86,8 @@ public:
     // Forgets every cached asset (files are read again on the next load).
     void Clear();
 
-    std::shared_ptr<void> LoadAny(const std::string& path, std::type_index type, const char* typeName,
-                                  ReadContext::AssetLoader fallback, LoadError* error);
+    Result<std::shared_ptr<void>> LoadAny(const std::string& path, std::type_index type, const char* typeName,
+                                          ReadContext::AssetLoader fallback);
 
 private:
     friend class FileReadContext;

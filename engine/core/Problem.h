@@ -49,12 +49,20 @@ public:
     T&& Value() && { return std::get<0>(std::move(v_)); }
     T& operator*() & { return Value(); }
     const T& operator*() const& { return Value(); }
-    T* operator->() { return &Value(); }
-    const T* operator->() const { return &Value(); }
+    // For a pointer-like value (a shared_ptr) `r->f()` reaches the object pointed at.
+    decltype(auto) operator->() {
+        if constexpr (kPointerLike) return (Value());
+        else return &Value();
+    }
+    decltype(auto) operator->() const {
+        if constexpr (kPointerLike) return (Value());
+        else return &Value();
+    }
 
     const Problem& Error() const { return std::get<1>(v_); }
 
 private:
+    static constexpr bool kPointerLike = requires(T& t) { t.operator->(); };
     std::variant<T, Problem> v_;
 };
 

@@ -14,6 +14,7 @@
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/WallController.h"
 #include "tools/lootline-author/Author.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline::test {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(AuthorTest, TheLayoutReplacesTheOldOneAndKeepsTheRestOfTheText) {
     // The file loads, and its layout is what the game would lay out.
     AssetDatabase db(options.assets);
     LoadError error;
-    auto level = db.LoadTemplate("level.json", &error);
+    auto level = Loaded(db.LoadTemplate("level.json"), error);
     ASSERT_TRUE(level) << error.Message();
     Scene scene;
     SceneObject* o = scene.Spawn(*level);

@@ -54,6 +54,7 @@ class IncludeCheck(unittest.TestCase):
             ("the app reaches everything", "app/Main.cpp", ["engine/ui/A.h", "game/flow/F.h"], False),
             ("the temporary block allows the game circle", "game/loot/L.cpp", ["game/flow/F.h"], False),
             ("but not the game into the app", "game/loot/L.cpp", ["app/Main.h"], True),
+            ("nor the engine into the tests", "engine/core/C.cpp", ["tests/support/T.h"], True),
         ]
         for what, path, headers, refused in cases:
             with self.subTest(what):
@@ -61,6 +62,10 @@ class IncludeCheck(unittest.TestCase):
                 self.assertEqual(code, 1 if refused else 0, out)
                 if refused:
                     self.assertIn(path + ":1:", out)
+
+    def test_angle_brackets_are_read_too(self):
+        code, out = run({"engine/render/R.cpp": "#include <engine/ui/A.h>\n"})
+        self.assertEqual(code, 1, out)
 
     def test_the_table_must_not_run_in_a_circle_outside_the_temporary_block(self):
         code, out = run({"engine/core/C.cpp": includes("engine/core/D.h")},

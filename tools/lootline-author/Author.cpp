@@ -294,17 +294,18 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     }
 
     AssetDatabase db(options.assets);
-    LoadError error;
-    std::shared_ptr<Template> sceneTemplate = db.LoadTemplate(options.scene, &error);
-    if (!sceneTemplate) {
-        result.problem = error;
+    Result<std::shared_ptr<Template>> loadedScene = db.LoadTemplate(options.scene);
+    if (!loadedScene) {
+        result.problem = loadedScene.Error();
         return result;
     }
-    std::shared_ptr<Template> levelTemplate = db.LoadTemplate(options.level, &error);
-    if (!levelTemplate || !levelTemplate->Root()) {
-        result.problem = levelTemplate ? LoadError{options.level, "", "a level object"} : error;
+    const std::shared_ptr<Template> sceneTemplate = *loadedScene;
+    Result<std::shared_ptr<Template>> loadedLevel = db.LoadTemplate(options.level);
+    if (!loadedLevel || !(*loadedLevel)->Root()) {
+        result.problem = loadedLevel ? LoadError{options.level, "", "a level object"} : loadedLevel.Error();
         return result;
     }
+    const std::shared_ptr<Template> levelTemplate = *loadedLevel;
 
     Scene scene;
     scene.GetLog().SetEcho(false, false);

@@ -1,123 +1,89 @@
-// NavCrowd on the web, for now: agents are kept but never placed on the mesh, so they stand where
-// they are put (as agents off the mesh do on the desktop). The crowd of the library's WebAssembly
-// build is not wired in yet; the first agent says so on the console.
-#include <cmath>
-#include <cstdio>
-#include <map>
+// The crowd on the library's WebAssembly build (nav-library.js), in the same settings as the
+// desktop's NavCrowdDetour.cpp.
+#include "engine/nav/internal/CrowdLibrary.h"
+#include "engine/nav/web/NavWeb.h"
 
-#include "engine/nav/NavCrowd.h"
-#include "engine/nav/NavMesh.h"
+extern "C" {
+int lootline_crowd_create(int mesh, int capacity, float maxRadius);
+void lootline_crowd_free(int crowd);
+int lootline_crowd_add(int crowd, const float* position, float radius, float height, float acceleration, float speed);
+void lootline_crowd_remove(int crowd, int slot);
+void lootline_crowd_params(int crowd, int slot, float radius, float height, float acceleration, float speed);
+void lootline_crowd_target(int crowd, int slot, double ref, const float* position);
+void lootline_crowd_velocity(int crowd, int slot, const float* velocity);
+void lootline_crowd_halt(int crowd, int slot);
+void lootline_crowd_set_velocity(int crowd, int slot, const float* velocity);
+void lootline_crowd_avoidance(int crowd, int slot, int on);
+void lootline_crowd_hold(int crowd, int slot, const float* position);
+float lootline_crowd_path_length(int crowd, int slot, double ref, const float* target);
+void lootline_crowd_update(int crowd, float dt);
+void lootline_crowd_read(int crowd, int slot, float* out);
+float lootline_crowd_corners(int crowd, int slot, int toEnd);
+}
 
 namespace lootline {
 
-struct NavCrowd::Impl {
-    struct Agent {
-        NavAgentParams params;
-        Vec3 position{};
-        float yaw = 0;
-        bool stopped = false;
-        std::optional<Vec3> destination;
+namespace {
+
+class WebCrowd final : public CrowdLibrary {
+public:
+    explicit WebCrowd(int handle) : h_(handle) {}
+    ~WebCrowd() override { lootline_crowd_free(h_); }
+    WebCrowd(const WebCrowd&) = delete;
+    WebCrowd& operator=(const WebCrowd&) = delete;
+
+    int Add(const float position[3], const CrowdAgentParams& p) override {
+        return lootline_crowd_add(h_, position, p.radius, p.height, p.maxAcceleration, p.maxSpeed);
+    }
+    void Remove(int slot) override { lootline_crowd_remove(h_, slot); }
+    void SetParams(int slot, const CrowdAgentParams& p) override {
+        lootline_crowd_params(h_, slot, p.radius, p.height, p.maxAcceleration, p.maxSpeed);
+    }
+    void RequestTarget(int slot, NavPolyRef ref, const float position[3]) override {
+        lootline_crowd_target(h_, slot, static_cast<double>(ref), position);
+    }
+    void RequestVelocity(int slot, const float velocity[3]) override { lootline_crowd_velocity(h_, slot, velocity); }
+    void Halt(int slot) override { lootline_crowd_halt(h_, slot); }
+    void SetVelocity(int slot, const float velocity[3]) override { lootline_crowd_set_velocity(h_, slot, velocity); }
+    void SetAvoidance(int slot, bool on) override { lootline_crowd_avoidance(h_, slot, on ? 1 : 0); }
+    // The binding cannot move a corridor's end: the caller asks for a new path instead.
+    bool SlideTarget(int, const float*, NavPolyRef) override { return false; }
+    void HoldAt(int slot, const float position[3]) override { lootline_crowd_hold(h_, slot, position); }
+    float PathLength(int slot, NavPolyRef ref, const float target[3]) override {
+        return lootline_crowd_path_length(h_, slot, static_cast<double>(ref), target);
+    }
+    void Update(float dt) override { lootline_crowd_update(h_, dt); }
+
+    Vec3 Position(int slot) const override {
+        const State s = Read(slot);
+        return {s.v[0], s.v[1], s.v[2]};
+    }
+    Vec3 Velocity(int slot) const override {
+        const State s = Read(slot);
+        return {s.v[3], s.v[4], s.v[5]};
+    }
+    CrowdTarget Target(int slot) const override { return static_cast<CrowdTarget>(static_cast<int>(Read(slot).v[6])); }
+    int Neighbours(int slot) const override { return static_cast<int>(Read(slot).v[7]); }
+    float CornerDistance(int slot, bool toEnd) const override { return lootline_crowd_corners(h_, slot, toEnd ? 1 : 0); }
+
+private:
+    struct State {
+        float v[8];
     };
-    const NavMesh& mesh;
-    std::map<int, Agent> agents;
-    int nextId = 1;
-    explicit Impl(const NavMesh& m) : mesh(m) {}
-    Agent* Find(NavAgentId id) {
-        auto it = agents.find(id.value);
-        return it == agents.end() ? nullptr : &it->second;
+    State Read(int slot) const {
+        State s{};
+        lootline_crowd_read(h_, slot, s.v);
+        return s;
     }
-    const Agent* Find(NavAgentId id) const {
-        auto it = agents.find(id.value);
-        return it == agents.end() ? nullptr : &it->second;
-    }
+    int h_;
 };
 
-namespace {
-float Wrap(float a) {
-    a = std::fmod(a, 360.0f);
-    return a < 0 ? a + 360.0f : a;
-}
 }  // namespace
 
-NavCrowd::NavCrowd(const NavMesh& mesh) : impl_(std::make_unique<Impl>(mesh)) {}
-NavCrowd::~NavCrowd() = default;
-
-Vec3 NavCrowd::PlacementReach(const NavAgentParams& params) {
-    const float across = std::max(params.radius * 2.0f, 1.0f);
-    return {across, std::max(params.height, 0.5f), across};
-}
-
-NavAgentId NavCrowd::Add(Vec3 position, float yawDegrees, const NavAgentParams& params) {
-    static bool told = false;
-    if (!told) std::fprintf(stderr, "navigation: agents do not walk in the web build yet; they stand where they are\n");
-    told = true;
-    const int id = impl_->nextId++;
-    impl_->agents[id] = Impl::Agent{params, position, std::isfinite(yawDegrees) ? Wrap(yawDegrees) : 0.0f, false, {}};
-    return NavAgentId{id};
-}
-
-void NavCrowd::Remove(NavAgentId id) { impl_->agents.erase(id.value); }
-bool NavCrowd::Contains(NavAgentId id) const { return impl_->Find(id) != nullptr; }
-int NavCrowd::Count() const { return static_cast<int>(impl_->agents.size()); }
-
-void NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
-    if (Impl::Agent* a = impl_->Find(id)) a->params = params;
-}
-
-bool NavCrowd::SetDestination(NavAgentId id, Vec3 target) {
-    Impl::Agent* a = impl_->Find(id);
-    if (!a) return false;
-    const std::optional<Vec3> onMesh = impl_->mesh.NearestPoint(target, INFINITY);
-    if (!onMesh) return false;
-    a->destination = onMesh;
-    return true;
-}
-
-void NavCrowd::ClearDestination(NavAgentId id) {
-    if (Impl::Agent* a = impl_->Find(id)) a->destination.reset();
-}
-
-void NavCrowd::SetStopped(NavAgentId id, bool stopped) {
-    if (Impl::Agent* a = impl_->Find(id)) a->stopped = stopped;
-}
-
-bool NavCrowd::Teleport(NavAgentId id, Vec3 position, float yawDegrees) {
-    Impl::Agent* a = impl_->Find(id);
-    if (!a) return false;
-    a->position = position;
-    if (std::isfinite(yawDegrees)) a->yaw = Wrap(yawDegrees);
-    return false;
-}
-
-void NavCrowd::SetYaw(NavAgentId id, float yawDegrees) {
-    Impl::Agent* a = impl_->Find(id);
-    if (a && std::isfinite(yawDegrees)) a->yaw = Wrap(yawDegrees);
-}
-
-void NavCrowd::Step(float) {}
-
-Vec3 NavCrowd::Position(NavAgentId id) const {
-    const Impl::Agent* a = impl_->Find(id);
-    return a ? a->position : Vec3{0, 0, 0};
-}
-float NavCrowd::Yaw(NavAgentId id) const {
-    const Impl::Agent* a = impl_->Find(id);
-    return a ? a->yaw : 0.0f;
-}
-Vec3 NavCrowd::Velocity(NavAgentId) const { return {0, 0, 0}; }
-bool NavCrowd::OnMesh(NavAgentId) const { return false; }
-bool NavCrowd::Stopped(NavAgentId id) const {
-    const Impl::Agent* a = impl_->Find(id);
-    return a && a->stopped;
-}
-std::optional<Vec3> NavCrowd::Destination(NavAgentId id) const {
-    const Impl::Agent* a = impl_->Find(id);
-    return a ? a->destination : std::nullopt;
-}
-float NavCrowd::RemainingDistance(NavAgentId id) const {
-    const Impl::Agent* a = impl_->Find(id);
-    if (!a || !a->destination) return 0;
-    return std::hypot(a->position.x - a->destination->x, a->position.z - a->destination->z);
+std::unique_ptr<CrowdLibrary> CrowdLibrary::Create(const NavMesh& mesh, int capacity, float maxRadius) {
+    const int h = lootline_crowd_create(mesh.impl().handle, capacity, maxRadius);
+    if (h <= 0) return nullptr;
+    return std::make_unique<WebCrowd>(h);
 }
 
 }  // namespace lootline

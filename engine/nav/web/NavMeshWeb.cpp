@@ -5,6 +5,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/nav/internal/CrowdLibrary.h"
 #include "engine/nav/internal/NavBakeInput.h"
 #include "engine/nav/web/NavWeb.h"
 
@@ -147,6 +148,14 @@ std::vector<Vec3> NavMesh::FindPath(Vec3 from, Vec3 to) const {
     out.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) out.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
     return out;
+}
+
+NavPolyRef NearestPoly(const NavMesh& mesh, const float* point, const float* halfExtents, float* nearest) {
+    return static_cast<NavPolyRef>(mesh.impl().Nearest(point, halfExtents, nearest));
+}
+
+NavPolyRef NearestPolyWithin(const NavMesh& mesh, const float* point, float maxDistance, float* nearest) {
+    return static_cast<NavPolyRef>(mesh.impl().NearestWithin(point, maxDistance, nearest));
 }
 
 int NavMesh::PolygonCount() const { return impl_->polygons; }

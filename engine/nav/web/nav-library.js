@@ -208,3 +208,206 @@ mergeInto(LibraryManager.library, {
     return floats.length;
   },
 });
+
+// The crowd (dtCrowd of the WebAssembly build), in the same settings as engine/nav/NavCrowdDetour.cpp.
+// The binding has no path corridor calls beyond reset: sliding a target re-plans instead, holding
+// a pushed agent puts it back by teleport, and a fresh path starts at the agent's nearest polygon.
+mergeInto(LibraryManager.library, {
+  $LootlineCrowd__deps: ["$LootlineNav"],
+  $LootlineCrowd: {
+    crowds: {},
+    next: 1,
+    params: function (radius, height, acceleration, speed) {
+      var M = LootlineNav.lib().Raw.Module;
+      var p = new M.dtCrowdAgentParams();
+      p.set_radius(radius);
+      p.set_height(height);
+      p.set_maxAcceleration(acceleration);
+      p.set_maxSpeed(speed);
+      p.set_collisionQueryRange(radius * 12);
+      p.set_pathOptimizationRange(radius * 30);
+      p.set_separationWeight(0);
+      p.set_updateFlags(1 | 2 | 8 | 16);  // anticipate turns, avoid, optimise visibility and topology
+      p.set_obstacleAvoidanceType(0);
+      p.set_queryFilterType(0);
+      return p;
+    },
+    arr: function (ptr) {
+      return [HEAPF32[ptr >> 2], HEAPF32[(ptr >> 2) + 1], HEAPF32[(ptr >> 2) + 2]];
+    },
+    agent: function (h, slot) {
+      return LootlineCrowd.crowds[h].raw.getEditableAgent(slot);
+    },
+  },
+
+  lootline_crowd_create__deps: ["$LootlineCrowd"],
+  lootline_crowd_create: function (meshHandle, capacity, maxRadius) {
+    var R = LootlineNav.lib();
+    var m = LootlineNav.meshes[meshHandle];
+    if (!m) return 0;
+    var raw = R.Raw.Detour.allocCrowd();
+    if (!raw.init(capacity, maxRadius, m.navMesh.raw.getNavMesh())) {
+      R.Raw.Detour.freeCrowd(raw);
+      return 0;
+    }
+    var oa = raw.getObstacleAvoidanceParams(0);
+    oa.set_velBias(0.5);
+    oa.set_adaptiveDivs(7);
+    oa.set_adaptiveRings(2);
+    oa.set_adaptiveDepth(3);
+    oa.set_weightSide(0.1);
+    raw.setObstacleAvoidanceParams(0, oa);
+    var filter = raw.getEditableFilter(0);
+    filter.setIncludeFlags(1);
+    filter.setExcludeFlags(0);
+    var h = LootlineCrowd.next++;
+    LootlineCrowd.crowds[h] = { raw: raw, mesh: m };
+    return h;
+  },
+
+  lootline_crowd_free__deps: ["$LootlineCrowd"],
+  lootline_crowd_free: function (h) {
+    var c = LootlineCrowd.crowds[h];
+    if (!c) return;
+    LootlineNav.lib().Raw.Detour.freeCrowd(c.raw);
+    delete LootlineCrowd.crowds[h];
+  },
+
+  lootline_crowd_add__deps: ["$LootlineCrowd"],
+  lootline_crowd_add: function (h, pos, radius, height, acceleration, speed) {
+    var c = LootlineCrowd.crowds[h];
+    var p = LootlineCrowd.params(radius, height, acceleration, speed);
+    var idx = c.raw.addAgent(LootlineCrowd.arr(pos), p);
+    LootlineNav.lib().Raw.destroy(p);
+    if (idx < 0) return -1;
+    if (c.raw.getAgent(idx).get_state() === 0) {  // invalid: not on the mesh
+      c.raw.removeAgent(idx);
+      return -1;
+    }
+    return idx;
+  },
+
+  lootline_crowd_remove__deps: ["$LootlineCrowd"],
+  lootline_crowd_remove: function (h, slot) {
+    LootlineCrowd.crowds[h].raw.removeAgent(slot);
+  },
+
+  lootline_crowd_params__deps: ["$LootlineCrowd"],
+  lootline_crowd_params: function (h, slot, radius, height, acceleration, speed) {
+    var p = LootlineCrowd.params(radius, height, acceleration, speed);
+    LootlineCrowd.crowds[h].raw.updateAgentParameters(slot, p);
+    LootlineNav.lib().Raw.destroy(p);
+  },
+
+  lootline_crowd_target__deps: ["$LootlineCrowd"],
+  lootline_crowd_target: function (h, slot, ref, pos) {
+    LootlineCrowd.crowds[h].raw.requestMoveTarget(slot, ref, LootlineCrowd.arr(pos));
+  },
+
+  lootline_crowd_velocity__deps: ["$LootlineCrowd"],
+  lootline_crowd_velocity: function (h, slot, vel) {
+    LootlineCrowd.crowds[h].raw.requestMoveVelocity(slot, LootlineCrowd.arr(vel));
+  },
+
+  lootline_crowd_halt__deps: ["$LootlineCrowd"],
+  lootline_crowd_halt: function (h, slot) {
+    var c = LootlineCrowd.crowds[h];
+    c.raw.requestMoveVelocity(slot, [0, 0, 0]);
+    var ag = c.raw.getEditableAgent(slot);
+    for (var i = 0; i < 3; ++i) {
+      ag.set_vel(i, 0);
+      ag.set_nvel(i, 0);
+      ag.set_dvel(i, 0);
+    }
+    ag.set_desiredSpeed(0);
+  },
+
+  lootline_crowd_set_velocity__deps: ["$LootlineCrowd"],
+  lootline_crowd_set_velocity: function (h, slot, vel) {
+    var ag = LootlineCrowd.agent(h, slot);
+    var v = LootlineCrowd.arr(vel);
+    for (var i = 0; i < 3; ++i) ag.set_vel(i, v[i]);
+  },
+
+  lootline_crowd_avoidance__deps: ["$LootlineCrowd"],
+  lootline_crowd_avoidance: function (h, slot, on) {
+    var params = LootlineCrowd.agent(h, slot).get_params();
+    var flags = params.get_updateFlags();
+    params.set_updateFlags(on ? flags | 2 : flags & ~2);
+  },
+
+  lootline_crowd_hold__deps: ["$LootlineCrowd"],
+  lootline_crowd_hold: function (h, slot, pos) {
+    var c = LootlineCrowd.crowds[h];
+    var R = LootlineNav.lib();
+    R.Raw.CrowdUtils.agentTeleport(c.raw, slot, LootlineCrowd.arr(pos), [0.5, 1, 0.5], c.raw.getFilter(0));
+  },
+
+  lootline_crowd_path_length__deps: ["$LootlineCrowd"],
+  lootline_crowd_path_length: function (h, slot, ref, target) {
+    var c = LootlineCrowd.crowds[h];
+    var q = c.mesh.query;
+    var ag = c.raw.getAgent(slot);
+    var here = { x: ag.get_npos(0), y: ag.get_npos(1), z: ag.get_npos(2) };
+    var start = q.findNearestPoly(here, { halfExtents: { x: 0.5, y: 1, z: 0.5 } });
+    if (!start.success || !start.nearestRef) return Infinity;
+    var goal = LootlineNav.vec(target);
+    var found = q.findPath(start.nearestRef, ref, here, goal, { maxPathPolys: 256 });
+    var polys = found.polys;
+    try {
+      if (!found.success || polys.size === 0 || polys.get(polys.size - 1) !== ref) return Infinity;
+      var straight = q.findStraightPath(here, goal, polys, { maxStraightPathPoints: 64 });
+      try {
+        if (!straight.success) return Infinity;
+        var length = 0, px = here.x, pz = here.z;
+        for (var i = 0; i < straight.straightPathCount; ++i) {
+          var x = straight.straightPath.get(i * 3), z = straight.straightPath.get(i * 3 + 2);
+          length += Math.hypot(x - px, z - pz);
+          px = x;
+          pz = z;
+        }
+        return length;
+      } finally {
+        straight.straightPath.destroy();
+        straight.straightPathFlags.destroy();
+        straight.straightPathRefs.destroy();
+      }
+    } finally {
+      polys.destroy();
+    }
+  },
+
+  lootline_crowd_update__deps: ["$LootlineCrowd"],
+  lootline_crowd_update: function (h, dt) {
+    LootlineCrowd.crowds[h].raw.update(dt, null);
+  },
+
+  // The agent's position and velocity, its target state and neighbour count (8 floats).
+  lootline_crowd_read__deps: ["$LootlineCrowd"],
+  lootline_crowd_read: function (h, slot, out) {
+    var ag = LootlineCrowd.crowds[h].raw.getAgent(slot);
+    var o = out >> 2;
+    for (var i = 0; i < 3; ++i) {
+      HEAPF32[o + i] = ag.get_npos(i);
+      HEAPF32[o + 3 + i] = ag.get_vel(i);
+    }
+    HEAPF32[o + 6] = ag.get_targetState();
+    HEAPF32[o + 7] = ag.get_nneis();
+  },
+
+  lootline_crowd_corners__deps: ["$LootlineCrowd"],
+  lootline_crowd_corners: function (h, slot, toEnd) {
+    var ag = LootlineCrowd.crowds[h].raw.getAgent(slot);
+    var n = ag.get_ncorners();
+    if (ag.get_targetState() !== 2 || n === 0) return Infinity;
+    if (toEnd && !(ag.get_cornerFlags(n - 1) & 2)) return Infinity;
+    var length = 0, px = ag.get_npos(0), pz = ag.get_npos(2);
+    for (var i = 0; i < n; ++i) {
+      var x = ag.get_cornerVerts(i * 3), z = ag.get_cornerVerts(i * 3 + 2);
+      length += Math.hypot(x - px, z - pz);
+      px = x;
+      pz = z;
+    }
+    return length;
+  },
+});

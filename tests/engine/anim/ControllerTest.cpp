@@ -8,6 +8,7 @@
 #include "engine/anim/ControllerPlayback.h"
 #include "engine/assets/Assets.h"
 #include "tests/engine/anim/AnimTestSupport.h"
+#include "tests/support/Loaded.h"
 
 using namespace lootline;
 using namespace lootline::anim_test;
@@ -266,10 +267,10 @@ TEST_F(AnimAssets, ControllersLoadTheirClipFilesOnce) {
         {"name": "Again", "clip": "anim/forward.json"}],
         "anyState": [{"to": "Idle", "trigger": "Idle"}]})");
     LoadError err;
-    auto c = db->Load<AnimatorController>("anim/thief.json", &err);
+    auto c = Loaded(db->Load<AnimatorController>("anim/thief.json"), err);
     ASSERT_TRUE(c) << err.Message();
     EXPECT_EQ(c->states[1].clip.get(), c->states[2].clip.get());
-    EXPECT_EQ(c->states[1].clip.get(), db->Load<AnimationClip>("anim/forward.json").get());
+    EXPECT_EQ(c->states[1].clip.get(), db->Load<AnimationClip>("anim/forward.json").Value().get());
     EXPECT_FLOAT_EQ(c->ClipLength("HandToForward"), 2.0f);
 }
 
@@ -277,7 +278,7 @@ TEST_F(AnimAssets, AControllerWithAnUnknownStateIsRefusedNamingItsFile) {
     Write("anim/safe.json", R"({"states": [{"name": "Closed", "transitions": [{"to": "Opne", "trigger": "Open"}]},
         {"name": "Open"}]})");
     LoadError err;
-    EXPECT_FALSE(db->Load<AnimatorController>("anim/safe.json", &err));
+    EXPECT_FALSE(Loaded(db->Load<AnimatorController>("anim/safe.json"), err));
     EXPECT_EQ(err.file, "anim/safe.json");
     EXPECT_EQ(err.path, "/states/0/transitions/0/to");
     EXPECT_NE(err.Message().find("anim/safe.json: /states/0/transitions/0/to: expected a state of this controller"),
@@ -289,12 +290,12 @@ TEST_F(AnimAssets, ABadClipFileIsNamedWhenItsControllerLoads) {
     Write("anim/broken.json", R"({"length": 1, "events": [{"time": 0.5, "call": "NoSuchCall"}]})");
     Write("anim/officer.json", R"({"states": [{"name": "Idle", "clip": "anim/broken.json"}]})");
     LoadError err;
-    EXPECT_FALSE(db->Load<AnimatorController>("anim/officer.json", &err));
+    EXPECT_FALSE(Loaded(db->Load<AnimatorController>("anim/officer.json"), err));
     EXPECT_EQ(err.file, "anim/broken.json") << err.Message();
     EXPECT_EQ(err.path, "/events/0/call") << err.Message();
     // A missing clip file is named by the controller that wants it.
     Write("anim/lost.json", R"({"states": [{"name": "Idle", "clip": "anim/none.json"}]})");
-    EXPECT_FALSE(db->Load<AnimatorController>("anim/lost.json", &err));
+    EXPECT_FALSE(Loaded(db->Load<AnimatorController>("anim/lost.json"), err));
     EXPECT_EQ(err.file, "anim/lost.json") << err.Message();
     EXPECT_EQ(err.path, "/states/0/clip") << err.Message();
 }
@@ -302,8 +303,8 @@ TEST_F(AnimAssets, ABadClipFileIsNamedWhenItsControllerLoads) {
 TEST_F(AnimAssets, AnAnimatorLoadsFromATemplateWithItsController) {
     Write("anim/door.json", R"({"states": [{"name": "Shut"}]})");
     LoadError err;
-    auto t = db->TemplateFromText(R"({"name": "Door", "components": [
-        {"type": "Animator", "controller": "anim/door.json", "enabled": false}]})", "door.json", &err);
+    auto t = Loaded(db->TemplateFromText(R"({"name": "Door", "components": [
+        {"type": "Animator", "controller": "anim/door.json", "enabled": false}]})", "door.json"), err);
     ASSERT_TRUE(t) << err.Message();
     auto* a = t->Root()->GetComponent<Animator>();
     ASSERT_NE(a, nullptr);
@@ -312,8 +313,8 @@ TEST_F(AnimAssets, AnAnimatorLoadsFromATemplateWithItsController) {
     EXPECT_EQ(a->controller->states[0].name, "Shut");
     // A controller that does not load keeps the whole template out.
     Write("anim/bad.json", R"({"states": [{"name": "A", "transitions": [{"to": "B", "trigger": "T"}]}]})");
-    EXPECT_FALSE(db->TemplateFromText(R"({"components": [{"type": "Animator", "controller": "anim/bad.json"}]})",
-                                      "x.json", &err));
+    EXPECT_FALSE(Loaded(db->TemplateFromText(R"({"components": [{"type": "Animator", "controller": "anim/bad.json"}]})",
+                                      "x.json"), err));
     EXPECT_EQ(err.file, "anim/bad.json") << err.Message();
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/Loaded.h"
 
 using namespace lootline;
 namespace fs = std::filesystem;
@@ -99,7 +100,7 @@ TEST_F(AssetsFixture, LoadsObjectsFieldsReferencesAndAssets) {
          "children": [{"template": "prefabs/bolt.json", "id": "bolt1", "position": [0, 1, 0]}]}
     ]})");
     LoadError err;
-    auto t = db->LoadTemplate("scene.json", &err);
+    auto t = Loaded(db->LoadTemplate("scene.json"), err);
     ASSERT_TRUE(t) << err.Message();
     Scene scene;
     auto roots = scene.SpawnAll(*t);
@@ -125,8 +126,8 @@ TEST_F(AssetsFixture, LoadsObjectsFieldsReferencesAndAssets) {
     EXPECT_EQ(bolt.GetComponent<Gadget>()->target.Get(), &bolt);
     EXPECT_EQ(bolt.Xform().LocalPosition(), Vec3(0, 1, 0));
     // Cached: the same asset object on a second load.
-    EXPECT_EQ(db->LoadTemplate("scene.json").get(), t.get());
-    EXPECT_EQ(ga->catalogue->templates[0].get(), db->LoadTemplate("prefabs/bolt.json").get());
+    EXPECT_EQ(db->LoadTemplate("scene.json").Value().get(), t.get());
+    EXPECT_EQ(ga->catalogue->templates[0].get(), db->LoadTemplate("prefabs/bolt.json").Value().get());
 }
 
 TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
@@ -164,7 +165,7 @@ TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
     };
     for (const Case& c : cases) {
         LoadError err;
-        auto t = db->TemplateFromText(c.text, "bad.json", &err);
+        auto t = Loaded(db->TemplateFromText(c.text, "bad.json"), err);
         EXPECT_FALSE(t) << c.text;
         EXPECT_EQ(err.file, c.file) << c.text;
         if (std::string(c.path).size()) {
@@ -177,11 +178,11 @@ TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
 TEST_F(AssetsFixture, AKindUnderComponentLeavesTypeToTheComponentsOwnField) {
     Registry::Get().Add<Typed>();
     LoadError err;
-    auto t = db->TemplateFromText(R"({"components": [{"component": "Typed", "type": "Sleepy"}]})", "typed.json", &err);
+    auto t = Loaded(db->TemplateFromText(R"({"components": [{"component": "Typed", "type": "Sleepy"}]})", "typed.json"), err);
     ASSERT_TRUE(t) << err.Message();
     EXPECT_EQ(t->Root()->GetComponent<Typed>()->type, Mood::Sleepy);
     // An unknown kind is named at the key it was written under.
-    EXPECT_FALSE(db->TemplateFromText(R"({"components": [{"component": "Nope"}]})", "typed.json", &err));
+    EXPECT_FALSE(Loaded(db->TemplateFromText(R"({"components": [{"component": "Nope"}]})", "typed.json"), err));
     EXPECT_EQ(err.path, "/components/0/component");
 }
 
@@ -215,7 +216,7 @@ TEST_F(AssetsFixture, NestingBeyondTheLimitIsRefusedWithTheFileNamed) {
     };
     for (const Case& c : cases) {
         LoadError err;
-        auto t = db->TemplateFromText(c.text, "bad.json", &err);
+        auto t = Loaded(db->TemplateFromText(c.text, "bad.json"), err);
         if (!*c.expectedContains) {
             EXPECT_TRUE(t) << err.Message();
             continue;
@@ -230,12 +231,12 @@ TEST_F(AssetsFixture, CyclesAndEscapingLinksAreRefused) {
     Write("prefabs/a.json", R"({"children": [{"template": "prefabs/b.json"}]})");
     Write("prefabs/b.json", R"({"children": [{"template": "prefabs/a.json"}]})");
     LoadError err;
-    EXPECT_FALSE(db->LoadTemplate("prefabs/a.json", &err));
+    EXPECT_FALSE(Loaded(db->LoadTemplate("prefabs/a.json"), err));
     EXPECT_NE(err.Message().find("does not contain itself"), std::string::npos) << err.Message();
 
     std::ofstream(root / "secret.json") << "{}";
     fs::create_symlink(root / "secret.json", root / "assets" / "link.json");
-    EXPECT_FALSE(db->LoadTemplate("link.json", &err));
+    EXPECT_FALSE(Loaded(db->LoadTemplate("link.json"), err));
     EXPECT_NE(err.expected.find("leads out"), std::string::npos) << err.Message();
 }
 

@@ -38,6 +38,15 @@ TEST(Result, HoldsTheValueOrTheProblem) {
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.Error().Message(), "expected an even number (7 is odd)");
 
+    // A shared value is reached through the result as through the pointer.
+    struct Named {
+        std::string name;
+    };
+    const Result<std::shared_ptr<Named>> shared(std::make_shared<Named>(Named{"door"}));
+    EXPECT_EQ(shared->name, "door");
+    const Result<Named> plain(Named{"hinge"});
+    EXPECT_EQ(plain->name, "hinge");
+
     // Move-only values come out by move.
     Result<std::unique_ptr<int>> owned(std::make_unique<int>(3));
     std::unique_ptr<int> taken = std::move(owned).Value();

@@ -12,6 +12,7 @@
 #include "engine/physics/Register.h"
 #include "engine/render/Register.h"
 #include "engine/scene/Scene.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline {
 namespace {
@@ -298,13 +299,13 @@ TEST_F(NavLevel, AReplacedLevelFreesItsMeshAndTheNextLevelTakesTheAgents) {
 TEST_F(NavLevel, ALevelFromAuthoredDataBakesAndItsOfficerWalks) {
     AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
     LoadError error;
-    auto level = db.TemplateFromText(R"({
+    auto level = Loaded(db.TemplateFromText(R"({
         "name": "Level", "components": [{"type": "NavSurface", "cellSize": 0.25, "floors": ["floor"]}],
         "children": [
             {"name": "Floor", "id": "floor", "position": [0, -0.25, 10], "components": [{"type": "TestBox", "size": [10, 0.5, 20]}]},
             {"name": "Wall", "position": [-1, 1, 10], "components": [{"type": "TestBox", "size": [8, 2, 0.5]}]},
             {"name": "Officer", "position": [-2, 0, 3], "components": [{"type": "NavAgent", "speed": 5, "destination": [-2, 0, 17]}]}
-        ]})", "level.json", &error);
+        ]})", "level.json"), error);
     ASSERT_TRUE(level) << error.Message();
     SceneObject* o = scene.Spawn(*level);
     ASSERT_TRUE(o);
@@ -329,7 +330,7 @@ TEST_F(NavLevel, TheLoaderRefusesFieldsOutOfRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
         LoadError error;
-        auto t = db.TemplateFromText(std::string(R"({"name": "X", "components": [)") + c.component + "]}", "bad.json", &error);
+        auto t = Loaded(db.TemplateFromText(std::string(R"({"name": "X", "components": [)") + c.component + "]}", "bad.json"), error);
         EXPECT_FALSE(t);
         EXPECT_NE(error.path.find(c.field), std::string::npos) << error.Message();
     }
@@ -341,7 +342,7 @@ TEST_F(NavLevel, TheEnginesRenderersAndCollidersGiveFloorsAndObstacles) {
     // crate drawn without a collider.
     AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
     LoadError error;
-    auto level = db.TemplateFromText(R"({
+    auto level = Loaded(db.TemplateFromText(R"({
         "name": "Level", "components": [{"type": "NavSurface", "floors": ["drawn", "solid"]}],
         "children": [
             {"name": "Drawn floor", "id": "drawn", "position": [0, -0.25, 10],
@@ -355,7 +356,7 @@ TEST_F(NavLevel, TheEnginesRenderersAndCollidersGiveFloorsAndObstacles) {
             {"name": "Ball", "position": [-2, 0.5, 25], "components": [{"type": "SphereCollider", "radius": 0.5}]},
             {"name": "Jewel", "position": [0, 0.5, 5], "components": [{"type": "SphereCollider", "radius": 0.5, "isTrigger": true}]},
             {"name": "Crate", "position": [0, 0.5, 15], "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box"}}]}
-        ]})", "level.json", &error);
+        ]})", "level.json"), error);
     ASSERT_TRUE(level) << error.Message();
     SceneObject* o = scene.Spawn(*level);
     ASSERT_TRUE(o);

@@ -14,6 +14,7 @@
 #include "engine/physics/Register.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Register.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline {
 namespace {
@@ -339,7 +340,7 @@ TEST(PhysicsLoading, TheLoaderRefusesSizesOutOfRangeNamingFileAndField) {
     };
     for (const Case& c : cases) {
         LoadError err;
-        auto t = db.TemplateFromText(std::string(R"({"name": "thing", "components": [)") + c.component + "]}", "levels/bad.json", &err);
+        auto t = Loaded(db.TemplateFromText(std::string(R"({"name": "thing", "components": [)") + c.component + "]}", "levels/bad.json"), err);
         EXPECT_EQ(t, nullptr) << c.component;
         EXPECT_EQ(err.file, "levels/bad.json") << c.component;
         EXPECT_EQ(err.path, c.path) << c.component << ": " << err.Message();
@@ -351,14 +352,14 @@ TEST(PhysicsLoading, AuthoredCollidersLoadAndWork) {
     RegisterPhysicsTypes();
     AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
     LoadError err;
-    auto t = db.TemplateFromText(R"({"objects": [
+    auto t = Loaded(db.TemplateFromText(R"({"objects": [
         {"name": "wall", "position": [0, 0, 5], "components": [
             {"type": "BoxCollider", "size": [4, 2, 0.5], "center": [0, 1, 0]}]},
         {"name": "off", "position": [0, 0, 3], "components": [
             {"type": "SphereCollider", "radius": 0.5, "enabled": false}]},
         {"name": "pole", "position": [0, 0, 2], "layer": "IgnoreRays", "components": [
             {"type": "CapsuleCollider", "radius": 0.25, "height": 3, "direction": "Z", "isTrigger": true}]}
-    ]})", "levels/good.json", &err);
+    ]})", "levels/good.json"), err);
     ASSERT_NE(t, nullptr) << err.Message();
     Scene scene;
     scene.SpawnAll(*t);
@@ -429,8 +430,8 @@ TEST(PhysicsLoading, AMeshColliderLoadsAMeshDescription) {
     RegisterRenderTypes();
     AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
     LoadError err;
-    auto t = db.TemplateFromText(R"({"name": "ramp", "position": [0, 0, 5], "components": [
-        {"type": "MeshCollider", "mesh": {"primitive": "box", "size": [4, 4, 4]}}]})", "levels/ramp.json", &err);
+    auto t = Loaded(db.TemplateFromText(R"({"name": "ramp", "position": [0, 0, 5], "components": [
+        {"type": "MeshCollider", "mesh": {"primitive": "box", "size": [4, 4, 4]}}]})", "levels/ramp.json"), err);
     ASSERT_NE(t, nullptr) << err.Message();
     Scene scene;
     scene.Spawn(*t);
@@ -440,8 +441,8 @@ TEST(PhysicsLoading, AMeshColliderLoadsAMeshDescription) {
     EXPECT_NEAR(hit->distance, 3, 1e-3f);
     EXPECT_EQ(scene.GetLog().Warnings(), 0);
     LoadError bad;
-    EXPECT_EQ(db.TemplateFromText(R"({"name": "ramp", "components": [
-        {"type": "MeshCollider", "mesh": {"primitive": "box", "size": [4, -4, 4]}}]})", "levels/bad.json", &bad), nullptr);
+    EXPECT_EQ(Loaded(db.TemplateFromText(R"({"name": "ramp", "components": [
+        {"type": "MeshCollider", "mesh": {"primitive": "box", "size": [4, -4, 4]}}]})", "levels/bad.json"), bad), nullptr);
     EXPECT_EQ(bad.path.rfind("/components/0/mesh", 0), 0u) << bad.Message();
 }
 

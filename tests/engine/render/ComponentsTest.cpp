@@ -11,6 +11,7 @@
 #include "engine/render/SceneLighting.h"
 #include "engine/render/Text3D.h"
 #include "tests/engine/render/TempDir.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline {
 namespace {
@@ -28,13 +29,13 @@ protected:
     // Spawns the objects of a scene file; fails the test on a load error.
     void Load(const std::string& objects) {
         LoadError error;
-        source = db.TemplateFromText(R"({"objects": [)" + objects + "]}", "levels/test.json", &error);
+        source = Loaded(db.TemplateFromText(R"({"objects": [)" + objects + "]}", "levels/test.json"), error);
         ASSERT_TRUE(source) << error.Message();
         scene.SpawnAll(*source);
     }
     LoadError LoadFails(const std::string& objects) {
         LoadError error;
-        EXPECT_FALSE(db.TemplateFromText(R"({"objects": [)" + objects + "]}", "levels/bad.json", &error));
+        EXPECT_FALSE(Loaded(db.TemplateFromText(R"({"objects": [)" + objects + "]}", "levels/bad.json"), error));
         return error;
     }
     RenderFrame Gather() {

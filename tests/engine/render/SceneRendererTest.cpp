@@ -7,6 +7,7 @@
 #include "engine/render/Register.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/ui/Register.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline {
 namespace {
@@ -30,7 +31,7 @@ protected:
     }
     void Load(const std::string& objects) {
         LoadError error;
-        source = db.TemplateFromText(R"({"objects": [)" + objects + "]}", "levels/test.json", &error);
+        source = Loaded(db.TemplateFromText(R"({"objects": [)" + objects + "]}", "levels/test.json"), error);
         ASSERT_TRUE(source) << error.Message();
         scene.SpawnAll(*source);
         scene.Frame(1.0f / 60);

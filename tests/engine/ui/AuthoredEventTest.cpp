@@ -4,6 +4,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/ui/AuthoredEvent.h"
 #include "tests/engine/ui/UiFixture.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline::testing {
 namespace {
@@ -47,7 +48,7 @@ protected:
     // Loads and spawns the file; answers the live hooks.
     Hooks* Spawn(const std::string& calls) {
         LoadError error;
-        source = db.TemplateFromText(File(calls), "screens/main.json", &error);
+        source = Loaded(db.TemplateFromText(File(calls), "screens/main.json"), error);
         EXPECT_TRUE(error.Empty()) << error.Message();
         if (!source) return nullptr;
         scene.SpawnAll(*source);
@@ -127,7 +128,7 @@ TEST_F(AuthoredEvents, BadBindingsAreRefusedNamingTheFileAndThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LoadError error;
-        EXPECT_EQ(db.TemplateFromText(File(c.calls), "screens/main.json", &error), nullptr);
+        EXPECT_EQ(Loaded(db.TemplateFromText(File(c.calls), "screens/main.json"), error), nullptr);
         EXPECT_EQ(error.file, "screens/main.json");
         EXPECT_EQ(error.path, std::string("/objects/2/components/0/onShow") + c.path);
         EXPECT_THAT(error.expected, HasSubstr(c.expected));

@@ -18,6 +18,7 @@
 #include "game/Register.h"
 #include "game/look/LevelViewItem.h"
 #include "game/look/LevelViewSettings.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline::test {
 namespace {
@@ -38,7 +39,7 @@ protected:
         const char* assets = std::getenv("LOOTLINE_ASSETS");
         db = std::make_unique<AssetDatabase>(assets ? assets : LOOTLINE_SOURCE_DIR "/assets");
         LoadError error;
-        main = db->LoadTemplate("flow/main.json", &error);
+        main = Loaded(db->LoadTemplate("flow/main.json"), error);
         EXPECT_TRUE(main) << error.Message();
         if (main) scene->SpawnAll(*main);
     }

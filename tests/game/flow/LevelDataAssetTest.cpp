@@ -11,6 +11,7 @@
 #include "game/Register.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline::test {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(CatalogueFiles, LoadsTheTemplatesInPlayOrder) {
     Write("catalogue.json", R"({"levels": [{"currentPath": "levels/b.json"}, {"currentPath": "levels/a.json"}]})");
     AssetDatabase db(root);
     LoadError error;
-    auto data = db.Load<LevelData>("catalogue.json", &error);
+    auto data = Loaded(db.Load<LevelData>("catalogue.json"), error);
     ASSERT_TRUE(data) << error.Message();
     ASSERT_EQ(data->Count(), 2u);
     EXPECT_EQ(data->GetCurrentPath(0)->Root()->Name(), "LevelB");
@@ -63,7 +64,7 @@ TEST_F(CatalogueFiles, RefusesACatalogueThatLeavesNoLevelToPlay) {
         Write("bad.json", c.text);
         AssetDatabase db(root);
         LoadError error;
-        EXPECT_FALSE(db.Load<LevelData>("bad.json", &error)) << c.text;
+        EXPECT_FALSE(Loaded(db.Load<LevelData>("bad.json"), error)) << c.text;
         EXPECT_EQ(error.file, "bad.json") << c.text;
         EXPECT_EQ(error.path, c.path) << c.text;
         EXPECT_FALSE(error.expected.empty()) << c.text;
@@ -75,7 +76,7 @@ TEST_F(CatalogueFiles, SceneNamingAnEmptyCatalogueDoesNotLoadAndSaysWhichFile) {
     Write("scene.json", R"({"name": "Manager", "components": [{"type": "Manager", "levelData": "empty.json"}]})");
     AssetDatabase db(root);
     LoadError error;
-    EXPECT_FALSE(db.LoadTemplate("scene.json", &error));
+    EXPECT_FALSE(Loaded(db.LoadTemplate("scene.json"), error));
     EXPECT_EQ(error.file, "empty.json") << error.Message();
     EXPECT_EQ(error.path, "/levels") << error.Message();
 }
@@ -83,8 +84,8 @@ TEST_F(CatalogueFiles, SceneNamingAnEmptyCatalogueDoesNotLoadAndSaysWhichFile) {
 TEST_F(CatalogueFiles, InlineCatalogueIsCheckedToo) {
     AssetDatabase db(root);
     LoadError error;
-    EXPECT_FALSE(db.TemplateFromText(R"({"components": [{"type": "Manager", "levelData": {"levels": []}}]})",
-                                     "inline.json", &error));
+    EXPECT_FALSE(Loaded(db.TemplateFromText(R"({"components": [{"type": "Manager", "levelData": {"levels": []}}]})",
+                                     "inline.json"), error));
     EXPECT_EQ(error.file, "inline.json");
     EXPECT_EQ(error.path, "/components/0/levelData/levels") << error.Message();
 }
