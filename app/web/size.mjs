@@ -10,14 +10,23 @@ if (!folder) {
   console.error("usage: node size.mjs FOLDER");
   process.exit(2);
 }
+function filesBelow(dir) {
+  const out = [];
+  for (const name of fs.readdirSync(dir).sort()) {
+    const file = path.join(dir, name);
+    if (fs.statSync(file).isDirectory()) out.push(...filesBelow(file));
+    else out.push(file);
+  }
+  return out;
+}
+
 let total = 0;
-for (const name of fs.readdirSync(folder).sort()) {
-  const file = path.join(folder, name);
-  if (!fs.statSync(file).isFile()) continue;
+for (const file of filesBelow(folder)) {
+  const name = path.relative(folder, file);
   const raw = fs.readFileSync(file);
   const packed = zlib.gzipSync(raw, { level: 9 }).length;
   total += packed;
-  console.log(`${name.padEnd(24)} ${String(raw.length).padStart(9)} bytes  ${String(packed).padStart(9)} gzipped`);
+  console.log(`${name.padEnd(34)} ${String(raw.length).padStart(9)} bytes  ${String(packed).padStart(9)} gzipped`);
 }
 const kb = (n) => (n / 1024).toFixed(0) + " KB";
 console.log(`total gzipped: ${kb(total)} (goal ${kb(GOAL)}): ${total <= GOAL ? "within the goal" : "OVER the goal"}`);

@@ -1,5 +1,7 @@
 #include "engine/render/Camera.h"
 
+#include "engine/render/RenderRegistry.h"
+
 #include "engine/scene/Scene.h"
 
 namespace lootline {
@@ -42,5 +44,8 @@ Camera* Camera::Main(const Scene& scene) {
     }
     return best;
 }
+
+void Camera::OnEnable() { RenderRegistry::Enter(*this); }
+void Camera::OnDisable() { RenderRegistry::Leave(*this); }
 
 }  // namespace lootline

@@ -21,6 +21,9 @@ class Scene;
 class Camera : public Component {
     LOOTLINE_TYPE(Camera)
 public:
+    // Listed for the render frame while active and enabled (RenderRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
     float fieldOfView = 60;  // vertical, degrees, (0, 180)
     float nearClip = 0.3f;   // units, > 0
     float farClip = 1000;    // units, > nearClip

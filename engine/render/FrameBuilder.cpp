@@ -5,6 +5,7 @@
 
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/SceneLighting.h"
 #include "engine/render/Text3D.h"
 
@@ -59,7 +60,9 @@ const std::shared_ptr<const Mesh>& StandInBox() {
 Lighting SceneLight(const Scene& scene) {
     if (const SceneLighting* l = scene.FindService<SceneLighting>()) return l->Current();
     Lighting values;
-    for (DirectionalLight* d : scene.FindAll<DirectionalLight>()) {
+    const RenderRegistry* registry = RenderRegistry::Of(scene);
+    if (!registry) return values;
+    for (DirectionalLight* d : registry->Lights()) {
         if (!d->Enabled()) continue;
         values.lightDirection = d->Xform().Forward();
         values.lightColor = d->color;
@@ -73,7 +76,9 @@ Lighting SceneLight(const Scene& scene) {
 
 std::vector<Camera*> CamerasInOrder(const Scene& scene) {
     std::vector<Camera*> cameras;
-    for (Camera* c : scene.FindAll<Camera>()) {
+    const RenderRegistry* registry = RenderRegistry::Of(scene);
+    if (!registry) return cameras;
+    for (Camera* c : registry->Cameras()) {
         if (c->Enabled()) cameras.push_back(c);
     }
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
@@ -95,8 +100,11 @@ void BuildFrame(const Scene& scene, const Camera& camera, RenderFrame& frame) {
     const Vec3 eye = frame.view.pose.position;
     const Vec3 forward = frame.view.pose.Forward();
     const int seeThrough = Layers::IndexOf(kSeeThroughLayer);
+    static const RenderRegistry kNothing;
+    const RenderRegistry* found = RenderRegistry::Of(scene);
+    const RenderRegistry& registry = found ? *found : kNothing;
 
-    for (MeshRenderer* r : scene.FindAll<MeshRenderer>()) {
+    for (MeshRenderer* r : registry.MeshRenderers()) {
         if (!r->Enabled() || !r->mesh) continue;
         const Mat4& model = r->Xform().LocalToWorld();
         const bool standIn = !r->mesh->loadError.empty();
@@ -123,7 +131,7 @@ void BuildFrame(const Scene& scene, const Camera& camera, RenderFrame& frame) {
 
     std::vector<Vec3> points;
     std::vector<LineDraw> transparentLines;
-    for (LineRenderer* l : scene.FindAll<LineRenderer>()) {
+    for (LineRenderer* l : registry.LineRenderers()) {
         if (!l->Enabled() || l->points.size() < 2) continue;
         l->WorldPoints(points);
         const Material* m = l->material ? l->material.get() : &PlainLine();
@@ -139,7 +147,7 @@ void BuildFrame(const Scene& scene, const Camera& camera, RenderFrame& frame) {
     frame.lines.insert(frame.lines.end(), transparentLines.begin(), transparentLines.end());
 
     std::vector<GlyphQuad> glyphs;
-    for (Text3D* t : scene.FindAll<Text3D>()) {
+    for (Text3D* t : registry.Texts()) {
         if (!t->Enabled() || t->text.empty()) continue;
         glyphs.clear();
         t->Layout(glyphs);

@@ -1,5 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
+#include "engine/render/RenderRegistry.h"
+
 #include <algorithm>
 
 #include "engine/scene/SceneObject.h"
@@ -38,5 +40,8 @@ void LineRenderer::WorldPoints(std::vector<Vec3>& out) const {
     out.reserve(points.size());
     for (const Vec3& p : points) out.push_back(Vec3(m * Vec4(p, 1)));
 }
+
+void LineRenderer::OnEnable() { RenderRegistry::Enter(*this); }
+void LineRenderer::OnDisable() { RenderRegistry::Leave(*this); }
 
 }  // namespace lootline

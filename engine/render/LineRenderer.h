@@ -22,6 +22,9 @@ namespace lootline {
 class LineRenderer : public Component {
     LOOTLINE_TYPE(LineRenderer)
 public:
+    // Listed for the render frame while active and enabled (RenderRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
     std::vector<Vec3> points;
     float width = 0.1f;  // world units, >= 0
     Curve widthCurve;

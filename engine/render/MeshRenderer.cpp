@@ -1,5 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/render/RenderRegistry.h"
+
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
 
@@ -34,5 +36,8 @@ void MeshRenderer::OnCreate() {
         GetLog().WarnOnce("mesh:" + mesh->name, mesh->loadError + "; drawn as a magenta box");
     }
 }
+
+void MeshRenderer::OnEnable() { RenderRegistry::Enter(*this); }
+void MeshRenderer::OnDisable() { RenderRegistry::Leave(*this); }
 
 }  // namespace lootline

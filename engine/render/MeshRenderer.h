@@ -33,6 +33,9 @@ public:
     Bounds WorldBounds() const;
 
     void OnCreate() override;
+    // Listed for the render frame while active and enabled (RenderRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace lootline

@@ -1,5 +1,7 @@
 #include "engine/render/SceneLighting.h"
 
+#include "engine/render/RenderRegistry.h"
+
 namespace lootline {
 
 Lighting SceneLighting::Current() const {
@@ -38,5 +40,8 @@ void LightingSettings::OnCreate() {
     l.shadows = shadows;
     l.shadowPlaneHeight = shadowPlaneHeight;
 }
+
+void DirectionalLight::OnEnable() { RenderRegistry::Enter(*this); }
+void DirectionalLight::OnDisable() { RenderRegistry::Leave(*this); }
 
 }  // namespace lootline

@@ -45,6 +45,9 @@ class DirectionalLight : public Component {
 public:
     Color color{1, 0.96f, 0.9f, 1};
     float intensity = 0.65f;  // >= 0
+    // Listed for the render frame while active and enabled (RenderRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Applies its values to the scene's lighting when created.

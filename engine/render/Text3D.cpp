@@ -1,5 +1,7 @@
 #include "engine/render/Text3D.h"
 
+#include "engine/render/RenderRegistry.h"
+
 #include "engine/core/Log.h"
 
 namespace lootline {
@@ -35,5 +37,8 @@ void Text3D::Layout(std::vector<GlyphQuad>& out) const {
         out[i].max = (out[i].max + Vec2{0, shift}) * size;
     }
 }
+
+void Text3D::OnEnable() { RenderRegistry::Enter(*this); }
+void Text3D::OnDisable() { RenderRegistry::Leave(*this); }
 
 }  // namespace lootline

@@ -20,6 +20,9 @@ LOOTLINE_ENUM(TextVertical, Top, Middle, Bottom)
 class Text3D : public Component {
     LOOTLINE_TYPE(Text3D)
 public:
+    // Listed for the render frame while active and enabled (RenderRegistry).
+    void OnEnable() override;
+    void OnDisable() override;
     std::string text;
     // Asset path of a TrueType file; empty for the default font. One that does not load is
     // reported and drawn with the built-in font.

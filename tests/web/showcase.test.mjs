@@ -107,6 +107,34 @@ test("the first finger steers: its tap on a UI button reaches the game, a second
   }
 });
 
+test("on a desktop browser the left mouse button is the finger, in a portrait column", async () => {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url + SCENE);
+    await b.waitForFrames(page);
+    // A wide window shows a portrait column in the middle.
+    const box = await page.evaluate(() => document.querySelector("#canvas").getBoundingClientRect().toJSON());
+    assert.ok(Math.abs(box.width - 700 * 9 / 16) < 1 && Math.abs(box.x - (1000 - box.width) / 2) < 1, JSON.stringify(box));
+    const button = await page.evaluate(() => globalThis.lootline.elementCenter("PressMe"));
+    // The right button does nothing; a left press dragged off the button and released elsewhere
+    // is no click; a left click is.
+    await page.mouse.click(button.x, button.y, { button: "right" });
+    await page.mouse.move(button.x, button.y);
+    await page.mouse.down();
+    await page.mouse.move(5, 5);
+    await page.mouse.up();
+    await page.waitForTimeout(300);
+    assert.equal((await b.traceLines(page)).filter((l) => l.event === "click").length, 0);
+    await page.mouse.click(button.x, button.y);
+    const click = await b.waitForTrace(page, (l) => l.event === "click");
+    assert.equal(click.object, "PressMe");
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("after one visit the service worker starts the game offline", async () => {
   const context = await browser.newContext(b.PHONE);
   const { server: own, url: ownUrl } = await b.startServer();

@@ -1,0 +1,148 @@
+// One scripted round per outcome through the program, on the example scene with two small
+// fixture levels: a straight corridor the hand runs down to the safe (won), and the same corridor
+// with an officer in the way (lost, then retried). The trace's phase reports must come in the
+// order a round takes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lootline::Json;
+
+#ifdef LOOTLINE_BINARY_DIR
+
+// A corridor from z -14 to 42 with its side walls, one obstacle piece off the middle lane, a jewel
+// of each kind down the middle and, when asked, an officer standing in the middle lane.
+std::string FixtureLevel(bool officer) {
+    std::string s = R"({
+  "name": "Fixture",
+  "components": [{"type": "NavSurface", "floors": ["floor"], "agentRadius": 0.4, "agentHeight": 1.8}],
+  "children": [
+    {"name": "Floor", "id": "floor", "position": [0, -0.05, 14], "components": [{"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [6, 0.1, 56]}}, {"type": "BoxCollider", "size": [6, 0.1, 56]}]},
+    {"template": "flow/prefabs/side-wall.json", "name": "RightWall", "position": [3.15, 0, 14]},
+    {"name": "LeftWall", "position": [-3.15, 0, 14], "components": [{"component": "WallController", "type": "Left", "zPos": 14, "width": 0.3}]},
+    {"template": "flow/prefabs/obstacle.json", "name": "Piece", "position": [-2.1, 0.6, 6], "scale": [2.1, 1.2, 0.4]},
+    {"template": "flow/jewels/money.json", "name": "Money", "position": [0, 0, 2]},
+    {"template": "flow/jewels/clock.json", "name": "Clock", "position": [0, 0, 8]},
+    {"template": "flow/jewels/brilliant.json", "name": "Brilliant", "position": [0, 0, 14]})";
+    if (officer) s += R"(,
+    {"template": "flow/prefabs/officer.json", "name": "Officer", "position": [0, 0, 20], "rotation": [0, 180, 0]})";
+    return s + "\n  ]\n}\n";
+}
+
+struct PlayedRound {
+    int exit = -1;
+    std::vector<Json> trace;
+    std::vector<std::string> Events(const std::vector<std::string>& keep) const {
+        std::vector<std::string> out;
+        for (const Json& j : trace) {
+            const std::string e = j.value("event", "");
+            for (const std::string& k : keep)
+                if (e == k) out.push_back(e == "officerState" ? e + "." + j.value("state", "") : e);
+        }
+        return out;
+    }
+    const Json* Last(const std::string& event) const {
+        const Json* found = nullptr;
+        for (const Json& j : trace)
+            if (j.value("event", "") == event) found = &j;
+        return found;
+    }
+};
+
+class RoundOutcome : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
+        dir = fs::temp_directory_path() / ("lootline-rounds-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy(fs::path(LOOTLINE_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
+        std::ofstream(dir / "assets/flow/fixture-won.json") << FixtureLevel(false);
+        std::ofstream(dir / "assets/flow/fixture-lost.json") << FixtureLevel(true);
+        std::ofstream(dir / "assets/flow/levels.json")
+            << R"({"levels": [{"currentPath": "flow/fixture-won.json"}, {"currentPath": "flow/fixture-lost.json"}]})";
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    // `level` is the stored level index the run starts at.
+    PlayedRound Play(int level, const std::string& script, int frames) {
+        std::ofstream(dir / "store.json") << "{\"LevelIndex\": " << level << "}";
+        std::ofstream(dir / "script.json") << script;
+        const fs::path trace = dir / "trace.jsonl";
+        const std::string cmd = exe + " --headless --scene flow/main.json --assets " + (dir / "assets").string() +
+                                " --store " + (dir / "store.json").string() + " --input " + (dir / "script.json").string() +
+                                " --frames " + std::to_string(frames) + " --trace " + trace.string() + " >/dev/null 2>&1";
+        PlayedRound r;
+        r.exit = WEXITSTATUS(std::system(cmd.c_str()));
+        std::ifstream lines(trace);
+        for (std::string line; std::getline(lines, line);) r.trace.push_back(Json::parse(line, nullptr, false));
+        return r;
+    }
+    std::string exe;
+    fs::path dir;
+};
+
+// The opening move ends on frame 290 with these authored values; the first press comes after it
+// and is held: the hand runs straight down the middle lane.
+const char* kHoldStraight = R"({"screen": [540, 960], "events": [
+  {"frame": 300, "pointer": "down", "x": 270, "y": 300},
+  {"frame": 301, "pointer": "move", "x": 270, "y": 301}]})";
+
+TEST_F(RoundOutcome, AWonRoundGoesFromTheOpeningToTheFinishScreen) {
+    const PlayedRound r = Play(0, kHoldStraight, 2700);
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_EQ(r.Events({"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide", "GameOver", "EndRound",
+                        "safeHandOver", "AllJewelFromSafeCollect", "HandIsReturn", "CameraIsMoving", "ArrowHasUp"}),
+              (std::vector<std::string>{"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide",
+                                        "EndRound", "safeHandOver", "AllJewelFromSafeCollect", "HandIsReturn",
+                                        "CameraIsMoving", "ArrowHasUp"}));
+    // The three level jewels on the way, then the safe's five.
+    const std::vector<std::string> jewels = r.Events({"jewelCollected"});
+    EXPECT_EQ(jewels.size(), 8u);
+    ASSERT_NE(r.Last("safeHandOver"), nullptr);
+    EXPECT_EQ((*r.Last("safeHandOver"))["count"], 5);
+    // Held at the end: clock and brilliant from the level, four of the safe's (its money flies
+    // away), at 25 each.
+    ASSERT_NE(r.Last("arrowValue"), nullptr);
+    EXPECT_EQ((*r.Last("arrowValue"))["value"], 150);
+    ASSERT_NE(r.Last("store"), nullptr);
+    EXPECT_EQ((*r.Last("store"))["value"], 1);
+    const Json* finish = r.Last("MainUI");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ((*finish)["invoked"], "FinishEvent");
+}
+
+TEST_F(RoundOutcome, AnOfficerInTheWayLosesTheRoundAndTheRetryStartsItAgain) {
+    std::string script = kHoldStraight;
+    // The finger comes off the screen once the hand is caught; the retry is a tap on its button.
+    script.insert(script.rfind(']'), R"(, {"frame": 1200, "pointer": "up"}, {"frame": 1300, "click": "RetryButton"})");
+    const PlayedRound r = Play(1, script, 1400);
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_EQ(r.Events({"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide", "officerState",
+                        "handArrested", "GameOver", "EndRound", "CameraHasBringCloserGameOver"}),
+              (std::vector<std::string>{"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide",
+                                        "officerState.Following", "handArrested", "GameOver", "officerState.Arest",
+                                        "CameraHasBringCloserGameOver", "GameStart", "officerState.Idle"}));
+    const Json* screen = r.Last("MainUI");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE((*screen)["invoked"], "FinishEvent");
+    EXPECT_EQ(r.Last("store"), nullptr);  // a loss stores nothing
+}
+
+#endif
+
+}  // namespace
