@@ -65,6 +65,12 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
     {"--trace", "OUT.jsonl", "write the trace, one JSON object per line",
      [](RunOptions& o, const std::string& v) { return Text(o.trace, v); }},
+    {"--trace-every", "N", "also trace the hand's position every N frames (default 0: never)",
+     [](RunOptions& o, const std::string& v) {
+         if (!ParseInt(v, o.traceEvery) || o.traceEvery < 0 || o.traceEvery > 1000000)
+             return "a whole number from 0 to 1000000, not '" + v + "'";
+         return std::string();
+     }},
     {"--store", "PATH", "the file that keeps progress (default: the user's data folder)",
      [](RunOptions& o, const std::string& v) { return Text(o.store, v); }},
     {"--screenshot", "OUT.png", "write a picture of the last frame",

@@ -19,6 +19,7 @@ struct RunOptions {
     uint64_t seed = 1;           // --seed N
     std::string input;           // --input SCRIPT.json
     std::string trace;           // --trace OUT.jsonl
+    int64_t traceEvery = 0;      // --trace-every N: periodic trace lines every N frames; 0: none
     std::string store;           // --store PATH (default: the user's data folder)
     std::string screenshot;      // --screenshot OUT.png, written after the last frame
     bool gizmos = false;         // --gizmos: draw the authoring markers

@@ -111,6 +111,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     Log& log = scene.GetLog();
     log.SetEcho(true, true);
     Trace& trace = scene.GetTrace();
+    trace.SetPeriod(static_cast<int>(o.traceEvery));
     if (!o.trace.empty())
         if (Result<void> opened = trace.Open(o.trace); !opened) return Prefixed("the trace ", opened.Error());
     log.AddSink([&trace](LogLevel level, const std::string& text) {

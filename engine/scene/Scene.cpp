@@ -310,6 +310,7 @@ void Scene::CollectGarbage() {
 // the frame
 
 void Scene::StepFrame(float deltaTime) {
+    deltaTime = FrameClock::ClampDelta(deltaTime);
     clock_.deltaTime = deltaTime;
     clock_.time += static_cast<double>(deltaTime);
     clock_.frame += 1;

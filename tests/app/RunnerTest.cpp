@@ -27,7 +27,7 @@ Result<RunOptions> Parse(std::vector<const char*> args, std::string& error) {
 TEST(Options, GoodAndBadCommandLines) {
     std::string error;
     auto o = Parse({"--headless", "--scene", "a.json", "--frames", "10", "--dt", "0.01", "--seed", "7", "--trace",
-                    "t.jsonl", "--store", "s.json", "--input", "i.json"},
+                    "t.jsonl", "--trace-every", "4", "--store", "s.json", "--input", "i.json"},
                    error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
@@ -35,10 +35,12 @@ TEST(Options, GoodAndBadCommandLines) {
     EXPECT_DOUBLE_EQ(o->dt, 0.01);
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->store, "s.json");
+    EXPECT_EQ(o->traceEvery, 4);
 
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--dt", "0"}, {"--dt", "nan"},
         {"--dt", "2"}, {"--seed", "x"},   {"--bogus"},        {"--scene", ""},
+        {"--trace-every", "-1"}, {"--trace-every", "often"},
     };
     for (const auto& args : bad) {
         error.clear();

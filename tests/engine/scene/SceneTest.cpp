@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ struct Spawner : Component {
     }
     bool done = false;
 };
+
+// The frame time handed out: as given for normal frames, 0 for none, a negative or a
+// not-a-number one, and at most a third of a second after a stall; game time follows it.
+TEST_F(SceneFixture, FrameTimeIsClampedToAThirdOfASecond) {
+    struct Row { float given, handed; };
+    const Row rows[] = {{dt, dt}, {0.25f, 0.25f}, {0, 0}, {-1, 0}, {std::nanf(""), 0}, {120, 1.0f / 3}, {1.0f / 3, 1.0f / 3}};
+    double time = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.given);
+        scene.Frame(r.given);
+        EXPECT_EQ(scene.Clock().deltaTime, r.handed);
+        time += r.handed;
+        EXPECT_DOUBLE_EQ(scene.Clock().time, time);
+    }
+}
 
 TEST_F(SceneFixture, ObjectCreatedDuringAFrameStartsOnTheNextFrame) {
     scene.CreateObject("s").AddComponent<Spawner>();
