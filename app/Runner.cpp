@@ -46,7 +46,8 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
         driver.Run(f, dt, [&] {
             drawer.Render(scene, window->FramebufferWidth(), window->FramebufferHeight());
             if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames)
-                screenshotProblem = renderer.SaveScreenshot(o.screenshot);
+                if (Result<void> saved = renderer.SaveScreenshot(o.screenshot); !saved)
+                    screenshotProblem = saved.Error().Message();
             window->Present();
         });
         ran = f;
@@ -66,7 +67,8 @@ std::string HeadlessScreenshot(Scene& scene, const std::string& path, bool withG
     GizmoDrawer gizmos(scene);
     if (withGizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
-    return renderer.SaveScreenshot(path);
+    Result<void> saved = renderer.SaveScreenshot(path);
+    return saved ? std::string() : saved.Error().Message();
 }
 
 }  // namespace

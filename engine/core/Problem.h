@@ -16,6 +16,8 @@
 #include <utility>
 #include <variant>
 
+#include "engine/core/Check.h"
+
 namespace lootline {
 
 struct Problem {
@@ -44,9 +46,18 @@ public:
     bool Ok() const { return v_.index() == 0; }
     explicit operator bool() const { return Ok(); }
 
-    T& Value() & { return std::get<0>(v_); }
-    const T& Value() const& { return std::get<0>(v_); }
-    T&& Value() && { return std::get<0>(std::move(v_)); }
+    T& Value() & {
+        (void)LOOTLINE_CHECK(Ok(), "the value of a failed Result");
+        return std::get<0>(v_);
+    }
+    const T& Value() const& {
+        (void)LOOTLINE_CHECK(Ok(), "the value of a failed Result");
+        return std::get<0>(v_);
+    }
+    T&& Value() && {
+        (void)LOOTLINE_CHECK(Ok(), "the value of a failed Result");
+        return std::get<0>(std::move(v_));
+    }
     T& operator*() & { return Value(); }
     const T& operator*() const& { return Value(); }
     // For a pointer-like value (a shared_ptr) `r->f()` reaches the object pointed at.
@@ -59,7 +70,10 @@ public:
         else return &Value();
     }
 
-    const Problem& Error() const { return std::get<1>(v_); }
+    const Problem& Error() const {
+        (void)LOOTLINE_CHECK(!Ok(), "the problem of a good Result");
+        return std::get<1>(v_);
+    }
 
 private:
     static constexpr bool kPointerLike = requires(T& t) { t.operator->(); };

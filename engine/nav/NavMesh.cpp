@@ -5,6 +5,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -297,6 +298,206 @@ std::optional<Vec3> NavMesh::NearestPointInBox(Vec3 point, Vec3 halfExtents) con
     return Vec3{q[0], q[1], q[2]};
 }
 
+namespace {
+
+NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) {
+    NavPolyGraph g;
+    const dtMeshTile* tile = mesh.getTile(0);
+    if (!tile || !tile->header) return g;
+    const int n = tile->header->polyCount;
+    g.base = mesh.getPolyRefBase(tile);
+    g.firstEdge.assign(static_cast<size_t>(n) + 1, 0);
+    g.walkable.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const dtPoly& p = tile->polys[i];
+        g.firstEdge[static_cast<size_t>(i)] = static_cast<uint32_t>(g.edgeTo.size());
+        g.walkable[static_cast<size_t>(i)] =
+            p.getType() == DT_POLYTYPE_GROUND && (p.flags & filter.getIncludeFlags()) != 0 && (p.flags & filter.getExcludeFlags()) == 0 ? 1 : 0;
+        for (unsigned int k = p.firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+            const dtLink& link = tile->links[k];
+            const dtMeshTile* otherTile = nullptr;
+            const dtPoly* other = nullptr;
+            if (!link.ref || dtStatusFailed(mesh.getTileAndPolyByRef(link.ref, &otherTile, &other)) || otherTile != tile)
+                continue;
+            const float* a = &tile->verts[p.verts[link.edge] * 3];
+            const float* b = &tile->verts[p.verts[(link.edge + 1) % p.vertCount] * 3];
+            g.edgeTo.push_back(static_cast<uint32_t>(other - tile->polys));
+            for (int c = 0; c < 3; ++c) g.edgeMid.push_back((a[c] + b[c]) * 0.5f);
+            g.edgeEnds.insert(g.edgeEnds.end(), a, a + 3);
+            g.edgeEnds.insert(g.edgeEnds.end(), b, b + 3);
+        }
+    }
+    g.firstEdge[static_cast<size_t>(n)] = static_cast<uint32_t>(g.edgeTo.size());
+    g.g.resize(static_cast<size_t>(n));
+    g.f.resize(static_cast<size_t>(n));
+    g.pos.resize(static_cast<size_t>(n) * 3);
+    g.parent.resize(static_cast<size_t>(n));
+    g.state.resize(static_cast<size_t>(n));
+    return g;
+}
+
+float Distance(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, b)); }
+
+}  // namespace
+
+int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* startPos, const float* endPos,
+                                dtPolyRef* path, int maxPath) const {
+    if (!graph) graph = std::make_unique<NavPolyGraph>(BuildPolyGraph(*mesh, filter));
+    NavPolyGraph& g = *graph;
+    const auto n = static_cast<uint32_t>(g.walkable.size());
+    const uint32_t s = mesh->decodePolyIdPoly(start), e = mesh->decodePolyIdPoly(end);
+    if (n == 0 || s >= n || e >= n || (g.base | s) != start || (g.base | e) != end) {
+        // Not this tile's references: leave it to the library.
+        int count = 0;
+        if (dtStatusFailed(query->findPath(start, end, startPos, endPos, &filter, path, &count, maxPath))) return 0;
+        return count;
+    }
+    constexpr float kHeuristicScale = 0.999f;  // as the library's own search
+    constexpr uint32_t kNone = ~0u;
+    std::fill(g.state.begin(), g.state.end(), 0);
+    g.heap.clear();
+    auto push = [&](uint32_t i) {
+        g.heap.emplace_back(g.f[i], i);
+        std::push_heap(g.heap.begin(), g.heap.end(), std::greater<>());
+    };
+    dtVcopy(&g.pos[s * 3], startPos);
+    g.g[s] = 0;
+    g.f[s] = Distance(startPos, endPos) * kHeuristicScale;
+    g.parent[s] = kNone;
+    g.state[s] = 1;
+    push(s);
+    uint32_t lastBest = s;
+    float lastBestH = g.f[s];
+    while (!g.heap.empty()) {
+        std::pop_heap(g.heap.begin(), g.heap.end(), std::greater<>());
+        const auto [key, best] = g.heap.back();
+        g.heap.pop_back();
+        if (g.state[best] != 1 || key != g.f[best]) continue;  // a stale entry
+        g.state[best] = 2;
+        if (best == e) {
+            lastBest = e;
+            break;
+        }
+        const float* bestPos = &g.pos[best * 3];
+        for (uint32_t k = g.firstEdge[best]; k < g.firstEdge[best + 1]; ++k) {
+            const uint32_t nb = g.edgeTo[k];
+            if (nb == g.parent[best] || !g.walkable[nb]) continue;
+            if (g.state[nb] == 0) dtVcopy(&g.pos[nb * 3], &g.edgeMid[k * 3]);
+            const float* nbPos = &g.pos[nb * 3];
+            float cost, heuristic;
+            if (nb == e) {
+                cost = g.g[best] + Distance(bestPos, nbPos) + Distance(nbPos, endPos);
+                heuristic = 0;
+            } else {
+                cost = g.g[best] + Distance(bestPos, nbPos);
+                heuristic = Distance(nbPos, endPos) * kHeuristicScale;
+            }
+            const float total = cost + heuristic;
+            if (g.state[nb] != 0 && total >= g.f[nb]) continue;
+            g.parent[nb] = best;
+            g.g[nb] = cost;
+            g.f[nb] = total;
+            g.state[nb] = 1;
+            push(nb);
+            if (heuristic < lastBestH) {
+                lastBestH = heuristic;
+                lastBest = nb;
+            }
+        }
+    }
+    // Polygons from the start to the one reached, in order; a longer chain keeps its beginning.
+    int total = 0;
+    for (uint32_t i = lastBest; i != kNone; i = g.parent[i]) ++total;
+    uint32_t i = lastBest;
+    for (int skip = total - maxPath; skip > 0; --skip) i = g.parent[i];
+    int at = std::min(total, maxPath);
+    const int count = at;
+    for (; i != kNone && at > 0; i = g.parent[i]) path[--at] = g.base | static_cast<dtPolyRef>(i);
+    return count;
+}
+
+// The funnel over the portals between consecutive polygons, step for step as the library's
+// findStraightPath does it (corners only, no portal crossings).
+bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int count,
+                                 std::vector<Vec3>& corners) const {
+    constexpr size_t kMaxCorners = 256;
+    if (!graph || count <= 0) return false;
+    const NavPolyGraph& g = *graph;
+    const auto n = static_cast<uint32_t>(g.walkable.size());
+    float start[3], end[3];
+    if (dtStatusFailed(query->closestPointOnPolyBoundary(path[0], startPos, start)) ||
+        dtStatusFailed(query->closestPointOnPolyBoundary(path[count - 1], endPos, end)))
+        return false;
+    corners.clear();
+    auto append = [&](const float* p) {
+        if (!corners.empty()) {
+            const float last[3] = {corners.back().x, corners.back().y, corners.back().z};
+            if (dtVequal(last, p)) return true;
+        }
+        if (corners.size() >= kMaxCorners) return false;
+        corners.push_back({p[0], p[1], p[2]});
+        return true;
+    };
+    append(start);
+    if (count > 1) {
+        float apex[3], portalLeft[3], portalRight[3];
+        dtVcopy(apex, start);
+        dtVcopy(portalLeft, apex);
+        dtVcopy(portalRight, apex);
+        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+        for (int i = 0; i < count; ++i) {
+            float left[3], right[3];
+            if (i + 1 < count) {
+                const uint32_t from = mesh->decodePolyIdPoly(path[i]), to = mesh->decodePolyIdPoly(path[i + 1]);
+                if (from >= n || to >= n || (g.base | from) != path[i]) return false;
+                uint32_t k = g.firstEdge[from];
+                while (k < g.firstEdge[from + 1] && g.edgeTo[k] != to) ++k;
+                if (k == g.firstEdge[from + 1]) return false;
+                dtVcopy(left, &g.edgeEnds[k * 6]);
+                dtVcopy(right, &g.edgeEnds[k * 6 + 3]);
+                if (i == 0) {
+                    float t;
+                    if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
+                }
+            } else {
+                dtVcopy(left, end);
+                dtVcopy(right, end);
+            }
+            if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
+                if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
+                    dtVcopy(portalRight, right);
+                    rightIndex = i;
+                } else {
+                    dtVcopy(apex, portalLeft);
+                    apexIndex = leftIndex;
+                    if (!append(apex)) return false;
+                    dtVcopy(portalLeft, apex);
+                    dtVcopy(portalRight, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+            if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
+                if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
+                    dtVcopy(portalLeft, left);
+                    leftIndex = i;
+                } else {
+                    dtVcopy(apex, portalRight);
+                    apexIndex = rightIndex;
+                    if (!append(apex)) return false;
+                    dtVcopy(portalLeft, apex);
+                    dtVcopy(portalRight, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+        }
+    }
+    return append(end);
+}
+
 std::vector<Vec3> NavMesh::FindPath(Vec3 from, Vec3 to) const {
     if (!Finite(from) || !Finite(to)) return {};
     const float snap = std::max(settings_.agentRadius * 2.0f, settings_.cellSize * 4.0f);
@@ -310,23 +511,24 @@ std::vector<Vec3> NavMesh::FindPath(Vec3 from, Vec3 to) const {
     constexpr int kMaxPolys = 512;
     dtPolyRef polys[kMaxPolys];
     int npolys = 0;
-    if (dtStatusFailed(impl_->query->findPath(startRef, endRef, sa, sb, &impl_->filter, polys, &npolys, kMaxPolys)) ||
-        npolys == 0)
-        return {};
+    npolys = impl_->FindPolyPath(startRef, endRef, sa, sb, polys, kMaxPolys);
+    if (npolys == 0) return {};
     // A partial path ends in the last polygon reached: aim at its nearest point to the goal.
     float end[3];
     dtVcopy(end, sb);
     if (polys[npolys - 1] != endRef) impl_->query->closestPointOnPoly(polys[npolys - 1], sb, end, nullptr);
 
+    std::vector<Vec3> out;
+    if (impl_->StraightPath(sa, end, polys, npolys, out)) return out;
     constexpr int kMaxCorners = 256;
     float corners[kMaxCorners * 3];
     int ncorners = 0;
     if (dtStatusFailed(impl_->query->findStraightPath(sa, end, polys, npolys, corners, nullptr, nullptr,
                                                       &ncorners, kMaxCorners)))
         return {};
-    std::vector<Vec3> out;
+    out.clear();
     out.reserve(static_cast<size_t>(ncorners));
-    for (int i = 0; i < ncorners; ++i) out.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+    for (int k = 0; k < ncorners; ++k) out.push_back({corners[k * 3], corners[k * 3 + 1], corners[k * 3 + 2]});
     return out;
 }
 

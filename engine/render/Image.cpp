@@ -30,52 +30,43 @@ void Image::FlipRows() {
 
 namespace {
 
-ImageLoad FromStb(stbi_uc* data, int w, int h, const std::string& name) {
-    ImageLoad out;
+Result<Image> FromStb(stbi_uc* data, int w, int h, const std::string& name) {
     if (data == nullptr) {
         const char* why = stbi_failure_reason();
-        out.error = name + ": cannot decode image (" + (why ? why : "unknown reason") + ")";
-        return out;
+        return Problem{name, "", std::string("an image that decodes (") + (why ? why : "unknown reason") + ")"};
     }
-    out.image.width = w;
-    out.image.height = h;
-    out.image.channels = 4;
-    out.image.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.channels = 4;
+    image.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(data);
-    return out;
+    return image;
 }
 
 }  // namespace
 
-ImageLoad LoadImageFile(const std::string& path) {
+Result<Image> LoadImageFile(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        ImageLoad out;
-        out.error = path + ": cannot open image (" + std::strerror(errno) + ")";
-        return out;
-    }
+    if (f == nullptr) return Problem{path, "", "an image file that opens (" + std::string(std::strerror(errno)) + ")"};
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load_from_file(f, &w, &h, &n, 4);
     std::fclose(f);
     return FromStb(data, w, h, path);
 }
 
-ImageLoad DecodeImage(const uint8_t* data, size_t size, const std::string& name) {
+Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name) {
     int w = 0, h = 0, n = 0;
-    if (data == nullptr || size == 0 || size > 0x7fffffff) {
-        ImageLoad out;
-        out.error = name + ": no image data";
-        return out;
-    }
+    if (data == nullptr || size == 0 || size > 0x7fffffff) return Problem{name, "", "image data (there is none)"};
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
     return FromStb(pixels, w, h, name);
 }
 
-std::string WritePng(const std::string& path, const Image& image) {
+Result<void> WritePng(const std::string& path, const Image& image) {
     if (image.Empty() || (image.channels != 1 && image.channels != 4) ||
         image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) *
                                   static_cast<size_t>(image.channels)) {
-        return path + ": nothing to write (empty or malformed image)";
+        return Problem{path, "", "an image to write (it is empty or malformed)"};
     }
     // Encoded in memory, then written with every write and the close checked (a full disk must
     // not leave a truncated picture behind a success).
@@ -85,10 +76,8 @@ std::string WritePng(const std::string& path, const Image& image) {
     };
     if (stbi_write_png_to_func(append, &png, image.width, image.height, image.channels, image.pixels.data(),
                                image.width * image.channels) == 0)
-        return path + ": cannot encode the PNG";
-    Result<void> written = WriteWholeFile(path, png, "the PNG");
-    if (!written) return written.Error().Message();
-    return {};
+        return Problem{path, "", "an image the PNG encoder takes"};
+    return WriteWholeFile(path, png, "the PNG");
 }
 
 Image MakeMissingTexture(int size) {

@@ -2,6 +2,8 @@
 // as in PNG files.
 #pragma once
 
+#include "engine/core/Problem.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,17 +25,12 @@ struct Image {
     void FlipRows();
 };
 
-struct ImageLoad {
-    Image image;
-    std::string error;  // empty on success; else says which file and why
-};
-
-// A PNG or JPEG file as RGBA.
-ImageLoad LoadImageFile(const std::string& path);
-// An encoded image in memory (`name` only goes into the error text).
-ImageLoad DecodeImage(const uint8_t* data, size_t size, const std::string& name);
-// Writes RGBA or single-channel pixels as a PNG; answers an error text, empty on success.
-std::string WritePng(const std::string& path, const Image& image);
+// A PNG or JPEG file as RGBA, or the Problem naming the file and why.
+Result<Image> LoadImageFile(const std::string& path);
+// An encoded image in memory (`name` only goes into the Problem).
+Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name);
+// Writes RGBA or single-channel pixels as a PNG; every write and the close are checked.
+Result<void> WritePng(const std::string& path, const Image& image);
 
 // The missing-texture picture: a magenta and black checker of `size` x `size` pixels in 4 cells.
 Image MakeMissingTexture(int size = 8);

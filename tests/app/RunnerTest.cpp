@@ -273,16 +273,18 @@ TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
     if (rc == 1) GTEST_SKIP() << "no GL without a display on this machine";
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(shoot(" --input " + assets + "/showcase/click.json", dir + "/clicked.png"), 0);
-    const ImageLoad plain = LoadImageFile(dir + "/plain.png");
-    const ImageLoad clicked = LoadImageFile(dir + "/clicked.png");
-    ASSERT_TRUE(plain.error.empty()) << plain.error;
-    ASSERT_TRUE(clicked.error.empty()) << clicked.error;
-    ASSERT_EQ(plain.image.width, 540);
-    ASSERT_EQ(plain.image.height, 960);
+    const Result<Image> plainLoad = LoadImageFile(dir + "/plain.png");
+    const Result<Image> clickedLoad = LoadImageFile(dir + "/clicked.png");
+    ASSERT_TRUE(plainLoad) << plainLoad.Error().Message();
+    ASSERT_TRUE(clickedLoad) << clickedLoad.Error().Message();
+    const Image& plain = *plainLoad;
+    const Image& clicked = *clickedLoad;
+    ASSERT_EQ(plain.width, 540);
+    ASSERT_EQ(plain.height, 960);
     // The button: 520 x 160 canvas px from 160 px above the bottom, at half scale (rows from the top).
     const int bx = 270 - 120, by = 960 - 90;
-    EXPECT_GT(plain.image.At(bx, by, 0), 200);  // orange: much red, some green, little blue
-    EXPECT_LT(plain.image.At(bx, by, 2), 90);
+    EXPECT_GT(plain.At(bx, by, 0), 200);  // orange: much red, some green, little blue
+    EXPECT_LT(plain.At(bx, by, 2), 90);
     // The label's row, counted over its width: the green text is there only after the click.
     auto greenPixels = [](const Image& img) {
         int n = 0;
@@ -291,8 +293,8 @@ TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
                 if (img.At(x, y, 1) > 200 && img.At(x, y, 0) < 180) ++n;
         return n;
     };
-    EXPECT_EQ(greenPixels(plain.image), 0);
-    EXPECT_GT(greenPixels(clicked.image), 50);
+    EXPECT_EQ(greenPixels(plain), 0);
+    EXPECT_GT(greenPixels(clicked), 50);
     std::filesystem::remove_all(dir);
 }
 #endif

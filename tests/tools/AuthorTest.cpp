@@ -136,7 +136,9 @@ TEST_F(AuthorTest, BadInputIsNamedAndLeavesTheFileAlone) {
     EXPECT_EQ(AuthorLevel(options).problem.file, "missing.json");
     Write(root / "broken.json", "{\"children\": [");
     options.level = "broken.json";
-    EXPECT_FALSE(AuthorLevel(options).problem.Empty());
+    const Problem broken = AuthorLevel(options).problem;
+    EXPECT_EQ(broken.file, "broken.json");
+    EXPECT_EQ(broken.path.rfind("line 1, column ", 0), 0u) << broken.Message();  // where the text stops
     EXPECT_EQ(Read(root / "broken.json"), "{\"children\": [");
 }
 

@@ -283,8 +283,9 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         result.problem = {options.level, "", "a readable level file"};
         return result;
     }
-    if (Json::parse(text, nullptr, false).is_discarded()) {
-        result.problem = {options.level, "", "a JSON level file"};
+    // A syntax error is named by its line and column.
+    if (Result<Json> parsed = ParseJson(text, options.level); !parsed) {
+        result.problem = parsed.Error();
         return result;
     }
     const ChildrenSpan children = FindRootChildren(text);

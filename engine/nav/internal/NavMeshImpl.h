@@ -5,10 +5,31 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/internal/NavBakeInput.h"
 
 namespace lootline {
+
+// The polygons of the mesh's one tile as a plain graph for the path search: per polygon its
+// neighbours and the midpoint of the edge shared with each (where the search enters it), built
+// once from the tile's links.
+struct NavPolyGraph {
+    dtPolyRef base = 0;                 // reference of polygon 0
+    std::vector<uint32_t> firstEdge;    // polygon i's edges are [firstEdge[i], firstEdge[i + 1])
+    std::vector<uint32_t> edgeTo;       // the neighbour's index
+    std::vector<float> edgeMid;         // three floats per edge
+    std::vector<float> edgeEnds;        // the edge's two ends (left, right as the library names them), six floats
+    std::vector<uint8_t> walkable;      // passes the filter
+    // Scratch for one search, kept between searches.
+    std::vector<float> g, f, pos;
+    std::vector<uint32_t> parent;
+    std::vector<uint8_t> state;         // 0 unseen, 1 open, 2 closed
+    std::vector<std::pair<float, uint32_t>> heap;
+};
 
 struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;        // owns the baked tile data
@@ -22,6 +43,20 @@ struct NavMesh::Impl {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
+
+    mutable std::unique_ptr<NavPolyGraph> graph;  // made by the first path search
+
+    // The polygons from `start` to `end` (or to the reachable one nearest to `end`), as the
+    // library's own search chooses them: edge midpoints as the path's corners, straight-line
+    // costs, the same heuristic. Answers the count written to `path`.
+    int FindPolyPath(dtPolyRef start, dtPolyRef end, const float* startPos, const float* endPos, dtPolyRef* path,
+                     int maxPath) const;
+
+    // The corners of the shortest walk through `path` (found by FindPolyPath) from `startPos` to
+    // `endPos`, as the library's string pulling gives them; false when the path is not this
+    // tile's or the corners do not fit.
+    bool StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int count,
+                      std::vector<Vec3>& corners) const;
 
     // Nearest polygon and point within `halfExtents`; ref 0 when none.
     dtPolyRef Nearest(const float* point, const float* halfExtents, float* nearest) const;

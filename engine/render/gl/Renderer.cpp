@@ -344,11 +344,11 @@ GLuint GlRenderer::Texture(const std::string& assetPath) {
     if (Result<std::string> file = AssetFile(root, assetPath); !file) {
         log_.Error("texture " + assetPath + ": expected " + file.Error().expected + "; drawn as a magenta checker");
     } else {
-        const ImageLoad load = LoadImageFile(*file);
-        if (!load.error.empty()) {
-            log_.Error("texture " + load.error + "; drawn as a magenta checker");
+        const Result<Image> load = LoadImageFile(*file);
+        if (!load) {
+            log_.Error("texture " + load.Error().Message() + "; drawn as a magenta checker");
         } else {
-            id = MakeTexture(load.image, true);
+            id = MakeTexture(*load, true);
         }
     }
     textures_[assetPath] = id;  // a failure is reported once
@@ -773,6 +773,6 @@ Image GlRenderer::ReadScreen() const {
     return img;
 }
 
-std::string GlRenderer::SaveScreenshot(const std::string& path) const { return WritePng(path, ReadScreen()); }
+Result<void> GlRenderer::SaveScreenshot(const std::string& path) const { return WritePng(path, ReadScreen()); }
 
 }  // namespace lootline

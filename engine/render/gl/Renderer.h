@@ -68,9 +68,9 @@ public:
     void DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
                                  const std::shared_ptr<RenderTexture>& texture);
 
-    // The screen's pixels (rows from the top) and a PNG of them; answers an error text or empty.
+    // The screen's pixels (rows from the top), and a PNG of them (a Problem when not written in full).
     Image ReadScreen() const;
-    std::string SaveScreenshot(const std::string& path) const;
+    Result<void> SaveScreenshot(const std::string& path) const;
 
     const FrameStats& Stats() const { return stats_; }
     // Whether every shader compiled (false: something is drawn with the magenta fallback).

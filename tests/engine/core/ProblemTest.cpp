@@ -69,6 +69,9 @@ bool CountedFalse() {
 TEST(CheckDeathTest, AFailedCheckAbortsInTheSanitizerBuild) {
     EXPECT_DEATH((void)LOOTLINE_CHECK(CountedFalse(), "index out of range"), "check failed: index out of range");
     EXPECT_TRUE(LOOTLINE_CHECK(1 + 1 == 2, "arithmetic"));
+    // Reading past a failed result is misuse too.
+    EXPECT_DEATH((void)Half(7).Value(), "check failed: the value of a failed Result");
+    EXPECT_DEATH((void)Half(8).Error(), "check failed: the problem of a good Result");
 }
 #else
 TEST(Check, AFailedCheckLogsOnceAndAnswersFalse) {

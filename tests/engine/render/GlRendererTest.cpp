@@ -319,11 +319,11 @@ TEST_P(GlRendererTest, AScreenshotIsAPngOfTheScreen) {
     RenderFrame f = Frame();
     f.opaque.push_back(Draw(box, red.get(), {0, 0, 0}));
     Render(f);
-    ASSERT_EQ(renderer->SaveScreenshot(dir.File("shot.png")), "");
-    const ImageLoad back = LoadImageFile(dir.File("shot.png"));
-    ASSERT_EQ(back.error, "");
-    EXPECT_EQ(back.image.pixels, renderer->ReadScreen().pixels);
-    EXPECT_NE(renderer->SaveScreenshot(dir.File("missing/shot.png")), "");
+    ASSERT_TRUE(renderer->SaveScreenshot(dir.File("shot.png")));
+    const Result<Image> back = LoadImageFile(dir.File("shot.png"));
+    ASSERT_TRUE(back) << back.Error().Message();
+    EXPECT_EQ(back->pixels, renderer->ReadScreen().pixels);
+    EXPECT_FALSE(renderer->SaveScreenshot(dir.File("missing/shot.png")));
 }
 
 TEST_P(GlRendererTest, UnsoundMeshesAndMissingTexturesShowMagentaWithAMessage) {

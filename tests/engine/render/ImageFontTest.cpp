@@ -17,12 +17,13 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
     img.height = 2;
     img.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,  // top row
                   9, 9, 9, 255, 50, 60, 70, 128, 1, 2, 3, 4};
-    ASSERT_EQ(WritePng(dir.File("a.png"), img), "");
-    const ImageLoad back = LoadImageFile(dir.File("a.png"));
-    ASSERT_EQ(back.error, "");
-    EXPECT_EQ(back.image.width, 3);
-    EXPECT_EQ(back.image.height, 2);
-    EXPECT_EQ(back.image.pixels, img.pixels);
+    const Result<void> written = WritePng(dir.File("a.png"), img);
+    ASSERT_TRUE(written) << written.Error().Message();
+    const Result<Image> back = LoadImageFile(dir.File("a.png"));
+    ASSERT_TRUE(back) << back.Error().Message();
+    EXPECT_EQ(back->width, 3);
+    EXPECT_EQ(back->height, 2);
+    EXPECT_EQ(back->pixels, img.pixels);
 
     img.FlipRows();
     EXPECT_EQ(img.At(0, 0, 0), 9);
@@ -32,13 +33,21 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
 
 TEST(Image, FailuresNameTheFile) {
     TempDir dir;
-    const ImageLoad missing = LoadImageFile(dir.File("nope.png"));
-    EXPECT_NE(missing.error.find("nope.png"), std::string::npos);
-    EXPECT_TRUE(missing.image.Empty());
-    const ImageLoad garbage = LoadImageFile(dir.Write("junk.png", "\x89PNG but not really"));
-    EXPECT_NE(garbage.error.find("junk.png"), std::string::npos);
-    EXPECT_NE(WritePng(dir.File("empty.png"), Image{}), "");
-    EXPECT_NE(WritePng(dir.File("no-such-dir/x.png"), MakeMissingTexture()).find("x.png"), std::string::npos);
+    const Result<Image> missing = LoadImageFile(dir.File("nope.png"));
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.Error().Message().find("nope.png"), std::string::npos);
+    const Result<Image> garbage = LoadImageFile(dir.Write("junk.png", "\x89PNG but not really"));
+    ASSERT_FALSE(garbage);
+    EXPECT_NE(garbage.Error().Message().find("junk.png"), std::string::npos);
+    EXPECT_FALSE(WritePng(dir.File("empty.png"), Image{}));
+    const Result<void> nowhere = WritePng(dir.File("no-such-dir/x.png"), MakeMissingTexture());
+    ASSERT_FALSE(nowhere);
+    EXPECT_NE(nowhere.Error().Message().find("x.png"), std::string::npos);
+    // A full disk is a failed write, not a truncated picture reported as written.
+    const Result<void> full = WritePng("/dev/full", MakeMissingTexture());
+    ASSERT_FALSE(full);
+    EXPECT_NE(full.Error().Message().find("/dev/full: expected room to write the PNG in full"), std::string::npos)
+        << full.Error().Message();
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedSequences) {

@@ -210,5 +210,18 @@ TEST_F(ArrowTest, ARoundStartDuringTheRiseRemovesTheArrowWithoutAReport) {
     EXPECT_TRUE(Lines("ArrowHasUp").empty());
 }
 
+TEST_F(ArrowTest, AnArrowWithoutTextStillRisesAndReportsAndIsNamed) {
+    Frame();
+    Hold(1);
+    ArrowController& arrow = AddArrow(10, 0.5f);
+    arrow.textObject = nullptr;
+    float peak = 0;
+    EXPECT_GT(RunToReport(arrow, peak), 0);
+    EXPECT_NEAR(peak, 1.25f, 1e-4f);
+    int named = 0;
+    for (const std::string& l : scene->GetLog().Recent()) named += l.find("no 3D text") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, 1);
+}
+
 }  // namespace
 }  // namespace lootline::test

@@ -1,5 +1,7 @@
 // The safe: one fill per win, gathering in hierarchy order, the hand-over's order and timing, and
 // the report that lets the hand retract.
+#include <algorithm>
+
 #include "LootFixture.h"
 #include "game/loot/JewelInSafePlace.h"
 #include "game/loot/SafeController.h"
@@ -108,6 +110,22 @@ TEST_F(SafeTest, ASafeWithoutJewelsStillOpensAndReports) {
     EXPECT_TRUE(safe->jewels.empty());
     Manager::FinishRound();
     Frames(static_cast<int>((0.75 + 1.0) / dt) + 3);
+    EXPECT_EQ(Lines("AllJewelFromSafeCollect").size(), 1u);
+}
+
+// A marker whose type the catalogue lacks is skipped with one warning that names it; the rest of
+// the safe fills and the win still lets the hand retract.
+TEST_F(SafeTest, AMarkerWithoutATemplateIsSkippedAndNamed) {
+    auto& data = keeper->data->jewels;
+    data.erase(std::remove_if(data.begin(), data.end(), [](const JewelDataItem& i) { return i.type == JewelType::clock; }),
+               data.end());
+    Frame();
+    EXPECT_EQ(safe->jewels.size(), 2u);
+    int named = 0;
+    for (const std::string& l : scene->GetLog().Recent()) named += l.find("\"Marker1\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    Manager::FinishRound();
+    Frames(static_cast<int>((0.75 + 0.06 + 1.0) / dt) + 4);
     EXPECT_EQ(Lines("AllJewelFromSafeCollect").size(), 1u);
 }
 
