@@ -54,14 +54,14 @@ std::shared_ptr<void> LoadMeshAsset(const Json& j, ReadContext& ctx) {
         }
         ctx.Pop();
         const std::string path = j["file"].get<std::string>();
-        MeshLoad load = LoadMeshFile(AssetRoot(), path);
-        if (load.mesh) {
-            load.mesh->name = path;
-            return load.mesh;
+        Result<std::shared_ptr<Mesh>> load = LoadMeshFile(AssetRoot(), path);
+        if (load) {
+            (*load)->name = path;
+            return *load;
         }
         auto standIn = std::make_shared<Mesh>(MakeBox());
         standIn->name = path;
-        standIn->loadError = load.error;
+        standIn->loadError = "mesh file " + load.Error().Message();
         return standIn;
     }
     if (!j.contains("primitive") || !j["primitive"].is_string()) {

@@ -37,7 +37,7 @@ struct FileGuard {
     std::string file;      // the mesh file
     std::string baseDir;   // the folder the loader puts in front of a URI
     std::set<std::string> allowed;
-    std::string refused;   // the first URI refused, and why
+    Problem refused;       // the first URI refused: where ("buffer 'x.bin'") and why
 
     // The asset path of a URI relative to the mesh file, or the problem.
     Result<std::string> AssetPathOf(const std::string& uri) const {
@@ -61,7 +61,7 @@ struct FileGuard {
         const std::string uri = path.substr(prefix.size());
         Result<std::string> found = g.FileOf(uri);
         if (!found) {
-            if (g.refused.empty()) g.refused = "buffer '" + uri + "': expected " + found.Error().expected;
+            if (g.refused.Empty()) g.refused = {g.file, "buffer '" + uri + "'", found.Error().expected};
             return false;
         }
         if (std::FILE* f = std::fopen(found->c_str(), "rb")) {
@@ -351,19 +351,15 @@ struct Collector {
 
 }  // namespace
 
-MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath) {
-    MeshLoad out;
+Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath) {
     FileGuard guard;
     guard.root = root;
     std::string path = assetPath;
-    auto fail = [&](const std::string& why) {
-        out.mesh.reset();
-        out.error = "mesh file " + path + ": " + why;
-        return out;
-    };
+    // Faults name the file (as found in the assets folder), where in it, and what was expected.
+    auto fail = [&](const std::string& where, const std::string& expected) { return Problem{path, where, expected}; };
     Result<std::string> clean = CleanAssetPath(assetPath);
     Result<std::string> file = AssetFile(root, assetPath);
-    if (!file) return fail("expected " + file.Error().expected);
+    if (!file) return fail("", file.Error().expected);
     path = *file;
     const size_t cut = clean->find_last_of('/');
     guard.folder = cut == std::string::npos ? "" : clean->substr(0, cut);
@@ -372,11 +368,11 @@ MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath) {
 
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
-    if (!binary && !text) return fail("not a .gltf or .glb file");
+    if (!binary && !text) return fail("", "a .gltf or .glb file");
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         std::fclose(f);
     } else {
-        return fail(std::string("cannot open (") + std::strerror(errno) + ")");
+        return fail("", std::string("a file that opens (") + std::strerror(errno) + ")");
     }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
@@ -385,10 +381,10 @@ MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath) {
     std::string err, warn;
     const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
                            : loader.LoadASCIIFromFile(&model, &err, &warn, path);
-    if (!guard.refused.empty()) return fail(guard.refused);
+    if (!guard.refused.Empty()) return guard.refused;
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
-        return fail(err.empty() ? "cannot be read as glTF" : err);
+        return fail("", err.empty() ? "glTF (it cannot be read as glTF)" : "glTF (" + err + ")");
     }
     // Images are never read (materials are the game's own), but a file naming one outside the
     // folder is refused all the same.
@@ -397,7 +393,7 @@ MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath) {
         if (uri.empty() || IsDataUri(uri)) continue;
         const std::string decoded = UriDecoded(uri);
         if (Result<std::string> found = guard.FileOf(decoded); !found) {
-            return fail("image '" + decoded + "': expected " + found.Error().expected);
+            return fail("image '" + decoded + "'", found.Error().expected);
         }
     }
 
@@ -408,21 +404,20 @@ MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath) {
         const int sceneIndex = model.defaultScene >= 0 && model.defaultScene < static_cast<int>(model.scenes.size())
                                    ? model.defaultScene : 0;
         for (int top : model.scenes[static_cast<size_t>(sceneIndex)].nodes) {
-            if (!c.AddTree(top, mirror)) return fail(c.error);
+            if (!c.AddTree(top, mirror)) return fail("", "sound glTF (" + c.error + ")");
         }
     } else {
         for (size_t m = 0; m < model.meshes.size(); ++m) {
-            if (!c.AddMesh(static_cast<int>(m), mirror)) return fail(c.error);
+            if (!c.AddMesh(static_cast<int>(m), mirror)) return fail("", "sound glTF (" + c.error + ")");
         }
     }
-    if (c.byMaterial.empty()) return fail("holds no triangles");
+    if (c.byMaterial.empty()) return fail("", "triangles (the file holds no triangles)");
 
     auto mesh = std::make_shared<Mesh>();
     for (int material : c.materialOrder) mesh->Append(c.byMaterial[material]);
     if (mesh->subMeshes.size() == 1) mesh->subMeshes.clear();
     mesh->name = path.substr(path.find_last_of('/') + 1);
-    out.mesh = std::move(mesh);
-    return out;
+    return mesh;
 }
 
 }  // namespace lootline

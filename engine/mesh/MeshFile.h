@@ -16,16 +16,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Problem.h"
 #include "engine/mesh/Mesh.h"
 
 namespace lootline {
 
-struct MeshLoad {
-    std::shared_ptr<Mesh> mesh;  // null on failure
-    std::string error;           // empty on success; else names the file and what is wrong
-};
-
-// `assetPath` is relative to `root`, the assets folder. The error names the file.
-MeshLoad LoadMeshFile(const std::string& root, const std::string& assetPath);
+// `assetPath` is relative to `root`, the assets folder. A Problem names the file, where in it
+// ("buffer 'x.bin'", or nothing for the file as a whole) and what was expected.
+Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath);
 
 }  // namespace lootline

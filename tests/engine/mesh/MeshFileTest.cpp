@@ -93,9 +93,19 @@ std::string AsBinary(const Gltf& g) {
     return out;
 }
 
+// A load's mesh (null when it failed) beside its message (empty when it loaded).
+struct MeshLoad {
+    std::shared_ptr<Mesh> mesh;
+    std::string error;
+};
+MeshLoad Take(Result<std::shared_ptr<Mesh>> r) {
+    if (!r) return {nullptr, r.Error().Message()};
+    return {*r, ""};
+}
+
 // Loads a file the test wrote into `dir`, the assets folder of the load.
 MeshLoad Load(const TempDir& dir, const std::string& file) {
-    return LoadMeshFile(dir.Path(), file.substr(dir.Path().size() + 1));
+    return Take(LoadMeshFile(dir.Path(), file.substr(dir.Path().size() + 1)));
 }
 
 TEST(MeshFile, LoadsEveryPrimitiveWithNodeTransformsOneSubMeshPerMaterial) {
@@ -142,8 +152,8 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
         };
     };
     const std::vector<Case> cases = {
-        {"missing", [&] { return dir.File("nothing.glb"); }, "cannot open"},
-        {"wrong kind", [&] { return dir.Write("mesh.obj", "v 0 0 0"); }, "not a .gltf or .glb"},
+        {"missing", [&] { return dir.File("nothing.glb"); }, "a file that opens"},
+        {"wrong kind", [&] { return dir.Write("mesh.obj", "v 0 0 0"); }, "a .gltf or .glb file"},
         {"not JSON", [&] { return dir.Write("junk.gltf", "{ this is not"); }, "junk.gltf"},
         {"cut-short binary", [&] { return dir.Write("cut.glb", AsBinary(QuadFile()).substr(0, 40)); }, "cut.glb"},
         {"accessor past its buffer",
@@ -218,7 +228,7 @@ TEST(MeshFile, BuffersAndImagesOutsideTheAssetsFolderAreRefused) {
             g.json["buffers"][0]["uri"] = uri;
         }
         std::ofstream(assets + "/meshes/" + name) << g.json.dump();
-        return LoadMeshFile(assets, "meshes/" + name);
+        return Take(LoadMeshFile(assets, "meshes/" + name));
     };
     struct Case {
         const char* what;
@@ -254,7 +264,7 @@ TEST(MeshFile, BuffersAndImagesOutsideTheAssetsFolderAreRefused) {
     // The mesh file's own path follows the rule too.
     for (const char* path : {"../outside.gltf", "/etc/hostname.gltf", ""}) {
         SCOPED_TRACE(path);
-        const MeshLoad load = LoadMeshFile(assets, path);
+        const MeshLoad load = Take(LoadMeshFile(assets, path));
         EXPECT_FALSE(load.mesh);
         EXPECT_NE(load.error.find("expected"), std::string::npos) << load.error;
     }
