@@ -329,6 +329,7 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
     }
     g.firstEdge[static_cast<size_t>(n)] = static_cast<uint32_t>(g.edgeTo.size());
     g.g.resize(static_cast<size_t>(n));
+    g.h.resize(static_cast<size_t>(n));
     g.f.resize(static_cast<size_t>(n));
     g.pos.resize(static_cast<size_t>(n) * 3);
     g.parent.resize(static_cast<size_t>(n));
@@ -382,15 +383,20 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
         for (uint32_t k = g.firstEdge[best]; k < g.firstEdge[best + 1]; ++k) {
             const uint32_t nb = g.edgeTo[k];
             if (nb == g.parent[best] || !g.walkable[nb]) continue;
-            if (g.state[nb] == 0) dtVcopy(&g.pos[nb * 3], &g.edgeMid[k * 3]);
+            // A polygon's position (where the search first entered it) and so its distance to the
+            // end are fixed at its first visit.
+            if (g.state[nb] == 0) {
+                dtVcopy(&g.pos[nb * 3], &g.edgeMid[k * 3]);
+                g.h[nb] = Distance(&g.pos[nb * 3], endPos);
+            }
             const float* nbPos = &g.pos[nb * 3];
             float cost, heuristic;
             if (nb == e) {
-                cost = g.g[best] + Distance(bestPos, nbPos) + Distance(nbPos, endPos);
+                cost = g.g[best] + Distance(bestPos, nbPos) + g.h[nb];
                 heuristic = 0;
             } else {
                 cost = g.g[best] + Distance(bestPos, nbPos);
-                heuristic = Distance(nbPos, endPos) * kHeuristicScale;
+                heuristic = g.h[nb] * kHeuristicScale;
             }
             const float total = cost + heuristic;
             if (g.state[nb] != 0 && total >= g.f[nb]) continue;

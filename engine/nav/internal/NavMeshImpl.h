@@ -25,7 +25,7 @@ struct NavPolyGraph {
     std::vector<float> edgeEnds;        // the edge's two ends (left, right as the library names them), six floats
     std::vector<uint8_t> walkable;      // passes the filter
     // Scratch for one search, kept between searches.
-    std::vector<float> g, f, pos;
+    std::vector<float> g, f, h, pos;
     std::vector<uint32_t> parent;
     std::vector<uint8_t> state;         // 0 unseen, 1 open, 2 closed
     std::vector<std::pair<float, uint32_t>> heap;
