@@ -7,6 +7,24 @@ namespace lootline {
 Curve::Curve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {
     std::stable_sort(keys_.begin(), keys_.end(),
                      [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    for (size_t i = 0; i + 1 < keys_.size(); ++i) {
+        const CurveKey& k0 = keys_[i];
+        const CurveKey& k1 = keys_[i + 1];
+        const float dt = k1.time - k0.time;
+        Cubic c;
+        c.start = k0.time;
+        if (dt <= 0) {
+            c.c0 = k1.value;  // as Piece: a piece of no length holds its end value
+        } else {
+            const float m0 = dt * k0.outTangent, m1 = dt * k1.inTangent;
+            c.perTime = 1 / dt;
+            c.c0 = k0.value;
+            c.c1 = m0;
+            c.c2 = -3 * k0.value - 2 * m0 + 3 * k1.value - m1;
+            c.c3 = 2 * k0.value + m0 - 2 * k1.value + m1;
+        }
+        cubics_.push_back(c);
+    }
 }
 
 Curve Curve::Linear(float v0, float v1) {

@@ -26,8 +26,9 @@ public:
 
     // An empty curve answers 0.
     float Evaluate(float time) const;
-    // The same value as Evaluate, for runs of times that mostly grow (a curve along a path):
-    // `piece` (start it at 0) keeps the key found last, and the search goes on from there.
+    // Evaluate's value (to float rounding) for runs of times that mostly grow (a curve along a
+    // path, read thousands of times a frame): `piece` (start it at 0) keeps the key found last,
+    // the search goes on from there, and each piece is a ready polynomial.
     float EvaluateFrom(float time, size_t& piece) const {
         const size_t n = keys_.size();
         if (n == 0) return 0;
@@ -36,7 +37,9 @@ public:
         size_t i = piece < n - 1 && keys_[piece].time <= time ? piece : 0;
         while (keys_[i + 1].time <= time) ++i;
         piece = i;
-        return Piece(keys_[i], keys_[i + 1], time);
+        const Cubic& c = cubics_[i];
+        const float u = (time - c.start) * c.perTime;
+        return c.c0 + u * (c.c1 + u * (c.c2 + u * c.c3));
     }
     const std::vector<CurveKey>& Keys() const { return keys_; }
     bool Empty() const { return keys_.empty(); }
@@ -57,7 +60,14 @@ private:
         return h00 * k0.value + h10 * dt * k0.outTangent + h01 * k1.value + h11 * dt * k1.inTangent;
     }
 
+    // The Hermite piece from key i to key i+1 as a polynomial in the piece's own time (0 to 1).
+    struct Cubic {
+        float start = 0, perTime = 0;
+        float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    };
+
     std::vector<CurveKey> keys_;  // sorted by time
+    std::vector<Cubic> cubics_;   // one per pair of neighbouring keys
 };
 
 }  // namespace lootline

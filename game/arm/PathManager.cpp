@@ -391,20 +391,24 @@ void PathManager::LineAnimation() {
     // Every sample but the last, and never the live point (the line may be shorter than the
     // samples after a point was taken back).
     const int last = std::min(static_cast<int>(items.size()) - 2, count - 2);
-    std::vector<Vec3>& points = line->points;
+    // The points are written through a pointer of their own: the compiler need not read the
+    // samples and the curves again after every write.
+    Vec3* __restrict points = line->points.data();
+    const DistanceItem* __restrict samples = items.data();
     // u grows along the path, and so does the wave's argument but for one wrap: both curves are
     // read on from the key found last.
     size_t alongPiece = 0, wavePiece = 0;
+    const float delta = maxDelta;
     for (int i = 0; i <= last; ++i) {
-        const DistanceItem& s = items[static_cast<size_t>(i)];
+        const DistanceItem& s = samples[i];
         const float u = length > 0 ? s.distance / length : 0.0f;
         const float d = intensiveDeltaCurve.EvaluateFrom(u, alongPiece);
         float w = phase + u;
         // The remainder by 1, as fmod gives it; exact by subtraction on [0, 2).
         w = w >= 0 && w < 2 ? (w >= 1 ? w - 1 : w) : Mod(w, 1.0f);
         const float e = wayCurve.EvaluateFrom(w, wavePiece);
-        const float a = c * d * e * maxDelta;
-        points[static_cast<size_t>(i)] = s.position + a * Vec3(-s.direction.z, 0, s.direction.x);
+        const float a = c * d * e * delta;
+        points[i] = s.position + a * Vec3(-s.direction.z, 0, s.direction.x);
     }
 }
 

@@ -67,15 +67,15 @@ TEST(LookRotation, FacesTheDirectionWithUpKept) {
     ExpectVec(LookRotation({0, 1, 0}) * kForward, {0, 1, 0});  // straight up still works
 }
 
-// Reading on from the last piece answers exactly what a fresh search does, forwards, after a
-// jump back, and outside the keys.
+// Reading on from the last piece answers what a fresh search does (to float rounding), forwards,
+// after a jump back, on a piece of no length and outside the keys.
 TEST(CurveTest, EvaluateFromAgreesWithEvaluate) {
     const Curve bumps({{0, 0, 0, 0}, {0.25f, 1, 2, -1}, {0.5f, -1, 0, 0}, {0.5f, 2, 0, 0}, {1, 0, 3, 3}});
     const float times[] = {-1, 0, 0.1f, 0.25f, 0.3f, 0.5f, 0.7f, 1, 2, 0.2f, 0.6f, 0.05f, 0.99f};
     size_t piece = 0;
     for (float t : times) {
         SCOPED_TRACE(t);
-        EXPECT_EQ(bumps.EvaluateFrom(t, piece), bumps.Evaluate(t));
+        EXPECT_NEAR(bumps.EvaluateFrom(t, piece), bumps.Evaluate(t), 1e-5);
     }
     size_t none = 0;
     EXPECT_EQ(Curve().EvaluateFrom(0.5f, none), 0);
