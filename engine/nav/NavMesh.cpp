@@ -218,10 +218,87 @@ NavBakeResult BakeNavMesh(const NavGeometry& geometry, const NavBakeSettings& se
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-dtPolyRef NavMesh::Impl::Nearest(const float* point, const float* halfExtents, float* nearest) const {
-    dtPolyRef ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(point, halfExtents, &filter, &ref, nearest))) return 0;
-    return ref;
+dtPolyRef NavMesh::Impl::Nearest(const float* point, const float* halfExtents, float* nearest, bool* over) const {
+    // The library weighs each polygon in the box, in the order its tree gives them, and keeps the
+    // first with the least distance (over a polygon: its height above it less the climb, else the
+    // straight distance). Here each polygon first gets a lower bound of that distance from its box;
+    // they are weighed nearest bound first, and one whose bound exceeds the best so far is skipped.
+    // Of equal distances the one the tree gives first wins, as in the library.
+    const NavPolyGraph& g = Graph();
+    constexpr int kMaxCandidates = 256;
+    dtPolyRef refs[kMaxCandidates];
+    int count = 0;
+    const dtStatus st = query->queryPolygons(point, halfExtents, &filter, refs, &count, kMaxCandidates);
+    const auto n = static_cast<uint32_t>(g.walkable.size());
+    bool ours = dtStatusSucceed(st) && !dtStatusDetail(st, DT_BUFFER_TOO_SMALL) && n > 0;
+    struct Candidate {
+        float bound;
+        int order;
+    };
+    Candidate cand[kMaxCandidates];
+    for (int k = 0; ours && k < count; ++k) {
+        const uint32_t i = mesh->decodePolyIdPoly(refs[k]);
+        if (i >= n || (g.base | i) != refs[k]) {
+            ours = false;
+            break;
+        }
+        const float* b = &g.bounds[i * 6];
+        const float dx = std::max({b[0] - point[0], 0.0f, point[0] - b[3]});
+        const float dy = std::max({b[1] - point[1], 0.0f, point[1] - b[4]});
+        const float dz = std::max({b[2] - point[2], 0.0f, point[2] - b[5]});
+        float bound;
+        if (dx > 0 || dz > 0) {
+            bound = dx * dx + dy * dy + dz * dz;  // not over it: straight distance to its box
+        } else {
+            const float d = std::max(dy - g.climb, 0.0f);
+            bound = d * d;  // perhaps over it: the height to its box less the climb
+        }
+        // Room for rounding: skip only what is clearly farther.
+        cand[k] = {bound * 0.999f - 1e-6f, k};
+    }
+    if (!ours) {
+        dtPolyRef ref = 0;
+        bool o = false;
+        if (dtStatusFailed(query->findNearestPoly(point, halfExtents, &filter, &ref, nearest, &o))) return 0;
+        if (over) *over = o;
+        return ref;
+    }
+    // Nearest bound first (insertion sort: the box holds a handful).
+    for (int k = 1; k < count; ++k) {
+        const Candidate c = cand[k];
+        int j = k;
+        for (; j > 0 && (cand[j - 1].bound > c.bound || (cand[j - 1].bound == c.bound && cand[j - 1].order > c.order)); --j)
+            cand[j] = cand[j - 1];
+        cand[j] = c;
+    }
+    float bestD = std::numeric_limits<float>::max();
+    int bestOrder = -1;
+    bool bestOver = false;
+    for (int k = 0; k < count; ++k) {
+        if (cand[k].bound > bestD) break;
+        const int o = cand[k].order;
+        float closest[3];
+        bool posOver = false;
+        query->closestPointOnPoly(refs[o], point, closest, &posOver);
+        float diff[3];
+        dtVsub(diff, point, closest);
+        float d;
+        if (posOver) {
+            d = std::fabs(diff[1]) - g.climb;
+            d = d > 0 ? d * d : 0;
+        } else {
+            d = dtVlenSqr(diff);
+        }
+        if (d < bestD || (d == bestD && o < bestOrder)) {
+            bestD = d;
+            bestOrder = o;
+            bestOver = posOver;
+            dtVcopy(nearest, closest);
+        }
+    }
+    if (bestOrder < 0) return 0;
+    if (over) *over = bestOver;
+    return refs[bestOrder];
 }
 
 namespace {
@@ -254,9 +331,8 @@ dtPolyRef NavMesh::Impl::NearestWithin(const float* point, float maxDistance, fl
     float r = std::min(limit, std::max(kFirstReach, outsideXZ * 1.01f));
     for (;;) {
         const float ext[3] = {r, std::min(fullHeight, limit), r};
-        dtPolyRef ref = 0;
         bool over = false;
-        if (dtStatusSucceed(query->findNearestPoly(point, ext, &filter, &ref, nearest, &over)) && ref) {
+        if (const dtPolyRef ref = Nearest(point, ext, nearest, &over)) {
             // Straight above or below a polygon is the library's nearest. Otherwise anything
             // nearer lies within the found distance d: within d in height, and, since every
             // polygon is at least outsideY away in height, within sqrt(d² - outsideY²) across.
@@ -328,6 +404,25 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
         }
     }
     g.firstEdge[static_cast<size_t>(n)] = static_cast<uint32_t>(g.edgeTo.size());
+    g.climb = tile->header->walkableClimb;
+    g.bounds.resize(static_cast<size_t>(n) * 6);
+    for (int i = 0; i < n; ++i) {
+        const dtPoly& p = tile->polys[i];
+        float* b = &g.bounds[static_cast<size_t>(i) * 6];
+        dtVcopy(b, &tile->verts[p.verts[0] * 3]);
+        dtVcopy(b + 3, b);
+        for (int k = 1; k < p.vertCount; ++k) {
+            dtVmin(b, &tile->verts[p.verts[k] * 3]);
+            dtVmax(b + 3, &tile->verts[p.verts[k] * 3]);
+        }
+        if (tile->detailMeshes) {
+            const dtPolyDetail& pd = tile->detailMeshes[i];
+            for (unsigned k = 0; k < pd.vertCount; ++k) {
+                dtVmin(b, &tile->detailVerts[(pd.vertBase + k) * 3]);
+                dtVmax(b + 3, &tile->detailVerts[(pd.vertBase + k) * 3]);
+            }
+        }
+    }
     g.g.resize(static_cast<size_t>(n));
     g.h.resize(static_cast<size_t>(n));
     g.f.resize(static_cast<size_t>(n));
@@ -341,9 +436,14 @@ float Distance(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, 
 
 }  // namespace
 
+const NavPolyGraph& NavMesh::Impl::Graph() const {
+    if (!graph) graph = std::make_unique<NavPolyGraph>(BuildPolyGraph(*mesh, filter));
+    return *graph;
+}
+
 int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* startPos, const float* endPos,
                                 dtPolyRef* path, int maxPath) const {
-    if (!graph) graph = std::make_unique<NavPolyGraph>(BuildPolyGraph(*mesh, filter));
+    Graph();
     NavPolyGraph& g = *graph;
     const auto n = static_cast<uint32_t>(g.walkable.size());
     const uint32_t s = mesh->decodePolyIdPoly(start), e = mesh->decodePolyIdPoly(end);

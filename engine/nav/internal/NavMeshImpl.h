@@ -24,6 +24,8 @@ struct NavPolyGraph {
     std::vector<float> edgeMid;         // three floats per edge
     std::vector<float> edgeEnds;        // the edge's two ends (left, right as the library names them), six floats
     std::vector<uint8_t> walkable;      // passes the filter
+    std::vector<float> bounds;          // per polygon its box (min xyz, max xyz) over its outline and detail points
+    float climb = 0;                    // the tile's walkable climb, as the nearest-polygon choice uses it
     // Scratch for one search, kept between searches.
     std::vector<float> g, f, h, pos;
     std::vector<uint32_t> parent;
@@ -44,7 +46,8 @@ struct NavMesh::Impl {
         dtFreeNavMesh(mesh);
     }
 
-    mutable std::unique_ptr<NavPolyGraph> graph;  // made by the first path search
+    mutable std::unique_ptr<NavPolyGraph> graph;  // made by the first search that needs it
+    const NavPolyGraph& Graph() const;
 
     // The polygons from `start` to `end` (or to the reachable one nearest to `end`), as the
     // library's own search chooses them: edge midpoints as the path's corners, straight-line
@@ -58,8 +61,9 @@ struct NavMesh::Impl {
     bool StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int count,
                       std::vector<Vec3>& corners) const;
 
-    // Nearest polygon and point within `halfExtents`; ref 0 when none.
-    dtPolyRef Nearest(const float* point, const float* halfExtents, float* nearest) const;
+    // Nearest polygon and point within `halfExtents`; ref 0 when none. The library's choice
+    // (findNearestPoly), with polygons that cannot be nearer than the best so far left out.
+    dtPolyRef Nearest(const float* point, const float* halfExtents, float* nearest, bool* over = nullptr) const;
     // Nearest within `maxDistance`, widening the search only as far as needed.
     dtPolyRef NearestWithin(const float* point, float maxDistance, float* nearest) const;
 };
