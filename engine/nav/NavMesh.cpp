@@ -423,12 +423,8 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
             }
         }
     }
-    g.g.resize(static_cast<size_t>(n));
-    g.h.resize(static_cast<size_t>(n));
-    g.f.resize(static_cast<size_t>(n));
-    g.pos.resize(static_cast<size_t>(n) * 3);
-    g.parent.resize(static_cast<size_t>(n));
-    g.state.resize(static_cast<size_t>(n));
+    g.nodes.assign(static_cast<size_t>(n), NavPolyGraph::Node{});
+    g.heap.assign(static_cast<size_t>(n) + 1, 0);
     return g;
 }
 
@@ -455,56 +451,102 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
     }
     constexpr float kHeuristicScale = 0.999f;  // as the library's own search
     constexpr uint32_t kNone = ~0u;
-    std::fill(g.state.begin(), g.state.end(), 0);
-    g.heap.clear();
-    auto push = [&](uint32_t i) {
-        g.heap.emplace_back(g.f[i], i);
-        std::push_heap(g.heap.begin(), g.heap.end(), std::greater<>());
+    using Node = NavPolyGraph::Node;
+    Node* nodes = g.nodes.data();
+    uint32_t* heap = g.heap.data();
+    uint32_t heapSize = 0;
+    if (++g.visit == 0) {  // the numbers wrapped: start afresh
+        for (Node& node : g.nodes) node.visit = 0;
+        g.visit = 1;
+    }
+    const uint32_t visit = g.visit;
+    // The open list orders as the library's does (same sift steps, so the same pick among equal
+    // totals); a polygon is in it at most once and moves up when its total drops.
+    auto bubbleUp = [&](uint32_t at, uint32_t i) {
+        const float total = nodes[i].total;
+        while (at > 0) {
+            const uint32_t up = (at - 1) / 2;
+            if (!(nodes[heap[up]].total > total)) break;
+            heap[at] = heap[up];
+            nodes[heap[at]].heapAt = at;
+            at = up;
+        }
+        heap[at] = i;
+        nodes[i].heapAt = at;
     };
-    dtVcopy(&g.pos[s * 3], startPos);
-    g.g[s] = 0;
-    g.f[s] = Distance(startPos, endPos) * kHeuristicScale;
-    g.parent[s] = kNone;
-    g.state[s] = 1;
-    push(s);
+    auto pop = [&]() {
+        const uint32_t top = heap[0];
+        --heapSize;
+        const uint32_t last = heap[heapSize];
+        uint32_t at = 0, child = 1;
+        while (child < heapSize) {
+            if (child + 1 < heapSize && nodes[heap[child]].total > nodes[heap[child + 1]].total) ++child;
+            heap[at] = heap[child];
+            nodes[heap[at]].heapAt = at;
+            at = child;
+            child = at * 2 + 1;
+        }
+        bubbleUp(at, last);
+        return top;
+    };
+    const float* edgeMid = g.edgeMid.data();
+    const uint32_t* edgeTo = g.edgeTo.data();
+    const uint32_t* firstEdge = g.firstEdge.data();
+    const uint8_t* walkable = g.walkable.data();
+
+    Node& first = nodes[s];
+    dtVcopy(first.pos, startPos);
+    first.cost = 0;
+    first.toEnd = Distance(startPos, endPos);
+    first.total = first.toEnd * kHeuristicScale;
+    first.parent = kNone;
+    first.visit = visit;
+    first.open = 1;
+    first.closed = 0;
+    bubbleUp(heapSize++, s);
     uint32_t lastBest = s;
-    float lastBestH = g.f[s];
-    while (!g.heap.empty()) {
-        std::pop_heap(g.heap.begin(), g.heap.end(), std::greater<>());
-        const auto [key, best] = g.heap.back();
-        g.heap.pop_back();
-        if (g.state[best] != 1 || key != g.f[best]) continue;  // a stale entry
-        g.state[best] = 2;
+    float lastBestH = first.total;
+    while (heapSize > 0) {
+        const uint32_t best = pop();
+        Node& b = nodes[best];
+        b.open = 0;
+        b.closed = 1;
         if (best == e) {
             lastBest = e;
             break;
         }
-        const float* bestPos = &g.pos[best * 3];
-        for (uint32_t k = g.firstEdge[best]; k < g.firstEdge[best + 1]; ++k) {
-            const uint32_t nb = g.edgeTo[k];
-            if (nb == g.parent[best] || !g.walkable[nb]) continue;
+        for (uint32_t k = firstEdge[best]; k < firstEdge[best + 1]; ++k) {
+            const uint32_t nb = edgeTo[k];
+            if (nb == b.parent || !walkable[nb]) continue;
+            Node& m = nodes[nb];
             // A polygon's position (where the search first entered it) and so its distance to the
             // end are fixed at its first visit.
-            if (g.state[nb] == 0) {
-                dtVcopy(&g.pos[nb * 3], &g.edgeMid[k * 3]);
-                g.h[nb] = Distance(&g.pos[nb * 3], endPos);
+            if (m.visit != visit) {
+                m.visit = visit;
+                m.open = m.closed = 0;
+                dtVcopy(m.pos, &edgeMid[k * 3]);
+                m.toEnd = Distance(m.pos, endPos);
             }
-            const float* nbPos = &g.pos[nb * 3];
             float cost, heuristic;
             if (nb == e) {
-                cost = g.g[best] + Distance(bestPos, nbPos) + g.h[nb];
+                cost = b.cost + Distance(b.pos, m.pos) + m.toEnd;
                 heuristic = 0;
             } else {
-                cost = g.g[best] + Distance(bestPos, nbPos);
-                heuristic = g.h[nb] * kHeuristicScale;
+                cost = b.cost + Distance(b.pos, m.pos);
+                heuristic = m.toEnd * kHeuristicScale;
             }
             const float total = cost + heuristic;
-            if (g.state[nb] != 0 && total >= g.f[nb]) continue;
-            g.parent[nb] = best;
-            g.g[nb] = cost;
-            g.f[nb] = total;
-            g.state[nb] = 1;
-            push(nb);
+            if ((m.open || m.closed) && total >= m.total) continue;
+            m.parent = best;
+            m.cost = cost;
+            m.total = total;
+            m.closed = 0;
+            if (m.open) {
+                bubbleUp(m.heapAt, nb);
+            } else {
+                m.open = 1;
+                bubbleUp(heapSize++, nb);
+            }
             if (heuristic < lastBestH) {
                 lastBestH = heuristic;
                 lastBest = nb;
@@ -513,12 +555,12 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
     }
     // Polygons from the start to the one reached, in order; a longer chain keeps its beginning.
     int total = 0;
-    for (uint32_t i = lastBest; i != kNone; i = g.parent[i]) ++total;
+    for (uint32_t i = lastBest; i != kNone; i = nodes[i].parent) ++total;
     uint32_t i = lastBest;
-    for (int skip = total - maxPath; skip > 0; --skip) i = g.parent[i];
+    for (int skip = total - maxPath; skip > 0; --skip) i = nodes[i].parent;
     int at = std::min(total, maxPath);
     const int count = at;
-    for (; i != kNone && at > 0; i = g.parent[i]) path[--at] = g.base | static_cast<dtPolyRef>(i);
+    for (; i != kNone && at > 0; i = nodes[i].parent) path[--at] = g.base | static_cast<dtPolyRef>(i);
     return count;
 }
 

@@ -26,11 +26,20 @@ struct NavPolyGraph {
     std::vector<uint8_t> walkable;      // passes the filter
     std::vector<float> bounds;          // per polygon its box (min xyz, max xyz) over its outline and detail points
     float climb = 0;                    // the tile's walkable climb, as the nearest-polygon choice uses it
-    // Scratch for one search, kept between searches.
-    std::vector<float> g, f, h, pos;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> state;         // 0 unseen, 1 open, 2 closed
-    std::vector<std::pair<float, uint32_t>> heap;
+    // One search's state of a polygon, valid when `visit` is the search's number (so nothing is
+    // cleared between searches).
+    struct Node {
+        float pos[3];        // where the search first entered it
+        float cost, total;   // from the start; plus the estimate to the end
+        float toEnd;         // straight distance from `pos` to the end
+        uint32_t parent;
+        uint32_t heapAt;     // its place in the open list while open
+        uint32_t visit;
+        uint8_t open, closed;
+    };
+    std::vector<Node> nodes;
+    std::vector<uint32_t> heap;         // the open list: a binary heap of polygon indices on `total`
+    uint32_t visit = 0;
 };
 
 struct NavMesh::Impl {
