@@ -538,6 +538,7 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
             const float total = cost + heuristic;
             if ((m.open || m.closed) && total >= m.total) continue;
             m.parent = best;
+            m.parentEdge = k;
             m.cost = cost;
             m.total = total;
             m.closed = 0;
@@ -560,7 +561,12 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
     for (int skip = total - maxPath; skip > 0; --skip) i = nodes[i].parent;
     int at = std::min(total, maxPath);
     const int count = at;
-    for (; i != kNone && at > 0; i = nodes[i].parent) path[--at] = g.base | static_cast<dtPolyRef>(i);
+    g.pathEdges.resize(static_cast<size_t>(count));
+    for (; i != kNone && at > 0; i = nodes[i].parent) {
+        path[--at] = g.base | static_cast<dtPolyRef>(i);
+        if (at > 0) g.pathEdges[static_cast<size_t>(at - 1)] = nodes[i].parentEdge;
+    }
+    g.pathPolys.assign(path, path + count);
     return count;
 }
 
@@ -570,17 +576,44 @@ bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, con
                                  std::vector<Vec3>& corners) const {
     constexpr size_t kMaxCorners = 256;
     if (!graph || count <= 0) return false;
-    const NavPolyGraph& g = *graph;
+    NavPolyGraph& g = *graph;
     const auto n = static_cast<uint32_t>(g.walkable.size());
     float start[3], end[3];
     if (dtStatusFailed(query->closestPointOnPolyBoundary(path[0], startPos, start)) ||
         dtStatusFailed(query->closestPointOnPolyBoundary(path[count - 1], endPos, end)))
         return false;
+    // The portals first, once: the edge each polygon shares with the next (the first such edge,
+    // as the library looks it up), the last one the end point itself.
+    // The last search's own path has its edges noted already.
+    g.portals.resize(static_cast<size_t>(count) * 6);
+    float* portals = g.portals.data();
+    const bool known = g.pathPolys.size() == static_cast<size_t>(count) && std::equal(path, path + count, g.pathPolys.begin());
+    for (int i = 0; i + 1 < count; ++i) {
+        uint32_t k;
+        if (known) {
+            k = g.pathEdges[static_cast<size_t>(i)];
+        } else {
+            const uint32_t from = mesh->decodePolyIdPoly(path[i]), to = mesh->decodePolyIdPoly(path[i + 1]);
+            if (from >= n || to >= n || (g.base | from) != path[i]) return false;
+            k = g.firstEdge[from];
+            while (k < g.firstEdge[from + 1] && g.edgeTo[k] != to) ++k;
+            if (k == g.firstEdge[from + 1]) return false;
+        }
+        const float* ends = &g.edgeEnds[k * 6];
+        float* portal = &portals[i * 6];
+        for (int c = 0; c < 6; ++c) portal[c] = ends[c];
+    }
+    dtVcopy(&portals[(count - 1) * 6], end);
+    dtVcopy(&portals[(count - 1) * 6 + 3], end);
+
+    // The library's test for one point (1/16384 apart or less, squared).
+    auto same = [](const float* a, const float* b) { return dtVdistSqr(a, b) < (1.0f / 16384.0f) * (1.0f / 16384.0f); };
     corners.clear();
+    corners.reserve(std::min(static_cast<size_t>(count) + 1, kMaxCorners));
     auto append = [&](const float* p) {
         if (!corners.empty()) {
             const float last[3] = {corners.back().x, corners.back().y, corners.back().z};
-            if (dtVequal(last, p)) return true;
+            if (same(last, p)) return true;
         }
         if (corners.size() >= kMaxCorners) return false;
         corners.push_back({p[0], p[1], p[2]});
@@ -588,31 +621,22 @@ bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, con
     };
     append(start);
     if (count > 1) {
+        // The funnel, step for step as the library's findStraightPath (corners only, no portal
+        // crossings).
         float apex[3], portalLeft[3], portalRight[3];
         dtVcopy(apex, start);
         dtVcopy(portalLeft, apex);
         dtVcopy(portalRight, apex);
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         for (int i = 0; i < count; ++i) {
-            float left[3], right[3];
-            if (i + 1 < count) {
-                const uint32_t from = mesh->decodePolyIdPoly(path[i]), to = mesh->decodePolyIdPoly(path[i + 1]);
-                if (from >= n || to >= n || (g.base | from) != path[i]) return false;
-                uint32_t k = g.firstEdge[from];
-                while (k < g.firstEdge[from + 1] && g.edgeTo[k] != to) ++k;
-                if (k == g.firstEdge[from + 1]) return false;
-                dtVcopy(left, &g.edgeEnds[k * 6]);
-                dtVcopy(right, &g.edgeEnds[k * 6 + 3]);
-                if (i == 0) {
-                    float t;
-                    if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
-                }
-            } else {
-                dtVcopy(left, end);
-                dtVcopy(right, end);
+            const float* left = &portals[i * 6];
+            const float* right = left + 3;
+            if (i == 0 && count > 1) {
+                float t;
+                if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
             }
             if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
-                if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
+                if (same(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
                     dtVcopy(portalRight, right);
                     rightIndex = i;
                 } else {
@@ -627,7 +651,7 @@ bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, con
                 }
             }
             if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
-                if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
+                if (same(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
                     dtVcopy(portalLeft, left);
                     leftIndex = i;
                 } else {

@@ -33,6 +33,7 @@ struct NavPolyGraph {
         float cost, total;   // from the start; plus the estimate to the end
         float toEnd;         // straight distance from `pos` to the end
         uint32_t parent;
+        uint32_t parentEdge; // the parent's edge into it (the first, should two lead here)
         uint32_t heapAt;     // its place in the open list while open
         uint32_t visit;
         uint8_t open, closed;
@@ -40,6 +41,9 @@ struct NavPolyGraph {
     std::vector<Node> nodes;
     std::vector<uint32_t> heap;         // the open list: a binary heap of polygon indices on `total`
     uint32_t visit = 0;
+    std::vector<float> portals;         // string pulling: each portal's left and right end, six floats
+    std::vector<uint32_t> pathEdges;    // the last search's path: edge i joins polygon i to i + 1
+    std::vector<dtPolyRef> pathPolys;   // and its polygons, to know it again
 };
 
 struct NavMesh::Impl {
