@@ -194,8 +194,8 @@ void BM_DrawnLevelFrame(benchmark::State& state) {
     state.counters["draw_calls"] = gl.renderer->Stats().drawCalls;
     state.counters["triangles"] = gl.renderer->Stats().triangles;
     state.counters["mesh_instances"] = gl.renderer->Stats().meshInstances;
-    const std::string error = gl.renderer->SaveScreenshot("render-level.png");
-    if (!error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
+    if (const Result<void> saved = gl.renderer->SaveScreenshot("render-level.png"); !saved)
+        std::fprintf(stderr, "%s\n", saved.Error().Message().c_str());
 }
 BENCHMARK(BM_DrawnLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -1,7 +1,8 @@
 // The web game: the same scenes as the desktop program, in the page's canvas, one frame per
 // animation frame of the browser.
 //
-// The page may choose the scene with ?scene=FILE (relative to the assets, like --scene). Log
+// The page may choose the scene with ?scene=FILE (relative to the assets, like --scene) and ask
+// for periodic trace lines with ?trace-every=N (like --trace-every). Log
 // lines go to the browser's console (info, warnings and errors at their own levels); trace lines,
 // the same JSON Lines the desktop writes with --trace, are kept in globalThis.lootlineTrace (and
 // go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
@@ -48,6 +49,15 @@ EM_JS(int, lootline_scene_parameter, (char* out, int capacity), {
     if (!s || lengthBytesUTF8(s) >= capacity) return 0;
     stringToUTF8(s, out, capacity);
     return 1;
+});
+
+// ?trace-every=N as --trace-every N: the hand's position (and the like) every N frames; 0 when
+// absent or not a whole number from 0 to 1000000.
+EM_JS(int, lootline_trace_every_parameter, (), {
+    var s = new URLSearchParams(window.location.search).get("trace-every");
+    var n = Number(s);
+    if (!s || !Number.isInteger(n) || String(n) !== s || n < 0 || n > 1000000) return 0;
+    return n;
 });
 
 EM_JS(void, lootline_first_frame, (), {
@@ -161,6 +171,7 @@ int Start() {
         log.Error("cannot load the scene: " + sceneTemplate.Error().Message());
         return 1;
     }
+    trace.SetPeriod(lootline_trace_every_parameter());
     trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);

@@ -94,19 +94,14 @@ std::shared_ptr<const Font> Font::Load(const std::string& path, Log& log) {
         if (auto font = it->second.lock()) return font;
     }
     std::vector<uint8_t> data;
-    std::string error;
-    std::shared_ptr<Font> font;
-    if (!ReadFile(path, data)) {
-        error = "cannot open the file";
-    } else {
-        font = Bake(data, path, &error);
-    }
+    Result<std::shared_ptr<Font>> font =
+        ReadFile(path, data) ? Bake(data, path) : Result<std::shared_ptr<Font>>(Problem{path, "", "a font file that opens"});
     if (!font) {
-        log.ErrorOnce("font:" + path, "font " + path + ": " + error + "; using the built-in font");
+        log.ErrorOnce("font:" + path, "font " + font.Error().Message() + "; using the built-in font");
         return BuiltIn();
     }
-    loaded[path] = font;
-    return font;
+    loaded[path] = *font;
+    return *font;
 }
 
 std::shared_ptr<const Font> Font::ForAsset(const std::string& assetPath, Log& log) {
@@ -120,16 +115,13 @@ std::shared_ptr<const Font> Font::ForAsset(const std::string& assetPath, Log& lo
     return Load(*file, log);
 }
 
-std::shared_ptr<Font> Font::Bake(const std::vector<uint8_t>& ttf, const std::string& source,
-                                 std::string* error) {
+Result<std::shared_ptr<Font>> Font::Bake(const std::vector<uint8_t>& ttf, const std::string& source) {
     if (!LooksLikeTrueType(ttf)) {
-        *error = "not a TrueType or OpenType font";
-        return nullptr;
+        return Problem{source, "", "a TrueType or OpenType font"};
     }
     stbtt_fontinfo info;
     if (stbtt_InitFont(&info, ttf.data(), 0) == 0) {
-        *error = "the font's tables are incomplete";
-        return nullptr;
+        return Problem{source, "", "a font with complete tables"};
     }
     auto font = std::make_shared<Font>();
     font->source_ = source;
@@ -151,8 +143,7 @@ std::shared_ptr<Font> Font::Bake(const std::vector<uint8_t>& ttf, const std::str
     stbtt_pack_context pc;
     if (stbtt_PackBegin(&pc, font->atlas_.pixels.data(), kAtlasSize, kAtlasSize, 0, 2, nullptr) ==
         0) {
-        *error = "cannot start baking";
-        return nullptr;
+        return Problem{source, "", "a font the glyph baker takes"};
     }
     // Glyphs the font lacks pack as empty boxes; a partial pack still gives a usable font.
     stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
@@ -182,8 +173,7 @@ std::shared_ptr<Font> Font::Bake(const std::vector<uint8_t>& ttf, const std::str
         }
     }
     if (font->glyphs_.find('?') == font->glyphs_.end()) {
-        *error = "the font has no basic Latin glyphs";
-        return nullptr;
+        return Problem{source, "", "a font with the basic Latin glyphs"};
     }
     return font;
 }

@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
+#include "engine/core/Problem.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Reflect.h"
 
@@ -68,8 +69,7 @@ public:
     Font() = default;  // empty; use Load or BuiltIn
 
 private:
-    static std::shared_ptr<Font> Bake(const std::vector<uint8_t>& ttf, const std::string& source,
-                                      std::string* error);
+    static Result<std::shared_ptr<Font>> Bake(const std::vector<uint8_t>& ttf, const std::string& source);
     static std::shared_ptr<Font> MakeBuiltIn();
     float LineWidth(std::string_view line) const;
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "app/Setup.h"
 #include "engine/core/Json.h"
 #include "game/arm/HandController.h"
+#include "game/arm/PathManager.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/round/Round.h"
 
@@ -25,30 +28,55 @@ struct Style {
 
 class ScriptedRound : public ::testing::TestWithParam<Style> {};
 
-TEST_P(ScriptedRound, TheHandStaysInTheCorridorReachesTheSafeAndComesBackToTheStart) {
-    const Style style = GetParam();
+// Sets up the fixture through the runner, lets `prepare` change it before the first frame, and
+// runs 1,300 frames of the script.
+std::unique_ptr<Session> RunRound(const char* script, const std::function<void(Session&)>& prepare) {
     const std::string assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
-    const std::filesystem::path store =
-        std::filesystem::temp_directory_path() / ("lootline-round-" + std::string(style.script) + ".json");
-    std::filesystem::remove(store);
     RunOptions o;
     o.headless = true;
     o.assets = assets;
     o.scene = "arm/fixture.json";
-    o.input = assets + "/arm/" + style.script;
-    o.store = store.string();
+    o.input = assets + "/arm/" + script;
+    o.store = (std::filesystem::temp_directory_path() / ("lootline-round-" + std::string(script))).string();
+    std::filesystem::remove(o.store);
     o.traceEvery = 1;
     Result<std::unique_ptr<Session>> made = SetUpRun(o);
-    ASSERT_TRUE(made) << made.Error().Message();
-    Session& session = **made;
-    Scene& scene = *session.scene;
-    scene.GetTrace().Capture(true);
-    HandController* hand = scene.FindFirst<HandController>(true);
-    ASSERT_NE(hand, nullptr);
-    hand->inputType = style.type;  // before the first frame, when the touch surface copies it
-
-    FrameDriver driver(scene, Application::Get(), &*session.script);
+    if (!made) {
+        ADD_FAILURE() << made.Error().Message();
+        return nullptr;
+    }
+    std::unique_ptr<Session> session = std::move(*made);
+    session->scene->GetTrace().Capture(true);
+    prepare(*session);
+    FrameDriver driver(*session->scene, Application::Get(), &*session->script);
     for (int64_t f = 1; f <= 1300; ++f) driver.Run(f, static_cast<float>(o.dt));
+    std::filesystem::remove(o.store);
+    return session;
+}
+
+// The hand's positions from the trace, up to HandIsReturn, and the frame of that report.
+std::vector<Vec3> PositionsUntilHome(Scene& scene, int64_t& home) {
+    std::vector<Vec3> out;
+    home = 0;
+    for (const Json& line : scene.GetTrace().Captured()) {
+        const std::string event = line.value("event", "");
+        if (event == "HandIsReturn") home = line["frame"].get<int64_t>();
+        if (event == "handPosition" && !home)
+            out.push_back({line["x"].get<float>(), line["y"].get<float>(), line["z"].get<float>()});
+    }
+    return out;
+}
+
+TEST_P(ScriptedRound, TheHandStaysInTheCorridorReachesTheSafeAndComesBackToTheStart) {
+    const Style style = GetParam();
+    HandController* hand = nullptr;
+    std::unique_ptr<Session> session = RunRound(style.script, [&](Session& s) {
+        hand = s.scene->FindFirst<HandController>(true);
+        ASSERT_NE(hand, nullptr);
+        hand->inputType = style.type;  // before the first frame, when the touch surface copies it
+    });
+    ASSERT_TRUE(session && hand);
+    Scene& scene = *session->scene;
     const Vec3 start = Round::GetStartPointPosition();
     const SceneObject* obstacle = scene.FindObject("Obstacle", true);  // in the level the manager made
     ASSERT_NE(obstacle, nullptr);
@@ -94,7 +122,6 @@ TEST_P(ScriptedRound, TheHandStaysInTheCorridorReachesTheSafeAndComesBackToTheSt
     EXPECT_NEAR(last.y, start.y, 1e-4);
     EXPECT_NEAR(last.z, start.z, 1e-4);
     scene.End();
-    std::filesystem::remove(store);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ScriptedRound,
@@ -106,5 +133,30 @@ INSTANTIATE_TEST_SUITE_P(Styles, ScriptedRound,
                              return std::string(EnumTableOf(static_cast<InputType*>(nullptr))
                                                     .NameOf(static_cast<int32_t>(p.param.type)));
                          });
+
+// The same round with the arm drawn as segments: the retraction shortens the chain with the hand.
+TEST(ScriptedRoundSegments, TheChainShortensWithTheHandAndTheHandComesHome) {
+    PathManager* path = nullptr;
+    std::unique_ptr<Session> session = RunRound("steer-runner.json", [&](Session& s) {
+        path = s.scene->FindFirst<PathManager>(true);
+        ASSERT_NE(path, nullptr);
+        Result<std::shared_ptr<Template>> shoulder = s.assets->LoadTemplate("arm/shoulder.json");
+        ASSERT_TRUE(shoulder) << shoulder.Error().Message();
+        path->shoulderPrefab.asset = *shoulder;
+        path->isLineRenderer = false;
+    });
+    ASSERT_TRUE(session && path);
+    int64_t home = 0;
+    const std::vector<Vec3> positions = PositionsUntilHome(*session->scene, home);
+    ASSERT_GT(home, 0);
+    ASSERT_FALSE(positions.empty());
+    const Vec3 start = Round::GetStartPointPosition();
+    EXPECT_LT(glm::length(positions.back() - start), 1e-4f);
+    EXPECT_EQ(path->path.size(), 1u);  // only the first segment is left, and it ends at the hand
+    size_t recorded = 0;
+    for (const Json& line : session->scene->GetTrace().Captured()) recorded += line.value("event", "") == "pathPoint";
+    EXPECT_GT(recorded, 40u);
+    session->scene->End();
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The game-flow scene in headless Chromium: it starts at the stored level, the level index lives
-// in localStorage under "LevelIndex" across reloads, and a bad stored value starts at level 1
-// with one warning on the console.
+// The game-flow scene in headless Chromium: it starts at the stored level, a finger's press hides
+// the start screen and its drags steer the hand inside the borders, the level index lives in
+// localStorage under "LevelIndex" across reloads, and a bad stored value starts at level 1 with one
+// warning on the console.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
@@ -39,6 +40,46 @@ test("the game-flow scene starts its first round at level 1 without console prob
     assert.equal(round.start.scene, "flow/main.json");
     assert.equal(round.level.levelIndex, 0);
     assert.equal(round.text.text, "Level: 1");
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a press hides the start screen and drags steer the hand inside the borders", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    // The hand's position every 5 frames.
+    await page.goto(url + "?trace-every=5");
+    await b.waitForFrames(page);
+    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
+    assert.equal((await b.traceLines(page)).some((l) => l.event === "StartHide"), false);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+    await touch("touchStart", 195, 600);
+    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartHideEvent");
+    // Far to the right, hold, then far to the left: the hand follows and stops at each border.
+    for (let i = 1; i <= 30; ++i) {
+      await touch("touchMove", 195 + i * 6, 600);
+      await page.waitForTimeout(30);
+    }
+    await page.waitForTimeout(600);
+    const right = await b.traceLines(page);
+    for (let i = 1; i <= 60; ++i) {
+      await touch("touchMove", 375 - i * 6, 600);
+      await page.waitForTimeout(30);
+    }
+    await page.waitForTimeout(600);
+    await touch("touchEnd");
+    const lines = await b.traceLines(page);
+    const borders = lines.filter((l) => l.event === "handBorders").pop();
+    const xs = (ls) => ls.filter((l) => l.event === "handPosition").map((l) => l.x);
+    const eps = 1e-3;
+    assert.ok(Math.max(...xs(right)) >= borders.right - 0.05, `rightmost ${Math.max(...xs(right))}, border ${borders.right}`);
+    assert.ok(Math.min(...xs(lines)) <= borders.left + 0.05, `leftmost ${Math.min(...xs(lines))}, border ${borders.left}`);
+    for (const x of xs(lines)) assert.ok(x >= borders.left - eps && x <= borders.right + eps, `hand at x ${x}`);
     assert.deepEqual(problems(messages), []);
   } finally {
     await context.close();

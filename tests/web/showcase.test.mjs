@@ -135,6 +135,25 @@ test("on a desktop browser the left mouse button is the finger, in a portrait co
   }
 });
 
+test("Escape quits: the loop ends with a quit line in the trace", async () => {
+  const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url + SCENE);
+    await b.waitForFrames(page);
+    await page.keyboard.press("Escape");
+    const quit = await b.waitForTrace(page, (l) => l.event === "quit");
+    assert.equal(quit.requested, true);
+    // No frame runs after it: the trace ends there (the spinning crate would log each second).
+    await page.waitForTimeout(1200);
+    const lines = await b.traceLines(page);
+    assert.equal(lines[lines.length - 1].event, "quit");
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("after one visit the service worker starts the game offline", async () => {
   const context = await browser.newContext(b.PHONE);
   const { server: own, url: ownUrl } = await b.startServer();
