@@ -88,6 +88,10 @@ public:
     // by the destructor; callers that must see what the end writes (the trace) call it first.
     void End();
 
+    // The root objects in order. While a batch of objects is destroyed (the end of a frame, the
+    // scene's end), roots already destroyed in it stay listed until the batch ends, their
+    // components destroyed: the searches below skip them; an OnDestroy step that walks Roots()
+    // itself may meet them.
     const std::vector<SceneObject*>& Roots() const { return roots_; }
     size_t ObjectCount() const { return liveObjects_; }
     // First object with this name, searching in hierarchy order (active ones unless asked).

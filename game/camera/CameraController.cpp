@@ -1,6 +1,8 @@
 #include "game/camera/CameraController.h"
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
@@ -48,6 +50,15 @@ void CameraController::OnStart() {
 
 void CameraController::TraceMove(const char* name, const char* phase) {
     GetScene().GetTrace().Write("cameraMove", Json{{"name", name}, {"phase", phase}});
+}
+
+void CameraController::WarnInstant(const char* move, const char* field, float duration) {
+    if (duration > 0) return;
+    std::ostringstream value;
+    value << duration;
+    GetLog().WarnOnce(std::string("camera:instant:") + field + ":" + OwnerName(),
+                      "camera \"" + OwnerName() + "\": " + field + " is " + value.str() + ", not above 0: " +
+                          move + " ends at once without moving");
 }
 
 // ---- follow ----
@@ -149,6 +160,7 @@ Routine CameraController::MoveDown() {
     float clock = 0;
     co_await Seconds{kOpeningWait};
     Round::ThiefHandForward();
+    WarnInstant("MoveDown", "animTime", animTime);
     while (clock < animTime) {
         clock = std::min(clock + DeltaTime(), animTime);
         const float a = clock / animTime;
@@ -164,6 +176,7 @@ Routine CameraController::MoveDown() {
 
 Routine CameraController::MoveUp() {
     TraceMove("MoveUp", "start");
+    WarnInstant("MoveUp", "animTime", animTime);
     Transform& x = Xform();
     const Vec3 start = x.Position();
     const Vec3 startAngles = x.Euler();
@@ -180,6 +193,7 @@ Routine CameraController::MoveUp() {
 
 Routine CameraController::BringCloserAnim() {
     TraceMove("BringCloserAnim", "start");
+    WarnInstant("BringCloserAnim", "gameOverAnimTime", gameOverAnimTime);
     Transform& x = Xform();
     float clock = 0;
     const Vec3 begin = x.Position();
@@ -200,6 +214,7 @@ Routine CameraController::BringCloserAnim() {
 
 Routine CameraController::FinishMoveDownAnim() {
     TraceMove("FinishMoveDownAnim", "start");
+    WarnInstant("FinishMoveDownAnim", "animTime", animTime);
     Transform& x = Xform();
     float clock = 0;
     const Vec3 start = x.Position();
@@ -219,6 +234,7 @@ Routine CameraController::FinishMoveDownAnim() {
 
 Routine CameraController::FinishMoveUpAnim() {
     TraceMove("FinishMoveUpAnim", "start");
+    WarnInstant("FinishMoveUpAnim", "animTime", animTime);
     Transform& x = Xform();
     float clock = 0;
     Vec3 appliedPosition{0};
@@ -240,6 +256,7 @@ Routine CameraController::FinishMoveUpAnim() {
 
 Routine CameraController::FinishAnimCoroutine() {
     TraceMove("FinishAnimCoroutine", "start");
+    WarnInstant("FinishAnimCoroutine", "finishAnimTime", finishAnimTime);
     handFollowEnabled = false;
     Transform& x = Xform();
     float clock = 0;

@@ -58,12 +58,12 @@ class CameraController : public Component {
     float gameOverAnimTime = 1;  // [s]
     Curve gameOverAnimCurve = Curve::Linear();
     Vec3 gameOverDelta{0};
-    bool handFollowEnabled = false;  // authored initial value
 
-    // ---- run time ----
+    // ---- run time (handFollowEnabled: its authored value is the initial one) ----
     float targetZPosition = 0;
     float minZDistance = 0;
     float maxZDistance = 0;
+    bool handFollowEnabled = false;
     bool minMaxDistanceIsSet = false;
     bool arrowFollowEnabled = false;
     float currentArrowOffset = 0;
@@ -96,6 +96,8 @@ private:
     void StartAnim();  // GameStart
     void CreateMinMaxZDistance();
     void TraceMove(const char* name, const char* phase);
+    // A move whose duration is 0 or less ends at once: said once per duration field.
+    void WarnInstant(const char* move, const char* field, float duration);
     // The world x where the ray towards the view's lower corner (viewport x 0 or 1) hits, if any.
     bool BorderHitX(float viewportX, float& x);
     Subscriptions subscriptions;  // end with the component

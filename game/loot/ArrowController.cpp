@@ -48,8 +48,10 @@ Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
         t = std::min(t + DeltaTime(), animTime);
         const float a = animCurve.Evaluate(t / animTime);
         if (SceneObject* r = arrow.Get()) r->Xform().SetPosition({start.x, start.y + a * deltaHeight, start.z});
-        // Truncated towards zero, written as a plain decimal number.
-        const double shown = std::trunc(static_cast<double>(a) * static_cast<double>(maxValue));
+        // The product in single precision, as every value here; truncated towards zero, written
+        // as a plain decimal number.
+        const float product = a * maxValue;
+        const double shown = std::trunc(static_cast<double>(product));
         const long long value = std::isfinite(shown) ? static_cast<long long>(std::clamp(shown, -9.0e18, 9.0e18)) : 0;
         if (Text3D* text = textObject.Get()) text->SetText(std::to_string(value));
         if (!shown_ || value != shownValue_) {

@@ -1,5 +1,7 @@
 #include "game/loot/SafeController.h"
 
+#include <string>
+
 #include "engine/scene/Scene.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/JewelInSafePlace.h"
@@ -25,7 +27,12 @@ void SafeController::GenerateJewels() {
     if (isGeneratedJewel) return;
     isGeneratedJewel = true;
     // Inactive markers too: an earlier fill switched them off.
-    for (JewelInSafePlace* place : Owner().GetComponentsInChildren<JewelInSafePlace>(true)) {
+    const std::vector<JewelInSafePlace*> places = Owner().GetComponentsInChildren<JewelInSafePlace>(true);
+    if (places.empty())
+        GetLog().WarnOnce("safe:no-places:" + OwnerName(),
+                          "safe \"" + OwnerName() +
+                              "\" has no jewel places below it: it fills with nothing, and a win still opens it");
+    for (JewelInSafePlace* place : places) {
         place->GenerateJewel(&Xform());
         place->Owner().SetActive(false);
     }

@@ -152,6 +152,16 @@ TEST_F(CameraTest, ZeroDurationsEndAtOnceWithoutMoving) {
     Manager::GameOver();
     EXPECT_EQ(Count("CameraHasBringCloserGameOver"), 1u);  // in the same step
     EXPECT_EQ(Pos(), before);
+    // A second round the same way: one warning per duration, naming the camera.
+    manager->RestartRound();
+    ASSERT_GT(RunUntil("CameraAnimStartComplete"), 0);
+    Manager::GameOver();
+    for (const char* field : {"animTime is", "gameOverAnimTime is"}) {
+        int named = 0;
+        for (const std::string& l : scene->GetLog().Recent())
+            named += l.find("\"Camera\": " + std::string(field)) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(named, 1) << field;
+    }
 }
 
 TEST_F(CameraTest, TheCloseUpEndsLookingAtTheHand) {

@@ -191,6 +191,11 @@ TEST_F(ArrowTest, ShownValuesAreTruncatedAndFollowTheCurveAboveOne) {
     float peak = 0;
     RunToReport(arrow, peak);
     EXPECT_EQ(arrow.textObject->Text(), "149");
+    // 0.7 × 10 is 7 in single precision (6.9999999 with more digits): the value shown is 7.
+    ArrowController& seven = AddArrow(5, 0.5f);
+    seven.animCurve = Curve::Constant(0.7f);
+    RunToReport(seven, peak);
+    EXPECT_EQ(seven.textObject->Text(), "7");
     ArrowController& over = AddArrow(10, 0.5f);
     over.animCurve = Curve::Linear(0, 2);
     RunToReport(over, peak);

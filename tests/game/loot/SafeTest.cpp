@@ -111,6 +111,12 @@ TEST_F(SafeTest, ASafeWithoutJewelsStillOpensAndReports) {
     Manager::FinishRound();
     Frames(static_cast<int>((0.75 + 1.0) / dt) + 3);
     EXPECT_EQ(Lines("AllJewelFromSafeCollect").size(), 1u);
+    manager->NextRound();  // a second fill: still one warning naming the safe
+    Frame();
+    int named = 0;
+    for (const std::string& l : scene->GetLog().Recent())
+        named += l.find("\"Safe\" has no jewel places") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(named, 1);
 }
 
 // A marker whose type the catalogue lacks is skipped with one warning that names it; the rest of
