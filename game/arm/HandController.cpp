@@ -20,6 +20,10 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Field("currentWidth", &HandController::currentWidth).Unit("units");
     t.Field("minZPos", &HandController::minZPos).Unit("units");
     t.Field("maxZPos", &HandController::maxZPos).Unit("units");
+    // Forward motion needs room between the two.
+    t.Rule("maxZPos", [](const HandController& h) {
+        return h.minZPos < h.maxZPos ? std::string() : "a number above minZPos (" + Json(h.minZPos).dump() + ")";
+    });
     t.Field("generateDotDistance", &HandController::generateDotDistance).Unit("units");
     t.Field("speed", &HandController::speed).Above(0).Unit("units/s");
     t.Field("obstructionManager", &HandController::obstructionManager);
