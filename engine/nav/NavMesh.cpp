@@ -445,6 +445,7 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
     }
     g.nodes.assign(static_cast<size_t>(n), NavPolyGraph::Node{});
     g.heap.assign(static_cast<size_t>(n) + 1, 0);
+    g.chain.assign(static_cast<size_t>(n), 0);
     return g;
 }
 
@@ -586,15 +587,15 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
         }
     }
     // Polygons from the start to the one reached, in order; a longer chain keeps its beginning.
+    // (The chain holds each polygon at most once, so it fits in n.)
+    uint32_t* chain = g.chain.data();
     int total = 0;
-    for (uint32_t i = lastBest; i != kNone; i = nodes[i].parent) ++total;
-    uint32_t i = lastBest;
-    for (int skip = total - maxPath; skip > 0; --skip) i = nodes[i].parent;
-    int at = std::min(total, maxPath);
-    const int count = at;
+    for (uint32_t i = lastBest; i != kNone && total < static_cast<int>(n); i = nodes[i].parent) chain[total++] = i;
+    const int count = std::min(total, maxPath);
     g.pathEdges.resize(static_cast<size_t>(count));
-    for (; i != kNone && at > 0; i = nodes[i].parent) {
-        path[--at] = g.base | static_cast<dtPolyRef>(i);
+    for (int at = 0; at < count; ++at) {
+        const uint32_t i = chain[total - 1 - at];
+        path[at] = g.base | static_cast<dtPolyRef>(i);
         if (at > 0) g.pathEdges[static_cast<size_t>(at - 1)] = nodes[i].parentEdge;
     }
     g.pathPolys.assign(path, path + count);

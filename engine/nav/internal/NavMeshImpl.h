@@ -43,6 +43,7 @@ struct NavPolyGraph {
         uint8_t open, closed;
     };
     std::vector<Node> nodes;
+    std::vector<uint32_t> chain;        // the path found, end first
     std::vector<uint32_t> heap;         // the open list: a binary heap of polygon indices on `total`
     uint32_t visit = 0;
     std::vector<float> portals;         // string pulling: each portal's left and right end, six floats
