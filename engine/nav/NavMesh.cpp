@@ -405,6 +405,26 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
     }
     g.firstEdge[static_cast<size_t>(n)] = static_cast<uint32_t>(g.edgeTo.size());
     g.climb = tile->header->walkableClimb;
+    // The search measures from a polygon's entry midpoint to the midpoints of its other edges
+    // again and again: those distances are taken once here, the same way.
+    g.edgeBack.assign(g.edgeTo.size(), ~0u);
+    g.pairFirst.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t e0 = g.firstEdge[static_cast<size_t>(i)], e1 = g.firstEdge[static_cast<size_t>(i) + 1];
+        for (uint32_t k = e0; k < e1; ++k) {
+            const uint32_t to = g.edgeTo[k];
+            for (uint32_t r = g.firstEdge[to]; r < g.firstEdge[to + 1]; ++r)
+                if (g.edgeTo[r] == static_cast<uint32_t>(i) && g.edgeMid[r * 3] == g.edgeMid[k * 3] &&
+                    g.edgeMid[r * 3 + 1] == g.edgeMid[k * 3 + 1] && g.edgeMid[r * 3 + 2] == g.edgeMid[k * 3 + 2]) {
+                    g.edgeBack[k] = r;
+                    break;
+                }
+        }
+        g.pairFirst[static_cast<size_t>(i)] = static_cast<uint32_t>(g.pairDist.size());
+        for (uint32_t a = e0; a < e1; ++a)
+            for (uint32_t b = e0; b < e1; ++b)
+                g.pairDist.push_back(std::sqrt(dtVdistSqr(&g.edgeMid[a * 3], &g.edgeMid[b * 3])));
+    }
     g.bounds.resize(static_cast<size_t>(n) * 6);
     for (int i = 0; i < n; ++i) {
         const dtPoly& p = tile->polys[i];
@@ -425,6 +445,7 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
     }
     g.nodes.assign(static_cast<size_t>(n), NavPolyGraph::Node{});
     g.heap.assign(static_cast<size_t>(n) + 1, 0);
+    g.chain.assign(static_cast<size_t>(n), 0);
     return g;
 }
 
@@ -493,9 +514,12 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
     const uint32_t* edgeTo = g.edgeTo.data();
     const uint32_t* firstEdge = g.firstEdge.data();
     const uint8_t* walkable = g.walkable.data();
+    const uint32_t* edgeBack = g.edgeBack.data();
+    const float* pairDist = g.pairDist.data();
 
     Node& first = nodes[s];
     dtVcopy(first.pos, startPos);
+    first.posEdge = kNone;
     first.cost = 0;
     first.toEnd = Distance(startPos, endPos);
     first.total = first.toEnd * kHeuristicScale;
@@ -515,7 +539,13 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
             lastBest = e;
             break;
         }
-        for (uint32_t k = firstEdge[best]; k < firstEdge[best + 1]; ++k) {
+        // Distances from where the search entered this polygon to its edge midpoints, when it
+        // entered at one.
+        const uint32_t e0 = firstEdge[best], e1 = firstEdge[best + 1];
+        const float* fromEntry = nullptr;
+        if (b.posEdge != kNone && edgeBack[b.posEdge] != kNone)
+            fromEntry = &pairDist[g.pairFirst[best] + (edgeBack[b.posEdge] - e0) * (e1 - e0)];
+        for (uint32_t k = e0; k < e1; ++k) {
             const uint32_t nb = edgeTo[k];
             if (nb == b.parent || !walkable[nb]) continue;
             Node& m = nodes[nb];
@@ -525,14 +555,16 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
                 m.visit = visit;
                 m.open = m.closed = 0;
                 dtVcopy(m.pos, &edgeMid[k * 3]);
+                m.posEdge = k;
                 m.toEnd = Distance(m.pos, endPos);
             }
+            const float step = fromEntry && m.posEdge == k ? fromEntry[k - e0] : Distance(b.pos, m.pos);
             float cost, heuristic;
             if (nb == e) {
-                cost = b.cost + Distance(b.pos, m.pos) + m.toEnd;
+                cost = b.cost + step + m.toEnd;
                 heuristic = 0;
             } else {
-                cost = b.cost + Distance(b.pos, m.pos);
+                cost = b.cost + step;
                 heuristic = m.toEnd * kHeuristicScale;
             }
             const float total = cost + heuristic;
@@ -555,15 +587,15 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
         }
     }
     // Polygons from the start to the one reached, in order; a longer chain keeps its beginning.
+    // (The chain holds each polygon at most once, so it fits in n.)
+    uint32_t* chain = g.chain.data();
     int total = 0;
-    for (uint32_t i = lastBest; i != kNone; i = nodes[i].parent) ++total;
-    uint32_t i = lastBest;
-    for (int skip = total - maxPath; skip > 0; --skip) i = nodes[i].parent;
-    int at = std::min(total, maxPath);
-    const int count = at;
+    for (uint32_t i = lastBest; i != kNone && total < static_cast<int>(n); i = nodes[i].parent) chain[total++] = i;
+    const int count = std::min(total, maxPath);
     g.pathEdges.resize(static_cast<size_t>(count));
-    for (; i != kNone && at > 0; i = nodes[i].parent) {
-        path[--at] = g.base | static_cast<dtPolyRef>(i);
+    for (int at = 0; at < count; ++at) {
+        const uint32_t i = chain[total - 1 - at];
+        path[at] = g.base | static_cast<dtPolyRef>(i);
         if (at > 0) g.pathEdges[static_cast<size_t>(at - 1)] = nodes[i].parentEdge;
     }
     g.pathPolys.assign(path, path + count);

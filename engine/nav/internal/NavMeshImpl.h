@@ -23,6 +23,9 @@ struct NavPolyGraph {
     std::vector<uint32_t> edgeTo;       // the neighbour's index
     std::vector<float> edgeMid;         // three floats per edge
     std::vector<float> edgeEnds;        // the edge's two ends (left, right as the library names them), six floats
+    std::vector<uint32_t> edgeBack;     // the neighbour's edge back over the same edge (same midpoint), or ~0
+    std::vector<uint32_t> pairFirst;    // polygon i's distances between its edge midpoints start here
+    std::vector<float> pairDist;        // per polygon of n edges, n * n: from the midpoint of edge a to that of b
     std::vector<uint8_t> walkable;      // passes the filter
     std::vector<float> bounds;          // per polygon its box (min xyz, max xyz) over its outline and detail points
     float climb = 0;                    // the tile's walkable climb, as the nearest-polygon choice uses it
@@ -30,6 +33,7 @@ struct NavPolyGraph {
     // cleared between searches).
     struct Node {
         float pos[3];        // where the search first entered it
+        uint32_t posEdge;    // the edge whose midpoint that is (~0: the start point)
         float cost, total;   // from the start; plus the estimate to the end
         float toEnd;         // straight distance from `pos` to the end
         uint32_t parent;
@@ -39,6 +43,7 @@ struct NavPolyGraph {
         uint8_t open, closed;
     };
     std::vector<Node> nodes;
+    std::vector<uint32_t> chain;        // the path found, end first
     std::vector<uint32_t> heap;         // the open list: a binary heap of polygon indices on `total`
     uint32_t visit = 0;
     std::vector<float> portals;         // string pulling: each portal's left and right end, six floats
