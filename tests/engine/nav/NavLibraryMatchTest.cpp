@@ -67,31 +67,59 @@ std::vector<Vec3> LibraryPath(const NavMesh& mesh, Vec3 from, Vec3 to) {
     return out;
 }
 
+// The corridor with a floor of its own beyond its end, which no path reaches.
+NavGeometry CorridorAndIsland() {
+    NavGeometry g = ReferenceCorridor();
+    const NavGeometry island = Floor(10, 64, 74);
+    const auto base = static_cast<uint32_t>(g.walkableVertices.size());
+    g.walkableVertices.insert(g.walkableVertices.end(), island.walkableVertices.begin(), island.walkableVertices.end());
+    for (uint32_t i : island.walkableTriangles) g.walkableTriangles.push_back(i + base);
+    return g;
+}
+
 TEST(NavLibraryMatch, PathsHaveTheLibrarysCornersForRandomEnds) {
-    auto mesh = Bake(ReferenceCorridor());
-    ASSERT_TRUE(mesh);
-    std::mt19937 rng(20261223);
-    // Ends on the floor, beside it, in the pieces and a little above or below: on and off the mesh.
-    std::uniform_real_distribution<float> x(-6, 6), y(-0.5f, 1.5f), z(-1, 61);
-    int paths = 0, off = 0;
-    for (int i = 0; i < 3000; ++i) {
-        const Vec3 from{x(rng), y(rng), z(rng)}, to{x(rng), y(rng), z(rng)};
-        const std::vector<Vec3> ours = mesh->FindPath(from, to);
-        const std::vector<Vec3> theirs = LibraryPath(*mesh, from, to);
-        SCOPED_TRACE(testing::Message() << "from " << from.x << ' ' << from.y << ' ' << from.z << " to " << to.x
-                                        << ' ' << to.y << ' ' << to.z);
-        ASSERT_EQ(ours.size(), theirs.size());
-        for (size_t k = 0; k < ours.size(); ++k) {
-            SCOPED_TRACE(testing::Message() << "corner " << k);
-            ASSERT_NEAR(ours[k].x, theirs[k].x, kSame);
-            ASSERT_NEAR(ours[k].y, theirs[k].y, kSame);
-            ASSERT_NEAR(ours[k].z, theirs[k].z, kSame);
+    struct Level {
+        const char* name;
+        NavGeometry geometry;
+        float zMax;       // ends are drawn up to here
+        bool partial;     // some goals cannot be reached: paths end as near as they can
+    };
+    const Level levels[] = {
+        {"the corridor", ReferenceCorridor(), 61, false},
+        {"the corridor and an island", CorridorAndIsland(), 75, true},
+    };
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.name);
+        auto mesh = Bake(level.geometry);
+        ASSERT_TRUE(mesh);
+        std::mt19937 rng(20261223);
+        // Ends on the floor, beside it, in the pieces and a little above or below: on and off the mesh.
+        std::uniform_real_distribution<float> x(-6, 6), y(-0.5f, 1.5f), z(-1, level.zMax);
+        int paths = 0, off = 0, partial = 0;
+        for (int i = 0; i < 3000; ++i) {
+            const Vec3 from{x(rng), y(rng), z(rng)}, to{x(rng), y(rng), z(rng)};
+            const std::vector<Vec3> ours = mesh->FindPath(from, to);
+            const std::vector<Vec3> theirs = LibraryPath(*mesh, from, to);
+            SCOPED_TRACE(testing::Message() << "from " << from.x << ' ' << from.y << ' ' << from.z << " to " << to.x
+                                            << ' ' << to.y << ' ' << to.z);
+            ASSERT_EQ(ours.size(), theirs.size());
+            for (size_t k = 0; k < ours.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "corner " << k);
+                ASSERT_NEAR(ours[k].x, theirs[k].x, kSame);
+                ASSERT_NEAR(ours[k].y, theirs[k].y, kSame);
+                ASSERT_NEAR(ours[k].z, theirs[k].z, kSame);
+            }
+            (ours.empty() ? off : paths) += 1;
+            // Both ends on the mesh yet the path stops well short of the goal.
+            if (!ours.empty() && std::hypot(ours.back().x - to.x, ours.back().z - to.z) > 3) ++partial;
         }
-        (ours.empty() ? off : paths) += 1;
+        // Every kind of answer was put to the test.
+        EXPECT_GT(paths, 1000);
+        EXPECT_GT(off, 100);
+        if (level.partial) {
+            EXPECT_GT(partial, 100);
+        }
     }
-    // Both kinds of answer were put to the test, and long paths among them.
-    EXPECT_GT(paths, 1000);
-    EXPECT_GT(off, 100);
 }
 
 TEST(NavLibraryMatch, NearestPointsAreTheLibrarysForRandomPointsAndBoxes) {
