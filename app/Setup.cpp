@@ -4,31 +4,15 @@
 #include <filesystem>
 
 #include "app/Demo.h"
-#include "engine/anim/Register.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/core/File.h"
-#include "engine/glue/Register.h"
-#include "engine/nav/Register.h"
-#include "engine/physics/Register.h"
 #include "engine/platform/Application.h"
-#include "engine/render/Register.h"
-#include "engine/ui/Register.h"
 #include "game/Register.h"
 
 namespace lootline {
 
 void RegisterAllTypes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterAssetTypes();
-    RegisterPhysicsTypes();
-    RegisterNavTypes();
-    RegisterAnimTypes();
-    RegisterRenderTypes();
-    RegisterUiTypes();
-    RegisterGameTypes();
-    RegisterEngineGlue();
+    RegisterEngineAndGameTypes();
     Registry::Get().Add<DemoSpinner>();
 }
 

@@ -1,5 +1,6 @@
 // Navigation: baking the reference corridor (10 x 60 floor, 40 obstacle pieces) and stepping a
-// crowd of three officers chasing a moving hand. Goal: a bake within 50 ms.
+// crowd of three officers chasing a moving hand, nearest points and paths on it. Goals: a bake
+// within 50 ms, a nearest point within 1 us, a path along the corridor within 3 us.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

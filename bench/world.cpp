@@ -9,21 +9,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/anim/Register.h"
 #include "engine/assets/Assets.h"
-#include "engine/glue/Register.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavSurface.h"
-#include "engine/nav/Register.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Register.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Register.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/Register.h"
 #include "game/Register.h"
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
@@ -50,18 +44,7 @@ struct StressLevel {
     SceneRenderer prepare;
 
     StressLevel() {
-        static bool registered = false;
-        if (!registered) {
-            RegisterAssetTypes();
-            RegisterPhysicsTypes();
-            RegisterNavTypes();
-            RegisterAnimTypes();
-            RegisterRenderTypes();
-            RegisterUiTypes();
-            RegisterGameTypes();
-            RegisterEngineGlue();
-            registered = true;
-        }
+        RegisterEngineAndGameTypes();
         scene.GetLog().SetEcho(false, false);
         auto box = std::make_shared<Mesh>(MakeBox());
         auto gem = std::make_shared<Mesh>(MakeSphere(0.2f, 12, 8));

@@ -1,7 +1,14 @@
 #include "game/Register.h"
 
+#include "engine/anim/Register.h"
+#include "engine/assets/Assets.h"
+#include "engine/glue/Register.h"
+#include "engine/nav/Register.h"
+#include "engine/physics/Register.h"
 #include "engine/platform/Application.h"
+#include "engine/render/Register.h"
 #include "engine/scene/Reflect.h"
+#include "engine/ui/Register.h"
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
 #include "game/arm/ShoulderController.h"
@@ -77,6 +84,20 @@ void RegisterGameTypes() {
     // camera
     r.Add<CameraController>();
     r.Add<RenderTextureResizer>();
+}
+
+void RegisterEngineAndGameTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterAssetTypes();
+    RegisterPhysicsTypes();
+    RegisterNavTypes();
+    RegisterAnimTypes();
+    RegisterRenderTypes();
+    RegisterUiTypes();
+    RegisterGameTypes();
+    RegisterEngineGlue();
 }
 
 }  // namespace lootline

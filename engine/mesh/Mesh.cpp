@@ -62,6 +62,16 @@ void AddLathe(Mesh& m, const std::vector<ProfilePoint>& profile, int segments) {
     }
 }
 
+// Appends to a profile the arc of a circle of `radius` about (0, centreY), from the angle `from`
+// to `to` (radians from +y towards the rim) in `steps` steps, both ends included; the normals
+// point away from the centre.
+void AddArc(std::vector<ProfilePoint>& profile, float radius, float centreY, float from, float to, int steps) {
+    for (int k = 0; k <= steps; ++k) {
+        const float a = from + (to - from) * static_cast<float>(k) / static_cast<float>(steps);
+        profile.push_back({radius * std::sin(a), centreY + radius * std::cos(a), {std::sin(a), std::cos(a)}});
+    }
+}
+
 // A flat disc at height y facing up (+1) or down (-1).
 void AddDisc(Mesh& m, float radius, float y, float facing, int segments) {
     const Vec3 n{0, facing, 0};
@@ -95,6 +105,14 @@ void AddFacet(Mesh& m, Vec3 a, Vec3 b, Vec3 c, Vec3 outward, float uvScale) {
 void Finish(Mesh& m, const char* name) {
     m.name = name;
     m.RecalculateBounds();
+}
+
+// A mesh that is a profile revolved and nothing else.
+Mesh LatheMesh(const std::vector<ProfilePoint>& profile, int segments, const char* name) {
+    Mesh m;
+    AddLathe(m, profile, segments);
+    Finish(m, name);
+    return m;
 }
 
 }  // namespace
@@ -237,14 +255,8 @@ Mesh MakeSphere(float radius, int segments, int rings) {
     segments = std::max(segments, 3);
     rings = std::max(rings, 2);
     std::vector<ProfilePoint> profile;
-    for (int k = 0; k <= rings; ++k) {
-        const float a = kPi * static_cast<float>(k) / static_cast<float>(rings);
-        profile.push_back({radius * std::sin(a), radius * std::cos(a), {std::sin(a), std::cos(a)}});
-    }
-    Mesh m;
-    AddLathe(m, profile, segments);
-    Finish(m, "sphere");
-    return m;
+    AddArc(profile, radius, 0, 0, kPi, rings);
+    return LatheMesh(profile, segments, "sphere");
 }
 
 Mesh MakeCylinder(float radius, float height, int segments) {
@@ -263,20 +275,9 @@ Mesh MakeCapsule(float radius, float height, int segments, int ringsPerCap) {
     ringsPerCap = std::max(ringsPerCap, 2);
     const float straight = std::max(height * 0.5f - radius, 0.0f);
     std::vector<ProfilePoint> profile;
-    for (int k = 0; k <= ringsPerCap; ++k) {
-        const float a = 0.5f * kPi * static_cast<float>(k) / static_cast<float>(ringsPerCap);
-        profile.push_back({radius * std::sin(a), straight + radius * std::cos(a),
-                           {std::sin(a), std::cos(a)}});
-    }
-    for (int k = 0; k <= ringsPerCap; ++k) {
-        const float a = 0.5f * kPi * (1 + static_cast<float>(k) / static_cast<float>(ringsPerCap));
-        profile.push_back({radius * std::sin(a), -straight + radius * std::cos(a),
-                           {std::sin(a), std::cos(a)}});
-    }
-    Mesh m;
-    AddLathe(m, profile, segments);
-    Finish(m, "capsule");
-    return m;
+    AddArc(profile, radius, straight, 0, 0.5f * kPi, ringsPerCap);     // the top cap
+    AddArc(profile, radius, -straight, 0.5f * kPi, kPi, ringsPerCap);  // the bottom cap
+    return LatheMesh(profile, segments, "capsule");
 }
 
 Mesh MakeCone(float radius, float height, int segments) {

@@ -218,10 +218,87 @@ NavBakeResult BakeNavMesh(const NavGeometry& geometry, const NavBakeSettings& se
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-dtPolyRef NavMesh::Impl::Nearest(const float* point, const float* halfExtents, float* nearest) const {
-    dtPolyRef ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(point, halfExtents, &filter, &ref, nearest))) return 0;
-    return ref;
+dtPolyRef NavMesh::Impl::Nearest(const float* point, const float* halfExtents, float* nearest, bool* over) const {
+    // The library weighs each polygon in the box, in the order its tree gives them, and keeps the
+    // first with the least distance (over a polygon: its height above it less the climb, else the
+    // straight distance). Here each polygon first gets a lower bound of that distance from its box;
+    // they are weighed nearest bound first, and one whose bound exceeds the best so far is skipped.
+    // Of equal distances the one the tree gives first wins, as in the library.
+    const NavPolyGraph& g = Graph();
+    constexpr int kMaxCandidates = 256;
+    dtPolyRef refs[kMaxCandidates];
+    int count = 0;
+    const dtStatus st = query->queryPolygons(point, halfExtents, &filter, refs, &count, kMaxCandidates);
+    const auto n = static_cast<uint32_t>(g.walkable.size());
+    bool ours = dtStatusSucceed(st) && !dtStatusDetail(st, DT_BUFFER_TOO_SMALL) && n > 0;
+    struct Candidate {
+        float bound;
+        int order;
+    };
+    Candidate cand[kMaxCandidates];
+    for (int k = 0; ours && k < count; ++k) {
+        const uint32_t i = mesh->decodePolyIdPoly(refs[k]);
+        if (i >= n || (g.base | i) != refs[k]) {
+            ours = false;
+            break;
+        }
+        const float* b = &g.bounds[i * 6];
+        const float dx = std::max({b[0] - point[0], 0.0f, point[0] - b[3]});
+        const float dy = std::max({b[1] - point[1], 0.0f, point[1] - b[4]});
+        const float dz = std::max({b[2] - point[2], 0.0f, point[2] - b[5]});
+        float bound;
+        if (dx > 0 || dz > 0) {
+            bound = dx * dx + dy * dy + dz * dz;  // not over it: straight distance to its box
+        } else {
+            const float d = std::max(dy - g.climb, 0.0f);
+            bound = d * d;  // perhaps over it: the height to its box less the climb
+        }
+        // Room for rounding: skip only what is clearly farther.
+        cand[k] = {bound * 0.999f - 1e-6f, k};
+    }
+    if (!ours) {
+        dtPolyRef ref = 0;
+        bool o = false;
+        if (dtStatusFailed(query->findNearestPoly(point, halfExtents, &filter, &ref, nearest, &o))) return 0;
+        if (over) *over = o;
+        return ref;
+    }
+    // Nearest bound first (insertion sort: the box holds a handful).
+    for (int k = 1; k < count; ++k) {
+        const Candidate c = cand[k];
+        int j = k;
+        for (; j > 0 && (cand[j - 1].bound > c.bound || (cand[j - 1].bound == c.bound && cand[j - 1].order > c.order)); --j)
+            cand[j] = cand[j - 1];
+        cand[j] = c;
+    }
+    float bestD = std::numeric_limits<float>::max();
+    int bestOrder = -1;
+    bool bestOver = false;
+    for (int k = 0; k < count; ++k) {
+        if (cand[k].bound > bestD) break;
+        const int o = cand[k].order;
+        float closest[3];
+        bool posOver = false;
+        query->closestPointOnPoly(refs[o], point, closest, &posOver);
+        float diff[3];
+        dtVsub(diff, point, closest);
+        float d;
+        if (posOver) {
+            d = std::fabs(diff[1]) - g.climb;
+            d = d > 0 ? d * d : 0;
+        } else {
+            d = dtVlenSqr(diff);
+        }
+        if (d < bestD || (d == bestD && o < bestOrder)) {
+            bestD = d;
+            bestOrder = o;
+            bestOver = posOver;
+            dtVcopy(nearest, closest);
+        }
+    }
+    if (bestOrder < 0) return 0;
+    if (over) *over = bestOver;
+    return refs[bestOrder];
 }
 
 namespace {
@@ -254,9 +331,8 @@ dtPolyRef NavMesh::Impl::NearestWithin(const float* point, float maxDistance, fl
     float r = std::min(limit, std::max(kFirstReach, outsideXZ * 1.01f));
     for (;;) {
         const float ext[3] = {r, std::min(fullHeight, limit), r};
-        dtPolyRef ref = 0;
         bool over = false;
-        if (dtStatusSucceed(query->findNearestPoly(point, ext, &filter, &ref, nearest, &over)) && ref) {
+        if (const dtPolyRef ref = Nearest(point, ext, nearest, &over)) {
             // Straight above or below a polygon is the library's nearest. Otherwise anything
             // nearer lies within the found distance d: within d in height, and, since every
             // polygon is at least outsideY away in height, within sqrt(d² - outsideY²) across.
@@ -328,12 +404,48 @@ NavPolyGraph BuildPolyGraph(const dtNavMesh& mesh, const dtQueryFilter& filter) 
         }
     }
     g.firstEdge[static_cast<size_t>(n)] = static_cast<uint32_t>(g.edgeTo.size());
-    g.g.resize(static_cast<size_t>(n));
-    g.h.resize(static_cast<size_t>(n));
-    g.f.resize(static_cast<size_t>(n));
-    g.pos.resize(static_cast<size_t>(n) * 3);
-    g.parent.resize(static_cast<size_t>(n));
-    g.state.resize(static_cast<size_t>(n));
+    g.climb = tile->header->walkableClimb;
+    // The search measures from a polygon's entry midpoint to the midpoints of its other edges
+    // again and again: those distances are taken once here, the same way.
+    g.edgeBack.assign(g.edgeTo.size(), ~0u);
+    g.pairFirst.assign(static_cast<size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t e0 = g.firstEdge[static_cast<size_t>(i)], e1 = g.firstEdge[static_cast<size_t>(i) + 1];
+        for (uint32_t k = e0; k < e1; ++k) {
+            const uint32_t to = g.edgeTo[k];
+            for (uint32_t r = g.firstEdge[to]; r < g.firstEdge[to + 1]; ++r)
+                if (g.edgeTo[r] == static_cast<uint32_t>(i) && g.edgeMid[r * 3] == g.edgeMid[k * 3] &&
+                    g.edgeMid[r * 3 + 1] == g.edgeMid[k * 3 + 1] && g.edgeMid[r * 3 + 2] == g.edgeMid[k * 3 + 2]) {
+                    g.edgeBack[k] = r;
+                    break;
+                }
+        }
+        g.pairFirst[static_cast<size_t>(i)] = static_cast<uint32_t>(g.pairDist.size());
+        for (uint32_t a = e0; a < e1; ++a)
+            for (uint32_t b = e0; b < e1; ++b)
+                g.pairDist.push_back(std::sqrt(dtVdistSqr(&g.edgeMid[a * 3], &g.edgeMid[b * 3])));
+    }
+    g.bounds.resize(static_cast<size_t>(n) * 6);
+    for (int i = 0; i < n; ++i) {
+        const dtPoly& p = tile->polys[i];
+        float* b = &g.bounds[static_cast<size_t>(i) * 6];
+        dtVcopy(b, &tile->verts[p.verts[0] * 3]);
+        dtVcopy(b + 3, b);
+        for (int k = 1; k < p.vertCount; ++k) {
+            dtVmin(b, &tile->verts[p.verts[k] * 3]);
+            dtVmax(b + 3, &tile->verts[p.verts[k] * 3]);
+        }
+        if (tile->detailMeshes) {
+            const dtPolyDetail& pd = tile->detailMeshes[i];
+            for (unsigned k = 0; k < pd.vertCount; ++k) {
+                dtVmin(b, &tile->detailVerts[(pd.vertBase + k) * 3]);
+                dtVmax(b + 3, &tile->detailVerts[(pd.vertBase + k) * 3]);
+            }
+        }
+    }
+    g.nodes.assign(static_cast<size_t>(n), NavPolyGraph::Node{});
+    g.heap.assign(static_cast<size_t>(n) + 1, 0);
+    g.chain.assign(static_cast<size_t>(n), 0);
     return g;
 }
 
@@ -341,9 +453,14 @@ float Distance(const float* a, const float* b) { return std::sqrt(dtVdistSqr(a, 
 
 }  // namespace
 
+const NavPolyGraph& NavMesh::Impl::Graph() const {
+    if (!graph) graph = std::make_unique<NavPolyGraph>(BuildPolyGraph(*mesh, filter));
+    return *graph;
+}
+
 int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* startPos, const float* endPos,
                                 dtPolyRef* path, int maxPath) const {
-    if (!graph) graph = std::make_unique<NavPolyGraph>(BuildPolyGraph(*mesh, filter));
+    Graph();
     NavPolyGraph& g = *graph;
     const auto n = static_cast<uint32_t>(g.walkable.size());
     const uint32_t s = mesh->decodePolyIdPoly(start), e = mesh->decodePolyIdPoly(end);
@@ -355,56 +472,114 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
     }
     constexpr float kHeuristicScale = 0.999f;  // as the library's own search
     constexpr uint32_t kNone = ~0u;
-    std::fill(g.state.begin(), g.state.end(), 0);
-    g.heap.clear();
-    auto push = [&](uint32_t i) {
-        g.heap.emplace_back(g.f[i], i);
-        std::push_heap(g.heap.begin(), g.heap.end(), std::greater<>());
+    using Node = NavPolyGraph::Node;
+    Node* nodes = g.nodes.data();
+    uint32_t* heap = g.heap.data();
+    uint32_t heapSize = 0;
+    if (++g.visit == 0) {  // the numbers wrapped: start afresh
+        for (Node& node : g.nodes) node.visit = 0;
+        g.visit = 1;
+    }
+    const uint32_t visit = g.visit;
+    // The open list orders as the library's does (same sift steps, so the same pick among equal
+    // totals); a polygon is in it at most once and moves up when its total drops.
+    auto bubbleUp = [&](uint32_t at, uint32_t i) {
+        const float total = nodes[i].total;
+        while (at > 0) {
+            const uint32_t up = (at - 1) / 2;
+            if (!(nodes[heap[up]].total > total)) break;
+            heap[at] = heap[up];
+            nodes[heap[at]].heapAt = at;
+            at = up;
+        }
+        heap[at] = i;
+        nodes[i].heapAt = at;
     };
-    dtVcopy(&g.pos[s * 3], startPos);
-    g.g[s] = 0;
-    g.f[s] = Distance(startPos, endPos) * kHeuristicScale;
-    g.parent[s] = kNone;
-    g.state[s] = 1;
-    push(s);
+    auto pop = [&]() {
+        const uint32_t top = heap[0];
+        --heapSize;
+        const uint32_t last = heap[heapSize];
+        uint32_t at = 0, child = 1;
+        while (child < heapSize) {
+            if (child + 1 < heapSize && nodes[heap[child]].total > nodes[heap[child + 1]].total) ++child;
+            heap[at] = heap[child];
+            nodes[heap[at]].heapAt = at;
+            at = child;
+            child = at * 2 + 1;
+        }
+        bubbleUp(at, last);
+        return top;
+    };
+    const float* edgeMid = g.edgeMid.data();
+    const uint32_t* edgeTo = g.edgeTo.data();
+    const uint32_t* firstEdge = g.firstEdge.data();
+    const uint8_t* walkable = g.walkable.data();
+    const uint32_t* edgeBack = g.edgeBack.data();
+    const float* pairDist = g.pairDist.data();
+
+    Node& first = nodes[s];
+    dtVcopy(first.pos, startPos);
+    first.posEdge = kNone;
+    first.cost = 0;
+    first.toEnd = Distance(startPos, endPos);
+    first.total = first.toEnd * kHeuristicScale;
+    first.parent = kNone;
+    first.visit = visit;
+    first.open = 1;
+    first.closed = 0;
+    bubbleUp(heapSize++, s);
     uint32_t lastBest = s;
-    float lastBestH = g.f[s];
-    while (!g.heap.empty()) {
-        std::pop_heap(g.heap.begin(), g.heap.end(), std::greater<>());
-        const auto [key, best] = g.heap.back();
-        g.heap.pop_back();
-        if (g.state[best] != 1 || key != g.f[best]) continue;  // a stale entry
-        g.state[best] = 2;
+    float lastBestH = first.total;
+    while (heapSize > 0) {
+        const uint32_t best = pop();
+        Node& b = nodes[best];
+        b.open = 0;
+        b.closed = 1;
         if (best == e) {
             lastBest = e;
             break;
         }
-        const float* bestPos = &g.pos[best * 3];
-        for (uint32_t k = g.firstEdge[best]; k < g.firstEdge[best + 1]; ++k) {
-            const uint32_t nb = g.edgeTo[k];
-            if (nb == g.parent[best] || !g.walkable[nb]) continue;
+        // Distances from where the search entered this polygon to its edge midpoints, when it
+        // entered at one.
+        const uint32_t e0 = firstEdge[best], e1 = firstEdge[best + 1];
+        const float* fromEntry = nullptr;
+        if (b.posEdge != kNone && edgeBack[b.posEdge] != kNone)
+            fromEntry = &pairDist[g.pairFirst[best] + (edgeBack[b.posEdge] - e0) * (e1 - e0)];
+        for (uint32_t k = e0; k < e1; ++k) {
+            const uint32_t nb = edgeTo[k];
+            if (nb == b.parent || !walkable[nb]) continue;
+            Node& m = nodes[nb];
             // A polygon's position (where the search first entered it) and so its distance to the
             // end are fixed at its first visit.
-            if (g.state[nb] == 0) {
-                dtVcopy(&g.pos[nb * 3], &g.edgeMid[k * 3]);
-                g.h[nb] = Distance(&g.pos[nb * 3], endPos);
+            if (m.visit != visit) {
+                m.visit = visit;
+                m.open = m.closed = 0;
+                dtVcopy(m.pos, &edgeMid[k * 3]);
+                m.posEdge = k;
+                m.toEnd = Distance(m.pos, endPos);
             }
-            const float* nbPos = &g.pos[nb * 3];
+            const float step = fromEntry && m.posEdge == k ? fromEntry[k - e0] : Distance(b.pos, m.pos);
             float cost, heuristic;
             if (nb == e) {
-                cost = g.g[best] + Distance(bestPos, nbPos) + g.h[nb];
+                cost = b.cost + step + m.toEnd;
                 heuristic = 0;
             } else {
-                cost = g.g[best] + Distance(bestPos, nbPos);
-                heuristic = g.h[nb] * kHeuristicScale;
+                cost = b.cost + step;
+                heuristic = m.toEnd * kHeuristicScale;
             }
             const float total = cost + heuristic;
-            if (g.state[nb] != 0 && total >= g.f[nb]) continue;
-            g.parent[nb] = best;
-            g.g[nb] = cost;
-            g.f[nb] = total;
-            g.state[nb] = 1;
-            push(nb);
+            if ((m.open || m.closed) && total >= m.total) continue;
+            m.parent = best;
+            m.parentEdge = k;
+            m.cost = cost;
+            m.total = total;
+            m.closed = 0;
+            if (m.open) {
+                bubbleUp(m.heapAt, nb);
+            } else {
+                m.open = 1;
+                bubbleUp(heapSize++, nb);
+            }
             if (heuristic < lastBestH) {
                 lastBestH = heuristic;
                 lastBest = nb;
@@ -412,13 +587,18 @@ int NavMesh::Impl::FindPolyPath(dtPolyRef start, dtPolyRef end, const float* sta
         }
     }
     // Polygons from the start to the one reached, in order; a longer chain keeps its beginning.
+    // (The chain holds each polygon at most once, so it fits in n.)
+    uint32_t* chain = g.chain.data();
     int total = 0;
-    for (uint32_t i = lastBest; i != kNone; i = g.parent[i]) ++total;
-    uint32_t i = lastBest;
-    for (int skip = total - maxPath; skip > 0; --skip) i = g.parent[i];
-    int at = std::min(total, maxPath);
-    const int count = at;
-    for (; i != kNone && at > 0; i = g.parent[i]) path[--at] = g.base | static_cast<dtPolyRef>(i);
+    for (uint32_t i = lastBest; i != kNone && total < static_cast<int>(n); i = nodes[i].parent) chain[total++] = i;
+    const int count = std::min(total, maxPath);
+    g.pathEdges.resize(static_cast<size_t>(count));
+    for (int at = 0; at < count; ++at) {
+        const uint32_t i = chain[total - 1 - at];
+        path[at] = g.base | static_cast<dtPolyRef>(i);
+        if (at > 0) g.pathEdges[static_cast<size_t>(at - 1)] = nodes[i].parentEdge;
+    }
+    g.pathPolys.assign(path, path + count);
     return count;
 }
 
@@ -428,17 +608,44 @@ bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, con
                                  std::vector<Vec3>& corners) const {
     constexpr size_t kMaxCorners = 256;
     if (!graph || count <= 0) return false;
-    const NavPolyGraph& g = *graph;
+    NavPolyGraph& g = *graph;
     const auto n = static_cast<uint32_t>(g.walkable.size());
     float start[3], end[3];
     if (dtStatusFailed(query->closestPointOnPolyBoundary(path[0], startPos, start)) ||
         dtStatusFailed(query->closestPointOnPolyBoundary(path[count - 1], endPos, end)))
         return false;
+    // The portals first, once: the edge each polygon shares with the next (the first such edge,
+    // as the library looks it up), the last one the end point itself.
+    // The last search's own path has its edges noted already.
+    g.portals.resize(static_cast<size_t>(count) * 6);
+    float* portals = g.portals.data();
+    const bool known = g.pathPolys.size() == static_cast<size_t>(count) && std::equal(path, path + count, g.pathPolys.begin());
+    for (int i = 0; i + 1 < count; ++i) {
+        uint32_t k;
+        if (known) {
+            k = g.pathEdges[static_cast<size_t>(i)];
+        } else {
+            const uint32_t from = mesh->decodePolyIdPoly(path[i]), to = mesh->decodePolyIdPoly(path[i + 1]);
+            if (from >= n || to >= n || (g.base | from) != path[i]) return false;
+            k = g.firstEdge[from];
+            while (k < g.firstEdge[from + 1] && g.edgeTo[k] != to) ++k;
+            if (k == g.firstEdge[from + 1]) return false;
+        }
+        const float* ends = &g.edgeEnds[k * 6];
+        float* portal = &portals[i * 6];
+        for (int c = 0; c < 6; ++c) portal[c] = ends[c];
+    }
+    dtVcopy(&portals[(count - 1) * 6], end);
+    dtVcopy(&portals[(count - 1) * 6 + 3], end);
+
+    // The library's test for one point (1/16384 apart or less, squared).
+    auto same = [](const float* a, const float* b) { return dtVdistSqr(a, b) < (1.0f / 16384.0f) * (1.0f / 16384.0f); };
     corners.clear();
+    corners.reserve(std::min(static_cast<size_t>(count) + 1, kMaxCorners));
     auto append = [&](const float* p) {
         if (!corners.empty()) {
             const float last[3] = {corners.back().x, corners.back().y, corners.back().z};
-            if (dtVequal(last, p)) return true;
+            if (same(last, p)) return true;
         }
         if (corners.size() >= kMaxCorners) return false;
         corners.push_back({p[0], p[1], p[2]});
@@ -446,31 +653,22 @@ bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, con
     };
     append(start);
     if (count > 1) {
+        // The funnel, step for step as the library's findStraightPath (corners only, no portal
+        // crossings).
         float apex[3], portalLeft[3], portalRight[3];
         dtVcopy(apex, start);
         dtVcopy(portalLeft, apex);
         dtVcopy(portalRight, apex);
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         for (int i = 0; i < count; ++i) {
-            float left[3], right[3];
-            if (i + 1 < count) {
-                const uint32_t from = mesh->decodePolyIdPoly(path[i]), to = mesh->decodePolyIdPoly(path[i + 1]);
-                if (from >= n || to >= n || (g.base | from) != path[i]) return false;
-                uint32_t k = g.firstEdge[from];
-                while (k < g.firstEdge[from + 1] && g.edgeTo[k] != to) ++k;
-                if (k == g.firstEdge[from + 1]) return false;
-                dtVcopy(left, &g.edgeEnds[k * 6]);
-                dtVcopy(right, &g.edgeEnds[k * 6 + 3]);
-                if (i == 0) {
-                    float t;
-                    if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
-                }
-            } else {
-                dtVcopy(left, end);
-                dtVcopy(right, end);
+            const float* left = &portals[i * 6];
+            const float* right = left + 3;
+            if (i == 0 && count > 1) {
+                float t;
+                if (dtDistancePtSegSqr2D(apex, left, right, t) < dtSqr(0.001f)) continue;
             }
             if (dtTriArea2D(apex, portalRight, right) <= 0.0f) {
-                if (dtVequal(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
+                if (same(apex, portalRight) || dtTriArea2D(apex, portalLeft, right) > 0.0f) {
                     dtVcopy(portalRight, right);
                     rightIndex = i;
                 } else {
@@ -485,7 +683,7 @@ bool NavMesh::Impl::StraightPath(const float* startPos, const float* endPos, con
                 }
             }
             if (dtTriArea2D(apex, portalLeft, left) >= 0.0f) {
-                if (dtVequal(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
+                if (same(apex, portalLeft) || dtTriArea2D(apex, portalRight, left) < 0.0f) {
                     dtVcopy(portalLeft, left);
                     leftIndex = i;
                 } else {

@@ -35,11 +35,16 @@ std::pair<std::size_t, float> BestSweepSplit(std::size_t count, BoxOf&& boxOf, s
     return {best, bestCost};
 }
 
-// Sorts items[0..count) by the centre of their boxes along the axis where the surface-area split
-// is cheapest, and answers where to split: the exact best split, for the box tree's rebuild (a
-// few thousand leaves at most). Falls back to halving when the centres coincide.
+// Where the centres of the boxes of items[0..count) lie: the low corner of their bounds, the
+// bounds' size and the axis along which it is largest.
+struct CentreSpread {
+    Vec3 lo;
+    Vec3 extent;
+    int widest;
+};
+
 template <class Item, class BoxOf>
-std::size_t SweepSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth) {
+CentreSpread SpreadOfCentres(const Item* items, std::size_t count, BoxOf& boxOf) {
     Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
     for (std::size_t i = 0; i < count; ++i) {
         Vec3 c = boxOf(items[i]).Center();
@@ -48,6 +53,17 @@ std::size_t SweepSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth)
     }
     Vec3 extent = hi - lo;
     int widest = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    return {lo, extent, widest};
+}
+
+// Sorts items[0..count) by the centre of their boxes along the axis where the surface-area split
+// is cheapest, and answers where to split: the exact best split, for the box tree's rebuild (a
+// few thousand leaves at most). Falls back to halving when the centres coincide.
+template <class Item, class BoxOf>
+std::size_t SweepSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth) {
+    const CentreSpread spread = SpreadOfCentres(items, count, boxOf);
+    const Vec3 extent = spread.extent;
+    const int widest = spread.widest;
     auto byAxis = [&](int axis) {
         std::sort(items, items + count, [&](const Item& a, const Item& b) {
             return boxOf(a).Center()[axis] < boxOf(b).Center()[axis];
@@ -84,21 +100,17 @@ constexpr int kBins = 16;
 // the tree is already deep.
 template <class Item, class BoxOf>
 std::size_t BinnedSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth) {
-    Vec3 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
-    for (std::size_t i = 0; i < count; ++i) {
-        Vec3 c = boxOf(items[i]).Center();
-        lo = glm::min(lo, c);
-        hi = glm::max(hi, c);
-    }
-    Vec3 extent = hi - lo;
-    int widest = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
-    if (!(extent[widest] > 0) || depth >= kCostSplitDepth) {
+    const CentreSpread spread = SpreadOfCentres(items, count, boxOf);
+    const Vec3 lo = spread.lo, extent = spread.extent;
+    const int widest = spread.widest;
+    auto halveAtMedian = [&] {
         std::size_t half = count / 2;
         std::nth_element(items, items + half, items + count, [&](const Item& x, const Item& y) {
             return boxOf(x).Center()[widest] < boxOf(y).Center()[widest];
         });
         return half;
-    }
+    };
+    if (!(extent[widest] > 0) || depth >= kCostSplitDepth) return halveAtMedian();
     auto binOf = [&](const Item& item, int axis) {
         float f = (boxOf(item).Center()[axis] - lo[axis]) / extent[axis];
         return std::min(kBins - 1, static_cast<int>(f * kBins));
@@ -141,13 +153,7 @@ std::size_t BinnedSplit(Item* items, std::size_t count, BoxOf&& boxOf, int depth
             }
         }
     }
-    if (!(bestCost < std::numeric_limits<float>::infinity())) {  // every centre in one bin
-        std::size_t half = count / 2;
-        std::nth_element(items, items + half, items + count, [&](const Item& x, const Item& y) {
-            return boxOf(x).Center()[widest] < boxOf(y).Center()[widest];
-        });
-        return half;
-    }
+    if (!(bestCost < std::numeric_limits<float>::infinity())) return halveAtMedian();  // every centre in one bin
     Item* middle = std::partition(items, items + count, [&](const Item& item) { return binOf(item, bestAxis) < bestBin; });
     return static_cast<std::size_t>(middle - items);
 }

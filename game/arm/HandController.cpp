@@ -273,16 +273,20 @@ Routine HandController::MoveBackCoroutine() {
     const float zRotate = self.Euler().z;
     const float xRotate = self.Euler().x;
     GetScene().GetTrace().Write("handRetractStart", Json{{"length", allDistance}});
+    // How far along the path the hand stands: what is left of the arm. The path's own length is
+    // no measure of that once the drawn line is trimmed (the samples keep the whole path).
+    float along = allDistance;
     while (true) {
         // A duration of 0 or less ends at once, without moving the hand.
         if (currentTime >= moveBackAnimTime) {
-            GetScene().GetTrace().Write("handRetractEnd", Json{{"length", PathManager::GetDistancePath()}});
+            GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
             Round::HandIsReturn();
             co_return;
         }
         currentTime = std::min(currentTime + DeltaTime(), moveBackAnimTime);
         const float a = distanceCurve.Evaluate(currentTime / moveBackAnimTime);
         const float d = a * allDistance;
+        along = std::max(0.0f, std::min(d, allDistance));
         const Vec3 at = PathManager::GetPositionForDistance(d, true);
         self.SetPosition(at);
         const Vec3 back = PathManager::GetDirectionForDistance(d);

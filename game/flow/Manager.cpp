@@ -320,19 +320,21 @@ WallController* Manager::CreateWall(WallType type) {
     return wall;
 }
 
-void Manager::InitLeftWall() {
+Manager::WallSide Manager::SideOf(WallType type) {
     Round& round = GetRound();
-    if (!leftWall) leftWall = CreateWall(WallType::Left);
-    if (WallController* wall = leftWall.Get()) wall->SetXPos(round.leftBorder);
-    if (HandController* h = hand.Get()) h->SetLeftBorder(round.leftBorder);
+    if (type == WallType::Left) return {type, leftWall, leftBorderPoint, round.leftBorder, &HandController::SetLeftBorder};
+    return {type, rightWall, rightBorderPoint, round.rightBorder, &HandController::SetRightBorder};
 }
 
-void Manager::InitRightWall() {
-    Round& round = GetRound();
-    if (!rightWall) rightWall = CreateWall(WallType::Right);
-    if (WallController* wall = rightWall.Get()) wall->SetXPos(round.rightBorder);
-    if (HandController* h = hand.Get()) h->SetRightBorder(round.rightBorder);
+void Manager::InitWall(const WallSide& side) {
+    if (!side.wall) side.wall = CreateWall(side.type);
+    if (WallController* wall = side.wall.Get()) wall->SetXPos(side.border);
+    if (HandController* h = hand.Get()) (h->*side.setHandBorder)(side.border);
 }
+
+void Manager::InitLeftWall() { InitWall(SideOf(WallType::Left)); }
+
+void Manager::InitRightWall() { InitWall(SideOf(WallType::Right)); }
 
 void Manager::InitWalls() {
     Round& round = GetRound();
@@ -364,38 +366,24 @@ void Manager::ClearWall() {
         if (!o->Owner().DestroyPending()) scene.DestroyNow(&o->Owner());
 }
 
-void Manager::InitLeftWallInEditorMode() {
-    Round& round = GetRound();
-    if (const BorderPointController* point = leftBorderPoint.Get()) round.leftBorder = point->Xform().Position().x;
-    if (WallController* wall = leftWall.Get()) {
+void Manager::InitWallInEditorMode(const WallSide& side) {
+    if (const BorderPointController* point = side.borderPoint.Get()) side.border = point->Xform().Position().x;
+    if (WallController* wall = side.wall.Get()) {
         wall->Owner().SetActive(false);
     } else {
-        leftWall = CreateWall(WallType::Left);
+        side.wall = CreateWall(side.type);
     }
-    WallController* wall = leftWall.Get();
+    WallController* wall = side.wall.Get();
     if (wall) {
-        wall->SetXPos(round.leftBorder);
-        wall->type = WallType::Left;
+        wall->SetXPos(side.border);
+        wall->type = side.type;
     }
-    if (HandController* h = hand.Get()) h->SetLeftBorder(round.leftBorder);
+    if (HandController* h = hand.Get()) (h->*side.setHandBorder)(side.border);
     if (wall) wall->Owner().SetActive(true);
 }
 
-void Manager::InitRightWallInEditorMode() {
-    Round& round = GetRound();
-    if (const BorderPointController* point = rightBorderPoint.Get()) round.rightBorder = point->Xform().Position().x;
-    if (WallController* wall = rightWall.Get()) {
-        wall->Owner().SetActive(false);
-    } else {
-        rightWall = CreateWall(WallType::Right);
-    }
-    WallController* wall = rightWall.Get();
-    if (wall) {
-        wall->SetXPos(round.rightBorder);
-        wall->type = WallType::Right;
-    }
-    if (HandController* h = hand.Get()) h->SetRightBorder(round.rightBorder);
-    if (wall) wall->Owner().SetActive(true);
-}
+void Manager::InitLeftWallInEditorMode() { InitWallInEditorMode(SideOf(WallType::Left)); }
+
+void Manager::InitRightWallInEditorMode() { InitWallInEditorMode(SideOf(WallType::Right)); }
 
 }  // namespace lootline

@@ -178,6 +178,18 @@ private:
     WallController* CreateWall(WallType type);
     int32_t ReadStoredLevelIndex();
 
+    // What differs between the two side walls, so that one piece of code places either.
+    struct WallSide {
+        WallType type;
+        Ref<WallController>& wall;
+        const Ref<BorderPointController>& borderPoint;
+        float& border;  // the round's leftBorder or rightBorder
+        void (HandController::*setHandBorder)(float);
+    };
+    WallSide SideOf(WallType type);
+    void InitWall(const WallSide& side);
+    void InitWallInEditorMode(const WallSide& side);
+
     // ---- run time ----
     Ref<WallController> leftWall;
     Ref<WallController> rightWall;

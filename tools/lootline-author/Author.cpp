@@ -9,14 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/anim/Register.h"
 #include "engine/assets/Assets.h"
-#include "engine/glue/Register.h"
-#include "engine/nav/Register.h"
-#include "engine/physics/Register.h"
-#include "engine/render/Register.h"
 #include "engine/scene/Scene.h"
-#include "engine/ui/Register.h"
 #include "game/Register.h"
 #include "game/flow/Manager.h"
 #include "game/playfield/ObstructionController.h"
@@ -29,20 +23,6 @@ namespace lootline {
 namespace {
 
 using Ordered = nlohmann::ordered_json;
-
-void RegisterTypesOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterAssetTypes();
-    RegisterPhysicsTypes();
-    RegisterNavTypes();
-    RegisterAnimTypes();
-    RegisterRenderTypes();
-    RegisterUiTypes();
-    RegisterGameTypes();
-    RegisterEngineGlue();
-}
 
 bool ReadText(const std::string& path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
@@ -276,7 +256,7 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
 
 AuthorResult AuthorLevel(const AuthorOptions& options) {
     AuthorResult result;
-    RegisterTypesOnce();
+    RegisterEngineAndGameTypes();
     const std::string levelFile = options.assets + "/" + options.level;
     std::string text;
     if (!ReadText(levelFile, text)) {

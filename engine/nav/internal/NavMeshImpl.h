@@ -23,12 +23,32 @@ struct NavPolyGraph {
     std::vector<uint32_t> edgeTo;       // the neighbour's index
     std::vector<float> edgeMid;         // three floats per edge
     std::vector<float> edgeEnds;        // the edge's two ends (left, right as the library names them), six floats
+    std::vector<uint32_t> edgeBack;     // the neighbour's edge back over the same edge (same midpoint), or ~0
+    std::vector<uint32_t> pairFirst;    // polygon i's distances between its edge midpoints start here
+    std::vector<float> pairDist;        // per polygon of n edges, n * n: from the midpoint of edge a to that of b
     std::vector<uint8_t> walkable;      // passes the filter
-    // Scratch for one search, kept between searches.
-    std::vector<float> g, f, h, pos;
-    std::vector<uint32_t> parent;
-    std::vector<uint8_t> state;         // 0 unseen, 1 open, 2 closed
-    std::vector<std::pair<float, uint32_t>> heap;
+    std::vector<float> bounds;          // per polygon its box (min xyz, max xyz) over its outline and detail points
+    float climb = 0;                    // the tile's walkable climb, as the nearest-polygon choice uses it
+    // One search's state of a polygon, valid when `visit` is the search's number (so nothing is
+    // cleared between searches).
+    struct Node {
+        float pos[3];        // where the search first entered it
+        uint32_t posEdge;    // the edge whose midpoint that is (~0: the start point)
+        float cost, total;   // from the start; plus the estimate to the end
+        float toEnd;         // straight distance from `pos` to the end
+        uint32_t parent;
+        uint32_t parentEdge; // the parent's edge into it (the first, should two lead here)
+        uint32_t heapAt;     // its place in the open list while open
+        uint32_t visit;
+        uint8_t open, closed;
+    };
+    std::vector<Node> nodes;
+    std::vector<uint32_t> chain;        // the path found, end first
+    std::vector<uint32_t> heap;         // the open list: a binary heap of polygon indices on `total`
+    uint32_t visit = 0;
+    std::vector<float> portals;         // string pulling: each portal's left and right end, six floats
+    std::vector<uint32_t> pathEdges;    // the last search's path: edge i joins polygon i to i + 1
+    std::vector<dtPolyRef> pathPolys;   // and its polygons, to know it again
 };
 
 struct NavMesh::Impl {
@@ -44,7 +64,8 @@ struct NavMesh::Impl {
         dtFreeNavMesh(mesh);
     }
 
-    mutable std::unique_ptr<NavPolyGraph> graph;  // made by the first path search
+    mutable std::unique_ptr<NavPolyGraph> graph;  // made by the first search that needs it
+    const NavPolyGraph& Graph() const;
 
     // The polygons from `start` to `end` (or to the reachable one nearest to `end`), as the
     // library's own search chooses them: edge midpoints as the path's corners, straight-line
@@ -58,8 +79,9 @@ struct NavMesh::Impl {
     bool StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int count,
                       std::vector<Vec3>& corners) const;
 
-    // Nearest polygon and point within `halfExtents`; ref 0 when none.
-    dtPolyRef Nearest(const float* point, const float* halfExtents, float* nearest) const;
+    // Nearest polygon and point within `halfExtents`; ref 0 when none. The library's choice
+    // (findNearestPoly), with polygons that cannot be nearer than the best so far left out.
+    dtPolyRef Nearest(const float* point, const float* halfExtents, float* nearest, bool* over = nullptr) const;
     // Nearest within `maxDistance`, widening the search only as far as needed.
     dtPolyRef NearestWithin(const float* point, float maxDistance, float* nearest) const;
 };

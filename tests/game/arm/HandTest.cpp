@@ -238,7 +238,8 @@ TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
     ExpectNear(At(), Round::GetStartPointPosition());
     ASSERT_EQ(Lines("handRetractStart").size(), 1u);
     EXPECT_NEAR(Lines("handRetractStart")[0]["length"].get<float>(), total, 1e-4);
-    EXPECT_EQ(Lines("handRetractEnd").size(), 1u);
+    ASSERT_EQ(Lines("handRetractEnd").size(), 1u);
+    EXPECT_NEAR(Lines("handRetractEnd")[0]["length"].get<float>(), 0, 1e-4);  // nothing of the arm is left out
     EXPECT_FALSE(path->lineAnimIsEnabled);
 }
 
@@ -246,10 +247,13 @@ TEST_F(HandTest, ARetractionOfNoDurationReportsAtOnceWithoutMoving) {
     StartAndShow();
     Forward(30);
     const Vec3 before = At();
+    const float total = PathManager::GetDistancePath();
     hand->moveBackAnimTime = 0;
     hand->MoveBack();
     EXPECT_EQ(Lines("HandIsReturn").size(), 1u);
     ExpectNear(At(), before);
+    ASSERT_EQ(Lines("handRetractEnd").size(), 1u);
+    EXPECT_NEAR(Lines("handRetractEnd")[0]["length"].get<float>(), total, 1e-4);  // the whole arm is still out
 }
 
 TEST_F(HandTest, ArrestPutsOnePairOfCuffsTurnedByTheOfficersSide) {

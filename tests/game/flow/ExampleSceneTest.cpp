@@ -5,15 +5,9 @@
 #include <cstdlib>
 
 #include "FlowFixture.h"
-#include "engine/anim/Register.h"
 #include "engine/assets/Assets.h"
-#include "engine/glue/Register.h"
-#include "engine/nav/Register.h"
-#include "engine/physics/Register.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Register.h"
 #include "engine/render/SceneLighting.h"
-#include "engine/ui/Register.h"
 #include "engine/ui/UiButton.h"
 #include "game/Register.h"
 #include "game/look/LevelViewItem.h"
@@ -28,14 +22,7 @@ using ::testing::ElementsAre;
 class ExampleScene : public FlowTest {
 protected:
     ExampleScene() {
-        RegisterAssetTypes();
-        RegisterPhysicsTypes();
-        RegisterNavTypes();
-        RegisterAnimTypes();
-        RegisterRenderTypes();
-        RegisterUiTypes();
-        RegisterGameTypes();
-        RegisterEngineGlue();
+        RegisterEngineAndGameTypes();
         const char* assets = std::getenv("LOOTLINE_ASSETS");
         db = std::make_unique<AssetDatabase>(assets ? assets : LOOTLINE_SOURCE_DIR "/assets");
         LoadError error;

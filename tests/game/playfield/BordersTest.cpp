@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/scene/Scene.h"
+#include "game/arm/HandController.h"
 #include "game/flow/Manager.h"
 #include "game/playfield/BorderPointController.h"
 #include "game/playfield/ObstructionController.h"
@@ -47,8 +48,13 @@ TEST_F(BordersTest, WithoutAManagerABorderIsOnlyStoredAndFlagged) {
 
 TEST_F(BordersTest, WithAManagerABorderPlacesOneWallAndMovesItAfterwards) {
     Manager& m = AddManager(2);
+    HandController& hand = scene->CreateObject("Hand").AddComponent<HandController>();
+    hand.currentWidth = 0.5f;
+    m.hand = &hand;
     EXPECT_FLOAT_EQ(Manager::GetWallWidth(), 2);
     Manager::SetLeftBorder(-4);
+    // The hand keeps half the template's width and its clearance inside the new border.
+    EXPECT_FLOAT_EQ(hand.LeftBorder(), -4 + 1 + 0.5f);
     ASSERT_NE(m.LeftWall(), nullptr);
     EXPECT_EQ(m.LeftWall()->type, WallType::Left);
     EXPECT_EQ(m.LeftWall()->Xform().Position(), Vec3(-4, 0, 14));
@@ -57,7 +63,9 @@ TEST_F(BordersTest, WithAManagerABorderPlacesOneWallAndMovesItAfterwards) {
     Manager::SetLeftBorder(-5);
     EXPECT_EQ(scene->FindAll<WallController>().size(), 1u);
     EXPECT_EQ(m.LeftWall()->Xform().Position(), Vec3(-5, 0, 14));
+    EXPECT_FLOAT_EQ(hand.LeftBorder(), -5 + 1.5f);
     Manager::SetRightBorder(4.5f);
+    EXPECT_FLOAT_EQ(hand.RightBorder(), 4.5f - 1.5f);
     ASSERT_NE(m.RightWall(), nullptr);
     EXPECT_EQ(m.RightWall()->type, WallType::Right);
     EXPECT_EQ(m.RightWall()->Xform().Position(), Vec3(4.5f, 0, 14));
