@@ -46,7 +46,8 @@ void HandController::OnCreate() { JewelHand::Register(*this, *this); }
 void HandController::OnStart() {
     if (!handGameObject) handGameObject = &Owner();
     HandStartMapPosition = HandObject().Xform().Position();
-    StartHand();
+    // As StartHand, without its trace line: the round start that follows writes the limits once.
+    PlaceForRound();
     Round& round = Round::Of(*this);
     subscriptions.Add<&HandController::StartHand>(round.OnGameStart, this);
     subscriptions.Add<&HandController::StopHand>(round.OnEndRound, this);
@@ -121,6 +122,13 @@ void HandController::TraceBorders() {
 // ---- steering ----
 
 void HandController::StartHand() {
+    PlaceForRound();
+    // Written at every round start, even when unchanged.
+    tracedLeft_.reset();
+    TraceBorders();
+}
+
+void HandController::PlaceForRound() {
     currentAngleType = AngleYType::Forward;
     Arest(false, nullptr);
     hasAddedJewel = false;
@@ -132,9 +140,6 @@ void HandController::StartHand() {
     lastPosition = hand.Position();
     ActivateHand(false);
     canMoveForward = true;
-    // Written at every round start, even when unchanged.
-    tracedLeft_.reset();
-    TraceBorders();
 }
 
 void HandController::ActivateHand(bool value) {

@@ -69,6 +69,7 @@ TEST(HandFileTest, TheLoaderRefusesAForwardRangeWithNoRoomAndAStillSpeed) {
 
 TEST_F(HandTest, LimitsComeFromTheBordersAndStayCachedUntilSet) {
     StartAndShow();
+    EXPECT_EQ(Lines("handBorders").size(), 1u);  // one round start, one line
     EXPECT_FLOAT_EQ(hand->LeftBorder(), -2);
     EXPECT_FLOAT_EQ(hand->RightBorder(), 2);
     GetRound().leftBorder = -5;  // a later change of the round's border does not reach the cache
