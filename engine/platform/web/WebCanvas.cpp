@@ -204,14 +204,7 @@ void WebCanvas::EscapeDown() { events_.push_back({Event::Key, Vec2(0), kKeyEscap
 void WebCanvas::PollInput(InputState& input) {
     FollowPageSize();
     input.SetScreenSize(width_, height_);
-    for (const Event& e : events_) {
-        switch (e.kind) {
-            case Event::Down: input.PointerDown(e.position); break;
-            case Event::Move: input.PointerMove(e.position); break;
-            case Event::Up: input.PointerUp(); break;
-            case Event::Key: input.PressKey(e.key); break;
-        }
-    }
+    input.Feed(events_);
     events_.clear();
 }
 

@@ -55,11 +55,7 @@ public:
     void EscapeDown();
 
 private:
-    struct Event {
-        enum Kind { Down, Move, Up, Key } kind;
-        Vec2 position{0};
-        int key = 0;
-    };
+    using Event = InputEvent;
     WebCanvas() = default;
     void FollowPageSize();
     Vec2 ToPixels(double x, double y) const;
