@@ -13,6 +13,15 @@ namespace {
 // Pieces shorter than this answer their first sample's position: t would be noise.
 constexpr float kShortPiece = 0.005f;
 
+// The sample at `position` one piece on from `before`: `back` runs from it back along that piece.
+DistanceItem SampleAfter(const DistanceItem& before, Vec3 position, Vec3 back) {
+    DistanceItem item;
+    item.position = position;
+    item.distance = before.distance + glm::length(back);
+    item.direction = Normalized(back);
+    return item;
+}
+
 bool HandPosition(Vec3& out) {
     const HandController* h = Round::Hand();
     if (!h) return false;
@@ -149,19 +158,14 @@ void PathManager::AddPoint_Local(Vec3 inPoint) {
         const size_t s = distanceItems.size();
         if (s == 0) return;
         if (s >= 2) {
-            DistanceItem& last = distanceItems[s - 1];
             const DistanceItem& prev = distanceItems[s - 2];
-            last.position = inPoint;
-            last.distance = prev.distance + glm::length(inPoint - prev.position);
-            last.direction = Normalized(prev.position - inPoint);
+            DistanceItem& last = distanceItems[s - 1];
+            last = SampleAfter(prev, inPoint, prev.position - inPoint);
             if (sampleDistances_.size() == s) sampleDistances_[s - 1] = last.distance;
         }
         const Vec3 fixed = line->GetPosition(n - 1);
         const Vec3 live = line->GetPosition(n);
-        DistanceItem item;
-        item.position = live;
-        item.distance = distanceItems.back().distance + glm::length(fixed - live);
-        item.direction = Normalized(fixed - live);
+        const DistanceItem item = SampleAfter(distanceItems.back(), live, fixed - live);
         distanceItems.push_back(item);
         if (sampleDistances_.size() == s) sampleDistances_.push_back(item.distance);
         return;
@@ -178,11 +182,7 @@ void PathManager::AddPoint_Local(Vec3 inPoint) {
     TracePoint(static_cast<int>(path.size()) - 1, inPoint);
     if (distanceItems.empty()) return;
     const Vec3 start = segment->GetStartPosition();
-    const Vec3 end = segment->GetEndPosition();
-    DistanceItem item;
-    item.position = start;
-    item.distance = distanceItems.back().distance + glm::length(start - end);
-    item.direction = Normalized(start - end);
+    const DistanceItem item = SampleAfter(distanceItems.back(), start, start - segment->GetEndPosition());
     const size_t s = distanceItems.size();
     distanceItems.push_back(item);
     if (sampleDistances_.size() == s) sampleDistances_.push_back(item.distance);
@@ -238,8 +238,7 @@ void PathManager::CalculateDistances() {
                 // not a direction along the path.
                 item.direction = Normalized(p[0] + kForward);
             } else {
-                item.distance = distanceItems[k - 1].distance + glm::length(p[k - 1] - p[k]);
-                item.direction = Normalized(p[k - 1] - p[k]);
+                item = SampleAfter(distanceItems[k - 1], p[k], p[k - 1] - p[k]);
             }
             distanceItems.push_back(item);
         }
@@ -256,12 +255,7 @@ void PathManager::CalculateDistances() {
     distanceItems.push_back(first);
     for (const ShoulderController* segment : live) {
         const Vec3 start = segment->GetStartPosition();
-        const Vec3 end = segment->GetEndPosition();
-        DistanceItem item;
-        item.position = start;
-        item.distance = distanceItems.back().distance + glm::length(start - end);
-        item.direction = Normalized(start - end);
-        distanceItems.push_back(item);
+        distanceItems.push_back(SampleAfter(distanceItems.back(), start, start - segment->GetEndPosition()));
     }
 }
 
