@@ -24,6 +24,17 @@ NavBox BoxOf(const BoxCollider& b) {
 
 bool Usable(const Mesh* mesh) { return mesh && !mesh->indices.empty() && mesh->Problem().empty(); }
 
+// What a solid collider carves: the box about its centre whose half extents `half` gives for the
+// collider and its object's scale, turned as the object is. Triggers carve nothing.
+template <class C, class Half>
+bool CarveBox(const Component& c, NavGeometry& out, Half half) {
+    const C& k = static_cast<const C&>(c);
+    if (k.isTrigger) return false;
+    const Transform& t = k.Xform();
+    out.obstacleBoxes.push_back({t.TransformPoint(k.center), half(k, AbsScale(t)), t.Rotation()});
+    return true;
+}
+
 void AddMeshWalkable(const Mesh& mesh, const Mat4& toWorld, NavGeometry& out) {
     out.AddWalkableMesh(mesh.positions, mesh.indices, toWorld);
 }
@@ -51,30 +62,23 @@ void RegisterEngineNavSources() {
     // Round shapes carve the box around them: a little more than they cover, never less.
     NavSource sphere;
     sphere.obstacle = [](const Component& c, NavGeometry& out) {
-        const SphereCollider& s = static_cast<const SphereCollider&>(c);
-        if (s.isTrigger) return false;
-        const Transform& t = s.Xform();
-        const Vec3 scale = AbsScale(t);
-        const float r = s.radius * std::max({scale.x, scale.y, scale.z});
-        out.obstacleBoxes.push_back({t.TransformPoint(s.center), Vec3(r), t.Rotation()});
-        return true;
+        return CarveBox<SphereCollider>(c, out, [](const SphereCollider& s, Vec3 scale) {
+            return Vec3(s.radius * std::max({scale.x, scale.y, scale.z}));
+        });
     };
     RegisterNavSource<SphereCollider>(sphere);
 
     NavSource capsule;
     capsule.obstacle = [](const Component& c, NavGeometry& out) {
-        const CapsuleCollider& k = static_cast<const CapsuleCollider&>(c);
-        if (k.isTrigger) return false;
-        const Transform& t = k.Xform();
-        const Vec3 scale = AbsScale(t);
-        const int axis = static_cast<int>(k.direction);
-        Vec3 half(k.radius);
-        half[axis] = std::max(k.height * 0.5f, k.radius);
-        // The physics scales a capsule's radius by its largest cross axis; match that.
-        const float cross = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
-        for (int i = 0; i < 3; ++i) half[i] *= i == axis ? scale[i] : cross;
-        out.obstacleBoxes.push_back({t.TransformPoint(k.center), half, t.Rotation()});
-        return true;
+        return CarveBox<CapsuleCollider>(c, out, [](const CapsuleCollider& k, Vec3 scale) {
+            const int axis = static_cast<int>(k.direction);
+            Vec3 half(k.radius);
+            half[axis] = std::max(k.height * 0.5f, k.radius);
+            // The physics scales a capsule's radius by its largest cross axis; match that.
+            const float cross = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
+            for (int i = 0; i < 3; ++i) half[i] *= i == axis ? scale[i] : cross;
+            return half;
+        });
     };
     RegisterNavSource<CapsuleCollider>(capsule);
 

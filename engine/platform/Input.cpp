@@ -8,10 +8,21 @@ bool InputState::KeyDown(int key) const {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
-void InputState::PointerDown(Vec2 p) { pending_.push_back({Pending::Down, p, 0}); }
-void InputState::PointerMove(Vec2 p) { pending_.push_back({Pending::Move, p, 0}); }
-void InputState::PointerUp() { pending_.push_back({Pending::Up, pointer_, 0}); }
-void InputState::PressKey(int key) { pending_.push_back({Pending::Key, Vec2(0), key}); }
+void InputState::PointerDown(Vec2 p) { pending_.push_back({InputEvent::Down, p, 0}); }
+void InputState::PointerMove(Vec2 p) { pending_.push_back({InputEvent::Move, p, 0}); }
+void InputState::PointerUp() { pending_.push_back({InputEvent::Up, pointer_, 0}); }
+void InputState::PressKey(int key) { pending_.push_back({InputEvent::Key, Vec2(0), key}); }
+
+void InputState::Feed(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+            case InputEvent::Down: PointerDown(e.position); break;
+            case InputEvent::Move: PointerMove(e.position); break;
+            case InputEvent::Up: PointerUp(); break;
+            case InputEvent::Key: PressKey(e.key); break;
+        }
+    }
+}
 
 void InputState::SetScreenSize(int width, int height) {
     width_ = std::max(1, width);
@@ -21,19 +32,19 @@ void InputState::SetScreenSize(int width, int height) {
 void InputState::BeginFrame() {
     pressed_ = released_ = escapeDown_ = false;
     keysDown_.clear();
-    for (const Pending& e : pending_) {
+    for (const InputEvent& e : pending_) {
         switch (e.kind) {
-            case Pending::Down:
+            case InputEvent::Down:
                 pointer_ = e.position;
                 if (!held_) pressed_ = true;
                 held_ = true;
                 break;
-            case Pending::Move: pointer_ = e.position; break;
-            case Pending::Up:
+            case InputEvent::Move: pointer_ = e.position; break;
+            case InputEvent::Up:
                 if (held_) released_ = true;
                 held_ = false;
                 break;
-            case Pending::Key:
+            case InputEvent::Key:
                 keysDown_.push_back(e.key);
                 if (e.key == kKeyEscape) escapeDown_ = true;
                 break;

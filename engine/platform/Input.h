@@ -14,6 +14,13 @@ namespace lootline {
 
 inline constexpr int kKeyEscape = 27;
 
+// One raw event, as a backend queues it until the next poll.
+struct InputEvent {
+    enum Kind { Down, Move, Up, Key } kind;
+    Vec2 position{0};  // Down, Move (Up ends where the pointer is)
+    int key = 0;       // Key
+};
+
 class InputState {
 public:
     // This frame.
@@ -31,16 +38,13 @@ public:
     void PointerMove(Vec2 position);
     void PointerUp();
     void PressKey(int key);
+    // The events a backend queued, in order, each as the call above for its kind.
+    void Feed(const std::vector<InputEvent>& events);
     void SetScreenSize(int width, int height);
     void BeginFrame();
 
 private:
-    struct Pending {
-        enum Kind { Down, Move, Up, Key } kind;
-        Vec2 position{0};
-        int key = 0;
-    };
-    std::vector<Pending> pending_;
+    std::vector<InputEvent> pending_;
     std::vector<int> keysDown_;
     Vec2 pointer_{0};
     bool held_ = false, pressed_ = false, released_ = false, escapeDown_ = false;

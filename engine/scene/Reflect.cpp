@@ -141,6 +141,12 @@ bool TypeInfo::ReadFields(void* obj, const Json& json, ReadContext& ctx,
         if (!f->read(*f, obj, it.value(), ctx)) return false;
         ctx.Pop();
     }
+    for (const Rule& rule : rules) {
+        const std::string problem = rule.problem(obj);
+        if (problem.empty()) continue;
+        ctx.Push(rule.field);
+        return ctx.Fail(problem);
+    }
     return true;
 }
 

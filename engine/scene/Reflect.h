@@ -143,6 +143,13 @@ public:
     bool isComponent = false;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Checks between fields, run once a read has set every field it was given: each names the
+    // field it blames and answers what was expected there ("" when the values agree).
+    struct Rule {
+        std::string field;
+        std::function<std::string(const void* obj)> problem;
+    };
+    std::vector<Rule> rules;
     std::function<std::unique_ptr<Component>()> create;  // components only
     void* (*fromComponent)(Component*) = nullptr;       // Component* -> T* as void*
     bool (*isInstance)(const Component*) = nullptr;

@@ -338,6 +338,12 @@ public:
         return FieldSetter(info_, info_.fields.size() - 1);
     }
 
+    // A check between fields (`minZ` below `maxZ`, say): `problem` answers what `field` should
+    // have been, or "" when the values agree. A read that breaks it fails at `field`.
+    void Rule(const char* field, std::function<std::string(const T&)> problem) {
+        info_.rules.push_back({field, [problem](const void* o) { return problem(*static_cast<const T*>(o)); }});
+    }
+
     // Operations callable by name from authored events: void(), void(bool), void(int),
     // void(float), void(const std::string&), or a function taking T& (and one such argument).
     void Method(const char* name, void (T::*m)()) {

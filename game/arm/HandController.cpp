@@ -20,6 +20,10 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Field("currentWidth", &HandController::currentWidth).Unit("units");
     t.Field("minZPos", &HandController::minZPos).Unit("units");
     t.Field("maxZPos", &HandController::maxZPos).Unit("units");
+    // Forward motion needs room between the two.
+    t.Rule("maxZPos", [](const HandController& h) {
+        return h.minZPos < h.maxZPos ? std::string() : "a number above minZPos (" + Json(h.minZPos).dump() + ")";
+    });
     t.Field("generateDotDistance", &HandController::generateDotDistance).Unit("units");
     t.Field("speed", &HandController::speed).Above(0).Unit("units/s");
     t.Field("obstructionManager", &HandController::obstructionManager);
@@ -42,7 +46,8 @@ void HandController::OnCreate() { JewelHand::Register(*this, *this); }
 void HandController::OnStart() {
     if (!handGameObject) handGameObject = &Owner();
     HandStartMapPosition = HandObject().Xform().Position();
-    StartHand();
+    // As StartHand, without its trace line: the round start that follows writes the limits once.
+    PlaceForRound();
     Round& round = Round::Of(*this);
     subscriptions.Add<&HandController::StartHand>(round.OnGameStart, this);
     subscriptions.Add<&HandController::StopHand>(round.OnEndRound, this);
@@ -117,6 +122,13 @@ void HandController::TraceBorders() {
 // ---- steering ----
 
 void HandController::StartHand() {
+    PlaceForRound();
+    // Written at every round start, even when unchanged.
+    tracedLeft_.reset();
+    TraceBorders();
+}
+
+void HandController::PlaceForRound() {
     currentAngleType = AngleYType::Forward;
     Arest(false, nullptr);
     hasAddedJewel = false;
@@ -128,9 +140,6 @@ void HandController::StartHand() {
     lastPosition = hand.Position();
     ActivateHand(false);
     canMoveForward = true;
-    // Written at every round start, even when unchanged.
-    tracedLeft_.reset();
-    TraceBorders();
 }
 
 void HandController::ActivateHand(bool value) {

@@ -106,6 +106,7 @@ class HandController : public Component, public JewelHand {
     void OnDestroy() override;
 
 private:
+    void PlaceForRound();  // StartHand's steps
     SceneObject& HandObject() const;
     float WallWidth() const;
     float LeftLimitFor(float border) const;

@@ -189,6 +189,8 @@ void PathManager::AddPoint_Local(Vec3 inPoint) {
 }
 
 void PathManager::TracePoint(int index, Vec3 point) {
+    // A chain of segments starts at its first segment; a line at its first point, the hand's start.
+    if (!isLineRenderer && index == 0) lastRecorded_ = point;
     recordedLength_ += glm::length(point - lastRecorded_);
     lastRecorded_ = point;
     if (!HasScene()) return;

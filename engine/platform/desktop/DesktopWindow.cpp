@@ -221,14 +221,7 @@ void DesktopWindow::PollInput(InputState& input) {
     if (g_displayLost) return;
     glfwPollEvents();
     input.SetScreenSize(FramebufferWidth(), FramebufferHeight());
-    for (const Event& e : events_) {
-        switch (e.kind) {
-            case Event::Down: input.PointerDown(e.position); break;
-            case Event::Move: input.PointerMove(e.position); break;
-            case Event::Up: input.PointerUp(); break;
-            case Event::Key: input.PressKey(e.key); break;
-        }
-    }
+    input.Feed(events_);
     events_.clear();
 }
 

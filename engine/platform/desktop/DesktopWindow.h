@@ -67,11 +67,7 @@ public:
     GLFWwindow* Handle() const { return window_; }
 
 private:
-    struct Event {
-        enum Kind { Down, Move, Up, Key } kind;
-        Vec2 position{0};
-        int key = 0;
-    };
+    using Event = InputEvent;
     DesktopWindow() = default;
     static void OnMouseButton(GLFWwindow* w, int button, int action, int mods);
     static void OnCursor(GLFWwindow* w, double x, double y);

@@ -2,12 +2,15 @@
 // points, contacts, and the decided round (freeze, roll, retraction, arrest).
 #include <cmath>
 
+#include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
+#include "game/Register.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "tests/game/arm/ArmFixture.h"
+#include "tests/support/Loaded.h"
 
 namespace lootline::test {
 namespace {
@@ -40,8 +43,33 @@ protected:
     ObstructionGenerator* registry = nullptr;
 };
 
+TEST(HandFileTest, TheLoaderRefusesAForwardRangeWithNoRoomAndAStillSpeed) {
+    RegisterGameTypes();
+    AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
+    struct Row { const char* fields; const char* path; const char* expected; };
+    const Row rows[] = {
+        {R"("minZPos": -12, "maxZPos": 43)", "", ""},
+        {R"("minZPos": 5, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (5"},
+        {R"("minZPos": 6, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (6"},
+        {R"("maxZPos": -2000)", "/components/0/maxZPos", "above minZPos (-1000"},  // against the default
+        {R"("speed": 0)", "/components/0/speed", "above 0"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.fields);
+        const std::string text = std::string(R"({"components": [{"type": "HandController", )") + r.fields + "}]}";
+        LoadError error;
+        const bool loaded = static_cast<bool>(Loaded(db.TemplateFromText(text, "hand.json"), error));
+        EXPECT_EQ(loaded, *r.path == 0) << error.Message();
+        if (*r.path == 0) continue;
+        EXPECT_EQ(error.file, "hand.json");
+        EXPECT_EQ(error.path, r.path) << error.Message();
+        EXPECT_NE(error.expected.find(r.expected), std::string::npos) << error.Message();
+    }
+}
+
 TEST_F(HandTest, LimitsComeFromTheBordersAndStayCachedUntilSet) {
     StartAndShow();
+    EXPECT_EQ(Lines("handBorders").size(), 1u);  // one round start, one line
     EXPECT_FLOAT_EQ(hand->LeftBorder(), -2);
     EXPECT_FLOAT_EQ(hand->RightBorder(), 2);
     GetRound().leftBorder = -5;  // a later change of the round's border does not reach the cache

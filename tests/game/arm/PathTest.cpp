@@ -292,7 +292,14 @@ TEST_F(SegmentPathTest, EachPointStartsASegmentAndFreezesThePreviousOne) {
     ExpectNear(Segment(1)->GetEndPosition(), {3, 1, 2});
     ExpectNear(Segment(2)->GetEndPosition(), {3, 1, 4});
     EXPECT_TRUE(path->distanceItems.empty());  // nothing read them during the forward phase
-    EXPECT_EQ(Lines("pathPoint").size(), 3u);
+    // Traced at their distance along the chain, which starts at the first segment.
+    const std::vector<Json> traced = Lines("pathPoint");
+    ASSERT_EQ(traced.size(), 3u);
+    const float along[] = {0, 2, 5};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(traced[i]["index"], i);
+        EXPECT_NEAR(traced[i]["distance"].get<float>(), along[i], 1e-5);
+    }
 }
 
 TEST_F(SegmentPathTest, SamplesAndTrimmingOnSegments) {

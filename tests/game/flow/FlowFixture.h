@@ -16,6 +16,7 @@
 #include "game/flow/Manager.h"
 #include "game/publisher/KTManager.h"
 #include "game/round/Round.h"
+#include "tests/support/TraceLines.h"
 
 namespace lootline::test {
 
@@ -98,12 +99,7 @@ protected:
     void Frame() { scene->Frame(1.0f / 120); }
 
     // The captured trace lines with this event name.
-    std::vector<Json> Lines(const std::string& event) const {
-        std::vector<Json> out;
-        for (const Json& j : scene->GetTrace().Captured())
-            if (j.value("event", "") == event) out.push_back(j);
-        return out;
-    }
+    std::vector<Json> Lines(const std::string& event) const { return TraceLines(scene->GetTrace(), event); }
     // The event names of the captured trace, in order, keeping only those listed.
     std::vector<std::string> Events(const std::vector<std::string>& keep) const {
         std::vector<std::string> out;

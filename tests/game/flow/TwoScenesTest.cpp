@@ -28,11 +28,7 @@ struct Game {
     }
     Round& GetRound() { return scene->Service<Round>(); }
     void Frame() { scene->Frame(1.0f / 120); }
-    size_t Count(const std::string& event) const {
-        size_t n = 0;
-        for (const std::string& e : scene->GetTrace().CapturedEvents()) n += e == event ? 1 : 0;
-        return n;
-    }
+    size_t Count(const std::string& event) const { return TraceCount(scene->GetTrace(), event); }
 
     MemoryStore store;
     std::vector<std::string> calls;
