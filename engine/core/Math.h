@@ -6,6 +6,8 @@
 #pragma once
 
 #define GLM_FORCE_XYZW_ONLY
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -29,6 +31,8 @@ inline constexpr Vec3 kRight{1, 0, 0};
 
 // Unit length, or the zero vector when the length is (nearly) zero.
 Vec3 Normalized(Vec3 v);
+// No component is infinite or NaN.
+inline bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Two positions are equal when their squared distance is below 1e-10.
 bool PositionsEqual(Vec3 a, Vec3 b);
 

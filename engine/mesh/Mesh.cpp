@@ -9,8 +9,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 uint32_t AddVertex(Mesh& m, Vec3 p, Vec3 n, Vec2 uv) {
     m.positions.push_back(p);
     m.normals.push_back(n);

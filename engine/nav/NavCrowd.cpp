@@ -15,8 +15,6 @@ constexpr float kPi = 3.14159265358979f;
 // Below this speed an agent does not turn: its heading would follow noise.
 constexpr float kTurnSpeed = 0.05f;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 float ClampNonNeg(float v, float fallback) { return std::isfinite(v) ? std::max(v, 0.0f) : fallback; }
 
 NavAgentParams Sanitised(const NavAgentParams& p) {

@@ -12,8 +12,6 @@
 namespace lootline {
 namespace {
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Ids carry a slot and a generation, so a handle of a removed body never finds the body that
 // took its slot.
 constexpr std::uint32_t kSlotBits = 20;

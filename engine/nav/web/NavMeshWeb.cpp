@@ -13,8 +13,6 @@ namespace lootline {
 
 namespace {
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 Json Floats(const std::vector<float>& v) { return Json(v); }
 
 std::string InputJson(const NavBakeInput& in) {
