@@ -11,15 +11,6 @@ namespace {
 // The library's tallest column of cells.
 constexpr int kSpanMaxHeight = (1 << 13) - 1;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-NavBakeResult Fail(NavBakeStatus status, std::string message) {
-    NavBakeResult r;
-    r.status = status;
-    r.message = std::move(message);
-    return r;
-}
-
 std::string CheckSettings(const NavBakeSettings& s) {
     auto bad = [](float v) { return !std::isfinite(v); };
     if (bad(s.agentRadius) || s.agentRadius < 0) return "agentRadius must be >= 0";

@@ -54,15 +54,6 @@ using ContourSet = Owned<rcContourSet, rcFreeContourSet>;
 using PolyMesh = Owned<rcPolyMesh, rcFreePolyMesh>;
 using PolyMeshDetail = Owned<rcPolyMeshDetail, rcFreePolyMeshDetail>;
 
-bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-NavBakeResult Fail(NavBakeStatus status, std::string message) {
-    NavBakeResult r;
-    r.status = status;
-    r.message = std::move(message);
-    return r;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // web), so that the two bake the same mesh from the same geometry.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/nav/NavMesh.h"
@@ -35,6 +37,14 @@ struct NavBakeInput {
     float bmin[3] = {0, 0, 0}, bmax[3] = {0, 0, 0};
     int width = 0, height = 0;  // grid cells
 };
+
+// A bake that failed: no mesh, the status and why.
+inline NavBakeResult Fail(NavBakeStatus status, std::string message) {
+    NavBakeResult r;
+    r.status = status;
+    r.message = std::move(message);
+    return r;
+}
 
 // Checks the geometry and settings and fills `out`; answers status Ok, or the failure to return.
 NavBakeResult PrepareBake(const NavGeometry& geometry, const NavBakeSettings& settings, NavBakeInput& out);
