@@ -23,14 +23,10 @@ AssetDatabase::AssetDatabase(std::string root) : root_(std::move(root)) {
 
 void AssetDatabase::Clear() { cache_.clear(); }
 
-bool AssetDatabase::ResolvePath(const std::string& relative, std::string& file, std::string& problem) const {
+Result<std::string> AssetDatabase::ResolvePath(const std::string& relative) const {
     Result<std::string> found = AssetFile(root_, relative);
-    if (!found) {
-        problem = found.Error().expected;
-        return false;
-    }
-    file = std::move(*found);
-    return true;
+    if (!found) return Problem{relative, "", found.Error().expected};
+    return found;
 }
 
 static bool ReadFile(const std::string& file, std::string& text) {
@@ -409,13 +405,11 @@ Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, st
         return Problem{path, "", cleaned.Error().expected};
     }
     const std::string clean = std::move(*cleaned);
-    std::string problem;
     const auto key = std::make_pair(clean, type);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
-    std::string file;
-    if (!ResolvePath(clean, file, problem)) {
-        return Problem{clean, "", problem};
-    }
+    Result<std::string> resolved = ResolvePath(clean);
+    if (!resolved) return resolved.Error();
+    const std::string file = std::move(*resolved);
     if (loading_.count(clean)) {
         return Problem{clean, "", std::string("a ") + typeName + " that does not contain itself"};
     }

@@ -80,9 +80,9 @@ public:
         RegisterLoader(typeid(T), loader);
     }
 
-    // Turns a relative asset path into a file path; false (with `problem`) when it leaves the
-    // assets folder, is absolute or empty.
-    bool ResolvePath(const std::string& relative, std::string& file, std::string& problem) const;
+    // Turns a relative asset path into a file path; a Problem when it leaves the assets folder,
+    // is absolute or empty.
+    Result<std::string> ResolvePath(const std::string& relative) const;
     // Forgets every cached asset (files are read again on the next load).
     void Clear();
 
