@@ -17,6 +17,7 @@
 #include "game/flow/Manager.h"
 #include "game/input/ThiefController.h"
 #include "game/round/Round.h"
+#include "tests/support/TraceLines.h"
 
 namespace lootline::test {
 
@@ -70,12 +71,7 @@ public:  // also built inside tests, as stages of tables of cases
         hand->ActivateHand(true);
     }
 
-    std::vector<Json> Lines(const std::string& event) const {
-        std::vector<Json> out;
-        for (const Json& j : scene->GetTrace().Captured())
-            if (j.value("event", "") == event) out.push_back(j);
-        return out;
-    }
+    std::vector<Json> Lines(const std::string& event) const { return TraceLines(scene->GetTrace(), event); }
 
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
     ThiefController* thief = nullptr;

@@ -15,6 +15,7 @@
 #include "game/camera/CameraController.h"
 #include "game/flow/Manager.h"
 #include "game/loot/ArrowController.h"
+#include "tests/support/TraceLines.h"
 
 namespace lootline::test {
 namespace {
@@ -67,11 +68,7 @@ protected:
         }
         return -1;
     }
-    size_t Count(const std::string& event) const {
-        size_t n = 0;
-        for (const std::string& e : scene->GetTrace().CapturedEvents()) n += e == event ? 1 : 0;
-        return n;
-    }
+    size_t Count(const std::string& event) const { return TraceCount(scene->GetTrace(), event); }
     // The opening move of the first round, to its end.
     void Open() { ASSERT_GT(RunUntil("CameraAnimStartComplete"), 0); }
     Vec3 Pos() const { return camera->Xform().Position(); }

@@ -19,6 +19,7 @@
 #include "game/loot/JewelData.h"
 #include "game/loot/JewelHand.h"
 #include "game/loot/JewelManager.h"
+#include "tests/support/TraceLines.h"
 
 namespace lootline::test {
 
@@ -103,12 +104,7 @@ protected:
         for (int i = 0; i < n; ++i) Frame();
     }
     int64_t FrameCount() const { return scene->Clock().frame; }
-    std::vector<Json> Lines(const std::string& event) const {
-        std::vector<Json> out;
-        for (const Json& j : scene->GetTrace().Captured())
-            if (j.value("event", "") == event) out.push_back(j);
-        return out;
-    }
+    std::vector<Json> Lines(const std::string& event) const { return TraceLines(scene->GetTrace(), event); }
     // The frame of the first trace line of that event, or -1.
     int64_t FrameOf(const std::string& event) const {
         for (const Json& j : scene->GetTrace().Captured())

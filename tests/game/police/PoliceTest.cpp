@@ -15,6 +15,7 @@
 #include "game/arm/HandController.h"
 #include "game/flow/Manager.h"
 #include "game/police/PoliceController.h"
+#include "tests/support/TraceLines.h"
 
 namespace lootline::test {
 namespace {
@@ -58,11 +59,7 @@ protected:
             if (j.value("event", "") == "officerState") out.push_back(j.value("state", ""));
         return out;
     }
-    int Count(const std::string& event) const {
-        int n = 0;
-        for (const std::string& e : scene->GetTrace().CapturedEvents()) n += e == event ? 1 : 0;
-        return n;
-    }
+    int Count(const std::string& event) const { return static_cast<int>(TraceCount(scene->GetTrace(), event)); }
     SceneObject& AddWall(Vec3 at) {
         SceneObject& w = scene->CreateObject("Wall");
         w.Xform().SetPosition(at);
