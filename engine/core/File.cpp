@@ -12,17 +12,25 @@ namespace lootline {
 Result<std::string> ReadWholeFile(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return Problem{path, "", "a file (it is a folder)"};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Problem{path, "", "a readable file (" + std::string(std::strerror(errno)) + ")"};
     std::string text;
+    if (!ReadFileBytes(path, text)) {
+        const int err = errno;
+        return Problem{path, "", "a readable file (" + std::string(std::strerror(err)) + ")"};
+    }
+    return text;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
     const bool failed = std::ferror(f) != 0;
     const int err = errno;
     std::fclose(f);
-    if (failed) return Problem{path, "", "a readable file (" + std::string(std::strerror(err)) + ")"};
-    return text;
+    errno = err;
+    return !failed;
 }
 
 Result<void> WriteWholeFile(const std::string& path, const std::string& bytes, const std::string& what) {

@@ -11,6 +11,9 @@ namespace lootline {
 // The file's bytes, or a Problem naming `path` (missing, unreadable, a folder).
 Result<std::string> ReadWholeFile(const std::string& path);
 
+// Appends the file's bytes to `text`; false with errno set when it cannot be opened or read.
+bool ReadFileBytes(const std::string& path, std::string& text);
+
 // Creates or replaces `path` with `bytes`; `what` names the contents in the message ("the PNG").
 Result<void> WriteWholeFile(const std::string& path, const std::string& bytes, const std::string& what);
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/File.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
@@ -87,20 +88,6 @@ Result<std::map<std::string, int>> ParseStore(const std::string& text) {
         }
     }
     return values;
-}
-
-// Whole file, or false with errno set.
-bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    errno = err;
-    return !failed;
 }
 
 std::string TimeStamp() {
@@ -192,7 +179,7 @@ void FileStore::Load() {
     }
 
     std::string text, problem;
-    if (!ReadWholeFile(path_, text)) {
+    if (!ReadFileBytes(path_, text)) {
         const int err = errno;
         problem = "cannot be read (" + ErrnoText(err) + ")";
     } else {
