@@ -11,6 +11,18 @@ mergeInto(LibraryManager.library, {
     vec: function (ptr) {
       return { x: HEAPF32[ptr >> 2], y: HEAPF32[(ptr >> 2) + 1], z: HEAPF32[(ptr >> 2) + 2] };
     },
+    // The straight path from `start` to `end` along `polys` (at most `max` corners), handed to
+    // `use` (null when the query fails); its arrays are freed afterwards.
+    withStraightPath: function (query, start, end, polys, max, use) {
+      var straight = query.findStraightPath(start, end, polys, { maxStraightPathPoints: max });
+      try {
+        return use(straight.success ? straight : null);
+      } finally {
+        straight.straightPath.destroy();
+        straight.straightPathFlags.destroy();
+        straight.straightPathRefs.destroy();
+      }
+    },
     put: function (ptr, v) {
       HEAPF32[ptr >> 2] = v.x;
       HEAPF32[(ptr >> 2) + 1] = v.y;
@@ -164,17 +176,12 @@ mergeInto(LibraryManager.library, {
         var closest = m.query.closestPointOnPoly(last, b.nearestPoint);
         if (closest.success) end = closest.closestPoint;
       }
-      var straight = m.query.findStraightPath(a.nearestPoint, end, polys, { maxStraightPathPoints: 256 });
-      try {
-        if (!straight.success) return 0;
+      return LootlineNav.withStraightPath(m.query, a.nearestPoint, end, polys, 256, function (straight) {
+        if (!straight) return 0;
         var n = Math.min(straight.straightPathCount, max);
         for (var i = 0; i < n * 3; ++i) HEAPF32[(out >> 2) + i] = straight.straightPath.get(i);
         return n;
-      } finally {
-        straight.straightPath.destroy();
-        straight.straightPathFlags.destroy();
-        straight.straightPathRefs.destroy();
-      }
+      });
     } finally {
       polys.destroy();
     }
@@ -356,9 +363,8 @@ mergeInto(LibraryManager.library, {
     var polys = found.polys;
     try {
       if (!found.success || polys.size === 0 || polys.get(polys.size - 1) !== ref) return Infinity;
-      var straight = q.findStraightPath(here, goal, polys, { maxStraightPathPoints: 64 });
-      try {
-        if (!straight.success) return Infinity;
+      return LootlineNav.withStraightPath(q, here, goal, polys, 64, function (straight) {
+        if (!straight) return Infinity;
         var length = 0, px = here.x, pz = here.z;
         for (var i = 0; i < straight.straightPathCount; ++i) {
           var x = straight.straightPath.get(i * 3), z = straight.straightPath.get(i * 3 + 2);
@@ -367,11 +373,7 @@ mergeInto(LibraryManager.library, {
           pz = z;
         }
         return length;
-      } finally {
-        straight.straightPath.destroy();
-        straight.straightPathFlags.destroy();
-        straight.straightPathRefs.destroy();
-      }
+      });
     } finally {
       polys.destroy();
     }
