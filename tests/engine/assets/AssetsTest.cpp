@@ -186,6 +186,60 @@ TEST_F(AssetsFixture, AKindUnderComponentLeavesTypeToTheComponentsOwnField) {
     EXPECT_EQ(err.path, "/components/0/component");
 }
 
+// A scene made of another with a few values changed: "set" changes the named fields of components
+// inside the instance, including a field called "type", and leaves every other value, and the
+// template itself, as they were.
+TEST_F(AssetsFixture, SetChangesFieldsOfComponentsInsideATemplateInstance) {
+    Registry::Get().Add<Typed>();
+    Write("prefabs/base.json", R"({"name": "Base", "children": [
+        {"name": "Hand", "id": "hand", "components": [{"type": "Gadget", "speed": 3, "count": 4, "peer": "g2"}]},
+        {"name": "Other", "components": [{"type": "Gadget", "id": "g2", "speed": 5}, {"component": "Typed", "id": "look"}]}]})");
+    LoadError err;
+    auto t = Loaded(db->TemplateFromText(R"({"objects": [{"template": "prefabs/base.json", "id": "base", "set": [
+        {"target": "hand", "component": "Gadget", "fields": {"speed": 7, "mood": "Angry", "target": "marker"}},
+        {"target": "look", "fields": {"type": "Sleepy"}}]},
+        {"name": "Marker", "id": "marker"}]})", "scene.json"), err);
+    ASSERT_TRUE(t) << err.Message();
+    Scene scene;
+    auto roots = scene.SpawnAll(*t);
+    ASSERT_EQ(roots.size(), 2u);
+    SceneObject& hand = roots[0]->Xform().Child(0).Owner();
+    SceneObject& other = roots[0]->Xform().Child(1).Owner();
+    const Gadget* g = hand.GetComponent<Gadget>();
+    EXPECT_EQ(g->speed, 7);
+    EXPECT_EQ(g->mood, Mood::Angry);
+    EXPECT_EQ(g->count, 4);
+    EXPECT_EQ(g->target.Get(), roots[1]);
+    EXPECT_EQ(g->peer.Get(), other.GetComponent<Gadget>());  // still the instance's own
+    EXPECT_EQ(other.GetComponent<Gadget>()->speed, 5);
+    EXPECT_EQ(other.GetComponent<Typed>()->type, Mood::Sleepy);
+    const auto base = db->LoadTemplate("prefabs/base.json").Value();
+    EXPECT_EQ(base->Root()->Xform().Child(0).Owner().GetComponent<Gadget>()->speed, 3);
+
+    struct Case {
+        const char* set;
+        const char* path;
+        const char* expectedContains;
+    };
+    const Case cases[] = {
+        {R"([{"target": "nobody", "component": "Gadget", "fields": {}}])", "/objects/0/set/0/target", "'nobody' is not one"},
+        {R"([{"target": "hand", "component": "Typed", "fields": {}}])", "/objects/0/set/0/component", "a kind that 'hand' has"},
+        {R"([{"target": "hand", "fields": {}}])", "/objects/0/set/0/target", "a component id"},
+        {R"([{"target": "g2", "fields": {"speed": -1}}])", "/objects/0/set/0/fields/speed", "above 0"},
+        {R"([{"target": "g2", "fields": {"sped": 1}}])", "/objects/0/set/0/fields/sped", "a field of Gadget"},
+        {R"([{"target": "g2", "value": 1}])", "/objects/0/set/0/value", "one of: target"},
+        {R"({"g2": {}})", "/objects/0/set", "a list"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"objects": [{"template": "prefabs/base.json", "set": )") + c.set + "}]}";
+        EXPECT_FALSE(Loaded(db->TemplateFromText(text, "scene.json"), err)) << c.set;
+        EXPECT_EQ(err.path, c.path) << c.set << " -> " << err.Message();
+        EXPECT_NE(err.expected.find(c.expectedContains), std::string::npos) << c.set << " -> " << err.Message();
+    }
+    EXPECT_FALSE(Loaded(db->TemplateFromText(R"({"name": "A", "set": []})", "scene.json"), err));
+    EXPECT_EQ(err.path, "/set");
+}
+
 // Children nest deeply only in hostile files; the reader refuses them with the file named instead
 // of running out of stack, counting the levels that a template instance brings along.
 TEST_F(AssetsFixture, NestingBeyondTheLimitIsRefusedWithTheFileNamed) {
