@@ -266,7 +266,7 @@ TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
     std::filesystem::create_directories(dir);
     const std::string assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
     auto shoot = [&](const std::string& extra, const std::string& png) {
-        const std::string cmd = exe + " --headless --assets " + assets + " --store " + dir + "/s.json --frames 40" +
+        const std::string cmd = exe + " --headless --scene showcase/showcase.json --assets " + assets + " --store " + dir + "/s.json --frames 40" +
                                 " --screenshot " + png + extra + " >/dev/null 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     };
