@@ -45,7 +45,7 @@ LOOKS = {
                    final1=("#8d8478", 0), final2=("#a89c88", 0.2), final3=("#6e665c", 0),
                    db=[("#7fb2c8", 0.9), ("#3b3f47", 0.3), ("#c9a84a", 0.7)], pot=("#b5542f", 0.2),
                    sky=[0.7, 0.74, 0.86], equator=[0.48, 0.47, 0.52], ground=[0.26, 0.24, 0.22], shadow=[0.4, 0.46, 0.62]),
-    "mansion": dict(floor=("#a26b3f", 0.3), wall=("#efe4cf", 0), safeFloor=("#6b2a2a", 0), smoke=("#f3e6d8", 0),
+    "mansion": dict(floor=("#5e3a22", 0.3), wall=("#efe4cf", 0), safeFloor=("#6b2a2a", 0), smoke=("#f3e6d8", 0),
                     final1=("#7a4a2e", 0.2), final2=("#d9c8a6", 0.2), final3=("#5c3520", 0),
                     db=[("#8c5a34", 0.4), ("#c74b4b", 0.2), ("#e8d59a", 0.6)], pot=("#d9d2c3", 0.5),
                     sky=[0.86, 0.78, 0.66], equator=[0.55, 0.5, 0.44], ground=[0.3, 0.25, 0.2], shadow=[0.5, 0.44, 0.4]),
