@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Runs the glTF validator over every mesh file the game ships (assets/**/*.glb, *.gltf) and fails
-// when any file has an error. Warnings and infos are listed but pass.
+// when any file has an error. Warnings are listed but pass; named files are listed in full.
 //   node tools/check-gltf.mjs [FILE ...]
 import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
@@ -38,7 +38,9 @@ for (const file of files) {
   });
   const { numErrors, numWarnings, numInfos, messages } = report.issues;
   const name = relative(root, file);
-  console.log(`${name}: ${numErrors} errors, ${numWarnings} warnings, ${numInfos} infos`);
+  if (numErrors + numWarnings > 0 || process.argv.length > 2) {
+    console.log(`${name}: ${numErrors} errors, ${numWarnings} warnings, ${numInfos} infos`);
+  }
   for (const m of messages) {
     if (m.severity <= 1) console.log(`  ${m.severity === 0 ? 'error' : 'warning'} ${m.code} at ${m.pointer}: ${m.message}`);
   }

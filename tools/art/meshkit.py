@@ -124,12 +124,12 @@ class Model:
                                      radius * math.sin(2 * math.pi * i / facets)))
                   for i in range(facets)]
         tip = self.bm.verts.new((0, -pavilion, 0))
-        self.bm.faces.new(list(reversed(top)))
+        self.bm.faces.new(top)
         for i in range(facets):
             j = (i + 1) % facets
-            self.bm.faces.new((girdle[j], top[i], girdle[i]))
-            self.bm.faces.new((top[j], top[i], girdle[j]))
-            self.bm.faces.new((girdle[i], tip, girdle[j]))
+            self.bm.faces.new((girdle[i], top[i], girdle[j]))
+            self.bm.faces.new((girdle[j], top[i], top[j]))
+            self.bm.faces.new((girdle[j], tip, girdle[i]))
         self._finish(top + girdle + [tip], slot, False, placement(at))
 
     def scaled(self, factor):
