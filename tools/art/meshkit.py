@@ -124,7 +124,7 @@ class Model:
                                      radius * math.sin(2 * math.pi * i / facets)))
                   for i in range(facets)]
         tip = self.bm.verts.new((0, -pavilion, 0))
-        self.bm.faces.new(top)
+        self.bm.faces.new(list(reversed(top)))
         for i in range(facets):
             j = (i + 1) % facets
             self.bm.faces.new((girdle[i], top[i], girdle[j]))

@@ -24,6 +24,7 @@ struct Shipped {
     int slots;
     Vec3 min, max;     // expected bounds in the game's axes [m], within `tolerance`
     float tolerance;
+    bool convex = false;  // one convex solid: every face must point away from its centre
 };
 
 // Sizes are those of the boxes the models replace, or of the models' own design (tools/art).
@@ -36,21 +37,21 @@ const Shipped kShipped[] = {
     {"hand.glb", 2, {-0.39, -0.26, -0.39}, {0.24, 0.26, 0.56}, 0.05},
     // The segment stretches along z from its start, 1 m at scale 1.
     {"arm-segment.glb", 2, {-0.158, -0.158, 0}, {0.158, 0.158, 1}, 0.01},
-    {"arm-joint.glb", 1, {-0.165, -0.165, -0.165}, {0.165, 0.165, 0.165}, 0.01},
+    {"arm-joint.glb", 1, {-0.165, -0.165, -0.165}, {0.165, 0.165, 0.165}, 0.01, true},
     // The safe is open at its front (-z); the door turns about its left edge at its origin.
     {"safe-body.glb", 3, {-1.02, 0, -0.52}, {1.02, 2.2, 1.0}, 0.03},
     {"safe-door.glb", 2, {0.02, -0.98, -0.23}, {1.88, 0.98, 0}, 0.03},
     {"safe-wheel.glb", 2, {-0.275, -0.275, -0.06}, {0.275, 0.275, 0.035}, 0.02},
     {"money.glb", 3, {-0.3, -0.12, -0.2}, {0.3, 0.13, 0.2}, 0.05},
     {"clock.glb", 3, {-0.22, -0.22, -0.08}, {0.22, 0.385, 0.05}, 0.02},
-    {"brilliant.glb", 1, {-0.25, -0.26, -0.238}, {0.25, 0.11, 0.238}, 0.01},
+    {"brilliant.glb", 1, {-0.25, -0.26, -0.238}, {0.25, 0.11, 0.238}, 0.01, true},
     // The officer's body object stands 0.9 above the feet.
     {"officer-body.glb", 5, {-0.58, -0.9, -0.35}, {0.35, 1.41, 0.33}, 0.05},
     {"officer-arm.glb", 2, {-0.13, -0.79, -0.13}, {0.13, 0.13, 0.13}, 0.02},
     {"handcuffs.glb", 2, {-0.43, 0.04, -0.04}, {0.43, 0.46, 0.04}, 0.02},
     {"wall.glb", 1, {-0.15, -0.75, -28}, {0.15, 0.75, 28}, 0.005},
     {"obstacle.glb", 1, {-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}, 0.005},
-    {"floor.glb", 1, {-3, -0.05, -28}, {3, 0.05, 28}, 0.005},
+    {"floor.glb", 1, {-3, -0.05, -28}, {3, 0.05, 28}, 0.005, true},
     {"safe-floor.glb", 1, {-3, -0.05, -2}, {3, 0.05, 2}, 0.005},
     {"final-wall-1.glb", 1, {-3.6, 0, -0.23}, {3.6, 2.96, 0.225}, 0.02},
     {"final-wall-2.glb", 1, {-0.4, 0, -0.4}, {0.4, 3, 0.4}, 0.02},
@@ -76,6 +77,17 @@ double SignedVolume(const Mesh& m) {
     return v;
 }
 
+// Faces of a convex solid whose winding turns them towards its centre (drawn from inside).
+int FacesTurnedIn(const Mesh& m, double outwards) {
+    const glm::dvec3 centre = (glm::dvec3(m.bounds.min) + glm::dvec3(m.bounds.max)) * 0.5;
+    int in = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const glm::dvec3 a(m.positions[m.indices[i]]), b(m.positions[m.indices[i + 1]]), c(m.positions[m.indices[i + 2]]);
+        if (glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0 - centre) * outwards <= 0) ++in;
+    }
+    return in;
+}
+
 void ExpectNear(const Vec3& got, const Vec3& want, float tolerance, const char* what) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(got[i], want[i], tolerance) << what << " " << "xyz"[i];
@@ -92,6 +104,9 @@ TEST(ShippedMeshFiles, LoadWithTheirSlotsSizesAndPlacement) {
         ASSERT_EQ(m.SubMeshCount(), s.slots);
         for (int slot = 0; slot < s.slots; ++slot) EXPECT_GT(m.SubMeshAt(slot).indexCount, 0u) << "slot " << slot;
         EXPECT_GT(SignedVolume(m) * outwards, 0) << "faces point inwards";
+        if (s.convex) {
+            EXPECT_EQ(FacesTurnedIn(m, outwards), 0);
+        }
         ExpectNear(m.bounds.min, s.min, s.tolerance, "min");
         ExpectNear(m.bounds.max, s.max, s.tolerance, "max");
     }
