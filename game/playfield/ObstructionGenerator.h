@@ -33,8 +33,11 @@ class ObstructionGenerator : public Component {
     void OnCreate() override;
 
     static ObstructionGenerator* Instance();
+    // The live instance's list of pieces (nothing without one); a piece asks its own round's.
     static void AddObstruction(ObstructionController* obstruction);
     static void RemoveObstruction(ObstructionController* obstruction);
+    void AddObstructionLocal(ObstructionController* obstruction);  // once each; a null one is ignored
+    void RemoveObstructionLocal(ObstructionController* obstruction);
 
     // Ten rows, each blocking one of three equal lanes between the play borders.
     void GenerateWallObstruction();
