@@ -3,8 +3,8 @@
 // obstacles across the corridor (the authoring layout uses it).
 //
 // One live registry per scene (a singleton of the scene's round); a second one destroys its own
-// object when created. The static operations act on the current round's and do nothing without
-// it.
+// object when created. A piece registers with its own round's (AddObstructionLocal); the static
+// operations act on the current round's and do nothing without it.
 #pragma once
 
 #include <vector>

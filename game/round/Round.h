@@ -6,10 +6,9 @@
 // A component reaches its own: Round::Of(*this), then the manager through Host() (null without
 // one: the neutral answer written beside the static), the public fields and Instance<T>().
 // The statics are for callers outside a scene's frame. They act on the current round: the round
-// of the scene whose frame is running, or else
-// the one made current last (a round becomes current when it is created and at the start and at
-// the end of each frame of its scene; when the current round goes, the one current before it
-// takes over). Without a current round, or without a registered manager, a static does nothing
+// of the scene whose frame is running, or else the one made current last (a round becomes
+// current when it is created and at the start and at the end of each frame of its scene; when
+// the current round goes, the one current before it takes over). Without a current round, or without a registered manager, a static does nothing
 // or answers the neutral value written beside it. GameOver and FinishRound are the exception:
 // without a manager they still report to the publisher, clear the flag and raise their event.
 //
