@@ -221,7 +221,7 @@ def decoration(n):
         {"template": "game/prefabs/final-wall-1.json", "name": "BackWall", "position": [0, 0, 42.3]},
         {"template": "game/prefabs/final-wall-2.json", "name": "PillarLeft", "position": [-3.45, 0, 42.2]},
         {"template": "game/prefabs/final-wall-2.json", "name": "PillarRight", "position": [3.45, 0, 42.2]},
-        {"template": "game/prefabs/final-wall-3.json", "name": "Lintel", "position": [0, 0, 42.2]},
+        {"template": "game/prefabs/final-wall-3.json", "name": "SafeRoomWalls", "position": [0, 0, 40]},
         {"template": "game/prefabs/smoke.json", "name": "SmokeLeft", "position": [-2.4, 0, 41.4]},
         {"template": "game/prefabs/smoke.json", "name": "SmokeRight", "position": [2.2, 0, 41.6]},
     ]
