@@ -1,5 +1,7 @@
 // lootline-author on a small scene and level in a scratch assets folder: the layout replaces the
 // old one, the rest of the file keeps its text, the same seed writes the same file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,13 +134,24 @@ TEST_F(AuthorTest, TheSameSeedWritesTheSameFileAndAnotherSeedOtherRows) {
 }
 
 TEST_F(AuthorTest, BadInputIsNamedAndLeavesTheFileAlone) {
-    options.level = "missing.json";
-    EXPECT_EQ(AuthorLevel(options).problem.file, "missing.json");
     Write(root / "broken.json", "{\"children\": [");
-    options.level = "broken.json";
-    const Problem broken = AuthorLevel(options).problem;
-    EXPECT_EQ(broken.file, "broken.json");
-    EXPECT_EQ(broken.path.rfind("line 1, column ", 0), 0u) << broken.Message();  // where the text stops
+    fs::create_directories(root / "folder.json");
+    ASSERT_EQ(::mkfifo((root / "fifo.json").c_str(), 0600), 0);  // would block a plain read for ever
+    struct Row { const char* level; const char* path; const char* expected; };
+    const Row rows[] = {
+        {"missing.json", "", "No such file"},
+        {"folder.json", "", "it is a folder"},
+        {"fifo.json", "", "not a regular file"},
+        {"broken.json", "line 1, column ", "valid JSON"},  // where the text stops
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.level);
+        options.level = r.level;
+        const Problem p = AuthorLevel(options).problem;
+        EXPECT_EQ(p.file, r.level);
+        EXPECT_EQ(p.path.rfind(r.path, 0), 0u) << p.Message();
+        EXPECT_NE(p.expected.find(r.expected), std::string::npos) << p.Message();
+    }
     EXPECT_EQ(Read(root / "broken.json"), "{\"children\": [");
 }
 

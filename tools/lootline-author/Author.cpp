@@ -1,5 +1,6 @@
 #include "tools/lootline-author/Author.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/File.h"
 #include "engine/scene/Scene.h"
 #include "game/Register.h"
 #include "game/flow/Manager.h"
@@ -25,12 +27,8 @@ namespace {
 using Ordered = nlohmann::ordered_json;
 
 bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
+    out.clear();
+    return ReadFileBytes(path, out);
 }
 
 // ---- where the root's children lie in the text ----
@@ -216,7 +214,7 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
            const char* kind, const Ordered& patch, std::string& out, Problem& problem) {
     std::string text;
     if (!ReadText(assets + "/" + prefab, text)) {
-        problem = {prefab, "", "a readable prefab file"};
+        problem = {prefab, "", "a readable prefab file (" + ReadFaultText(errno) + ")"};
         return false;
     }
     Ordered src = Ordered::parse(text, nullptr, false);
@@ -260,7 +258,7 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     const std::string levelFile = options.assets + "/" + options.level;
     std::string text;
     if (!ReadText(levelFile, text)) {
-        result.problem = {options.level, "", "a readable level file"};
+        result.problem = {options.level, "", "a readable level file (" + ReadFaultText(errno) + ")"};
         return result;
     }
     // A syntax error is named by its line and column.
