@@ -1,11 +1,13 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 #include "engine/scene/SceneObject.h"
 
 namespace lootline {
@@ -27,18 +29,6 @@ Result<std::string> AssetDatabase::ResolvePath(const std::string& relative) cons
     Result<std::string> found = AssetFile(root_, relative);
     if (!found) return Problem{relative, "", found.Error().expected};
     return found;
-}
-
-static bool ReadFile(const std::string& file, std::string& text) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    text.clear();
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,6 +210,7 @@ bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
         ctx.Push("position");
         Vec3 p;
         if (!FieldTraits<Vec3>::Read(j["position"], p, ctx)) return false;
+        if (std::string bad = FieldRange::Within(kMaxPosition).CheckEach(&p.x, 3); !bad.empty()) return ctx.Fail(bad);
         o.Xform().SetLocalPosition(p);
         ctx.Pop();
     }
@@ -234,6 +225,7 @@ bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
         ctx.Push("scale");
         Vec3 s;
         if (!FieldTraits<Vec3>::Read(j["scale"], s, ctx)) return false;
+        if (std::string bad = FieldRange::Within(kMaxSize).CheckEach(&s.x, 3); !bad.empty()) return ctx.Fail(bad);
         o.Xform().SetLocalScale(s);
         ctx.Pop();
     }
@@ -478,8 +470,8 @@ Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, st
                               " deep (a file naming a file naming a file ...)"};
     }
     std::string text;
-    if (!ReadFile(file, text)) {
-        return Problem{clean, "", "a readable file (it is missing or unreadable)"};
+    if (!ReadFileBytes(file, text)) {
+        return Problem{clean, "", "a readable file (" + ReadFaultText(errno) + ")"};
     }
     Result<Json> parsed = ParseJson(text, clean);
     if (!parsed) {

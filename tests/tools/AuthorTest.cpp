@@ -1,5 +1,7 @@
 // lootline-author on a small scene and level in a scratch assets folder: the layout replaces the
 // old one, the rest of the file keeps its text, the same seed writes the same file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -206,6 +208,8 @@ TEST_F(AuthorTest, BadLevelFilesAreNamedAndNothingIsWritten) {
     Write(root / "locked.json", kLevel);
     fs::permissions(root / "locked.json", fs::perms(0444));
     fs::create_symlink(secret, root / "out.json");
+    fs::create_directories(root / "folder.json");
+    ASSERT_EQ(::mkfifo((root / "fifo.json").c_str(), 0600), 0);  // would block a plain read for ever
     struct Case {
         std::string level;
         std::string expected;  // in the message
@@ -213,6 +217,8 @@ TEST_F(AuthorTest, BadLevelFilesAreNamedAndNothingIsWritten) {
     const Case cases[] = {
         {"missing.json", "expected a readable level file (No such file or directory)"},
         {"broken.json", "broken.json: line 1, column "},
+        {"folder.json", "expected a readable level file (it is a folder)"},
+        {"fifo.json", "expected a readable level file (it is not a regular file but a FIFO, a device or a socket)"},
         {"../" + secret.filename().string(), "expected a path that stays inside the assets folder"},
         {"p/../../" + secret.filename().string(), "expected a path that stays inside the assets folder"},
         {secret.string(), "expected a relative path with '/' separators inside the assets folder"},

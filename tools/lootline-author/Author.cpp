@@ -220,7 +220,7 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
            const char* kind, const Ordered& patch, std::string& out, Problem& problem) {
     std::string text;
     if (!ReadText(assets, prefab, text)) {
-        problem = {prefab, "", "a readable prefab file"};
+        problem = {prefab, "", "a readable prefab file (" + ReadFaultText(errno) + ")"};
         return false;
     }
     Ordered src = Ordered::parse(text, nullptr, false);
@@ -338,7 +338,7 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     const std::string& levelFile = *levelPath;
     std::string text;
     if (!ReadFileBytes(levelFile, text)) {
-        result.problem = {options.level, "", "a readable level file (" + std::string(std::strerror(errno)) + ")"};
+        result.problem = {options.level, "", "a readable level file (" + ReadFaultText(errno) + ")"};
         return result;
     }
     // A syntax error is named by its line and column.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,6 +7,7 @@
 #include <fstream>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/File.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/Loaded.h"
 
@@ -59,7 +62,7 @@ void Gadget::Describe(TypeBuilder<Gadget>& t) {
     t.Field("speed", &Gadget::speed).Above(0);
     t.Field("count", &Gadget::count);
     t.Field("mood", &Gadget::mood);
-    t.Field("offset", &Gadget::offset);
+    t.Field("offset", &Gadget::offset).Within(kMaxPosition);
     t.Field("tint", &Gadget::tint);
     t.Field("curve", &Gadget::curve);
     t.Field("target", &Gadget::target);
@@ -133,6 +136,9 @@ TEST_F(AssetsFixture, LoadsObjectsFieldsReferencesAndAssets) {
 TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
     Write("prefabs/broken.json", R"({"components": [{"type": "Gadget", "speed": "fast"}]})");
     Write("outside.json", "{}");
+    ASSERT_EQ(::mkfifo((root / "assets" / "prefabs" / "fifo.json").c_str(), 0600), 0);
+    Write("prefabs/huge.json", "");
+    fs::resize_file(root / "assets" / "prefabs" / "huge.json", kMaxReadFileBytes + 1);  // sparse: no disk taken
     struct Case {
         const char* text;
         const char* file;
@@ -153,7 +159,13 @@ TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
         {R"({"components": [{"type": "Gadget", "catalogue": "/etc/passwd"}]})", "bad.json", "/components/0/catalogue", "relative path"},
         {R"({"components": [{"type": "Gadget", "setting": {"volume": 2}}]})", "bad.json", "/components/0/setting/volume", "at most 1"},
         {R"({"children": [{"template": "prefabs/broken.json"}]})", "prefabs/broken.json", "/components/0/speed", "a number"},
-        {R"({"children": [{"template": "prefabs/missing.json"}]})", "bad.json", "/children/0/template", "missing or unreadable"},
+        {R"({"children": [{"template": "prefabs/missing.json"}]})", "bad.json", "/children/0/template", "No such file"},
+        {R"({"children": [{"template": "prefabs/fifo.json"}]})", "bad.json", "/children/0/template", "not a regular file"},
+        {R"({"children": [{"template": "prefabs/huge.json"}]})", "bad.json", "/children/0/template", "larger than 64 MB"},
+        // Lengths beyond the authored ranges, which keep every value made from them finite.
+        {R"({"position": [0, 1e6, 0]})", "bad.json", "/position", "[x, y, z], each a number of at least -100000 and of at most 100000"},
+        {R"({"scale": [2e4, 1, 1]})", "bad.json", "/scale", "each a number of at least -10000 and of at most 10000"},
+        {R"({"components": [{"type": "Gadget", "offset": [0, 0, -2e5]}]})", "bad.json", "/components/0/offset", "at least -100000"},
         {R"({"colour": 1})", "bad.json", "/colour", "one of: name"},
         {"{\"name\": \"a\",\n \"children\": [1, 2,,]}", "bad.json", "line 2, column 20", "valid JSON"},
         {R"({"components": [{"type": "Gadget", "mood": 3}]})", "bad.json", "/components/0/mood", "3 is none"},
