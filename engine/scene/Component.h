@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Reflect.h"
@@ -44,9 +45,13 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    SceneObject& Owner() const { return *owner_; }
+    SceneObject& Owner() const {
+        (void)LOOTLINE_CHECK(owner_ != nullptr, "Owner of a component not on an object");
+        return *owner_;
+    }
     Transform& Xform() const;
-    // The scene of the owner; components of templates (prototypes) have none: check HasScene().
+    // The scene of the owner; components of templates (prototypes) have none: check HasScene()
+    // (asking one of them is misuse).
     Scene& GetScene() const;
     bool HasScene() const;
     const std::string& OwnerName() const;
