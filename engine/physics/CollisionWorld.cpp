@@ -131,9 +131,11 @@ struct CollisionWorld::Impl {
     // Generation and pose side by side, so that handing over hundreds of unchanged poses a frame
     // stays within a few cache lines.
     struct Slot {
-        std::uint32_t generation = 0;  // of the body in it, or of the last one
+        // Of the body in it; counted on when the body is removed, so that no handle ever given
+        // out matches a free slot.
+        std::uint32_t generation = 1;
         BodyPose pose;
-        std::unique_ptr<Body> body;    // null while the slot is free
+        std::unique_ptr<Body> body;  // null while the slot is free
     };
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
@@ -154,7 +156,7 @@ struct CollisionWorld::Impl {
         const std::uint32_t i = id.slot - 1;  // none wraps past the end
         if (i >= slots.size()) return nullptr;
         Slot& s = slots[i];
-        return s.generation == id.generation && id.world == number && s.body ? &s : nullptr;
+        return s.generation == id.generation && id.world == number ? &s : nullptr;
     }
     const Slot* Lookup(BodyId id) const { return const_cast<Impl*>(this)->Lookup(id); }
     Body* Find(BodyId id) const {
@@ -164,8 +166,12 @@ struct CollisionWorld::Impl {
     // The same for a handle handed in by the caller: one that is not none must find its body.
     Slot* Resolve(BodyId id) {
         Slot* s = Lookup(id);
-        if (!s) (void)LOOTLINE_CHECK(id.IsNone(), "a body id of another world, or of a body removed from this one");
+        if (!s) [[unlikely]]
+            FoundNothing(id);
         return s;
+    }
+    [[gnu::noinline]] static void FoundNothing(BodyId id) {
+        (void)LOOTLINE_CHECK(id.IsNone(), "a body id of another world, or of a body removed from this one");
     }
     Body* Use(BodyId id) {
         Slot* s = Resolve(id);
@@ -416,7 +422,6 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
         w.slots.emplace_back();
     }
     Impl::Slot& s = w.slots[slot];
-    if (++s.generation == 0) s.generation = 1;
     auto body = std::make_unique<Body>();
     Body& b = *body;
     b.id = {slot + 1, s.generation, w.number};
@@ -436,13 +441,14 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
 void CollisionWorld::Remove(BodyId id) {
     Impl& w = *impl_;
     Impl::Slot* s = w.Resolve(id);
-    if (!s) return;
-    Body* b = s->body.get();
+    Body* b = s ? s->body.get() : nullptr;  // null only for a handle made up by hand
+    if (!b) return;
     w.LeaveWorld(*b);
     w.ForgetContacts(*b);
     w.ReleaseMesh(b->mesh);
-    s->body.reset();  // the generation stays: the next body in the slot counts on from it
+    s->body.reset();
     s->pose = {};
+    if (++s->generation == 0) s->generation = 1;  // the removed body's handles find nothing now
     w.freeSlots.push_back(id.slot - 1);
     --w.count;
 }
@@ -469,8 +475,8 @@ void CollisionWorld::SetPose(BodyId id, const BodyPose& pose) {
     // Bitwise: most bodies hand over the very pose they had, and ten float compares with their
     // branches cost more than one block compare (a -0 for a 0 merely places the body again).
     if (!s || std::memcmp(&s->pose, &pose, sizeof(BodyPose)) == 0) return;
-    if (!Finite(pose.position) || !Finite(pose.scale)) return;
     Body* b = s->body.get();
+    if (!b || !Finite(pose.position) || !Finite(pose.scale)) return;
     s->pose = pose;
     b->pose = pose;
     if (pose.scale != b->builtScale) {
