@@ -22,13 +22,14 @@ int Fail(const std::string& text) {
     return 2;
 }
 
-// The frames in a window, paced in real time; a screenshot of the last of --frames N. Answers
-// the frames run, or a Problem when the window cannot be opened.
+// The frames in a window, paced in real time; a screenshot of the last of --frames N (its outcome
+// in `screenshot`). Answers the frames run, or a Problem when the window cannot be opened.
 Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app, FrameDriver& driver,
-                            std::string& screenshotProblem) {
-    std::string why;
-    auto window = DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline", &why);
-    if (!window) return Problem{"", "", why};
+                            Result<void>& screenshot) {
+    Result<std::unique_ptr<DesktopWindow>> opened =
+        DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline");
+    if (!opened) return opened.Error();
+    std::unique_ptr<DesktopWindow> window = std::move(*opened);
     scene.GetLog().Info("window: " + window->GlDescription());
     auto context = GlContext::AdoptCurrent(GlFlavour::Desktop33);
     GlRenderer renderer(*context, {}, scene.GetLog());
@@ -45,9 +46,7 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
         last = now;
         driver.Run(f, dt, [&] {
             drawer.Render(scene, window->FramebufferWidth(), window->FramebufferHeight());
-            if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames)
-                if (Result<void> saved = renderer.SaveScreenshot(o.screenshot); !saved)
-                    screenshotProblem = saved.Error().Message();
+            if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames) screenshot = renderer.SaveScreenshot(o.screenshot);
             window->Present();
         });
         ran = f;
@@ -59,17 +58,20 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
 }
 
 // Without a window the picture is drawn once, off screen, after the last frame.
-std::string HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
+Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
     auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
-    if (!context) return "no GL without a display here (EGL surfaceless failed)";
+    // Read as it always was: "screenshot: no GL without a display here (...)".
+    if (!context) return Problem{"", "", "no GL without a display here (EGL surfaceless failed)"};
     GlRenderer renderer(*context, {.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog());
     SceneRenderer drawer(&renderer);
     GizmoDrawer gizmos(scene);
     if (withGizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
-    Result<void> saved = renderer.SaveScreenshot(path);
-    return saved ? std::string() : saved.Error().Message();
+    return renderer.SaveScreenshot(path);
 }
+
+// What the user reads of a failed screenshot: the reason alone when there is no file to name.
+std::string ScreenshotMessage(const Problem& p) { return p.file.empty() && p.path.empty() ? p.expected : p.Message(); }
 
 }  // namespace
 
@@ -83,15 +85,15 @@ int RunGame(const RunOptions& o) {
 
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
-    std::string screenshotProblem;
-    std::string noWindow;
-    const bool windowed = !o.headless && DesktopWindow::DisplayAvailable(&noWindow);
-    if (!o.headless && !windowed)
+    Result<void> screenshot;
+    const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
+    const bool windowed = !o.headless && display;
+    if (!display)
         std::printf("lootline: no display (%s), so the game runs headless; for a window start it in a desktop "
                     "session, or under a virtual display: xvfb-run -a scripts/play\n",
-                    noWindow.c_str());
+                    display.Error().expected.c_str());
     if (windowed) {
-        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshotProblem);
+        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
         ran = *frames;
     } else {
@@ -101,10 +103,11 @@ int RunGame(const RunOptions& o) {
             driver.Run(f, dt);
             ran = f;
         }
-        if (!o.screenshot.empty()) screenshotProblem = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
+        if (!o.screenshot.empty()) screenshot = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
     }
     Log& log = scene.GetLog();
-    if (!screenshotProblem.empty()) log.Error("screenshot: " + screenshotProblem);
+    const std::string screenshotProblem = screenshot ? std::string() : ScreenshotMessage(screenshot.Error());
+    if (!screenshot) log.Error("screenshot: " + screenshotProblem);
     scene.NotifyQuit();
     scene.GetTrace().Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -114,8 +117,8 @@ int RunGame(const RunOptions& o) {
     scene.End();
     const Result<void> traced = scene.GetTrace().Close();
     if (!traced) std::fprintf(stderr, "lootline: the trace was not written in full: %s\n", traced.Error().Message().c_str());
-    if (!screenshotProblem.empty()) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
-    return traced && screenshotProblem.empty() ? 0 : 1;
+    if (!screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
+    return traced && screenshot ? 0 : 1;
 }
 
 }  // namespace lootline

@@ -139,6 +139,7 @@ bool Frame(WebGame& game, double now) {
 int Start() {
     RegisterAllTypes();
     Application& app = Application::Get();
+    app.BeginRun();
     app.RunBeforeSceneLoad();
 
     auto* game = new WebGame();
@@ -160,12 +161,12 @@ int Start() {
     game->store = std::make_unique<LocalStore>(&log);
     scene.SetStore(game->store.get());
 
-    std::string error;
-    game->canvas = WebCanvas::Open("#canvas", &error);
-    if (!game->canvas) {
-        log.Error("cannot draw: " + error);
+    Result<std::unique_ptr<WebCanvas>> canvas = WebCanvas::Open("#canvas");
+    if (!canvas) {
+        log.Error("cannot draw: " + canvas.Error().expected);
         return 1;
     }
+    game->canvas = std::move(*canvas);
     log.Info("canvas: " + game->canvas->GlDescription());
     game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
     SetAssetRoot(kAssets);

@@ -7,7 +7,10 @@
 namespace lootline {
 
 Transform& Component::Xform() const { return owner_->Xform(); }
-Scene& Component::GetScene() const { return *owner_->GetScene(); }
+Scene& Component::GetScene() const {
+    (void)LOOTLINE_CHECK(HasScene(), "GetScene of a component in no scene (a template's, or not on an object)");
+    return *owner_->GetScene();
+}
 bool Component::HasScene() const { return owner_ && owner_->GetScene(); }
 const std::string& Component::OwnerName() const { return owner_->Name(); }
 

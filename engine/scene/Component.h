@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
@@ -47,9 +48,13 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    SceneObject& Owner() const { return *owner_; }
+    SceneObject& Owner() const {
+        (void)LOOTLINE_CHECK(owner_ != nullptr, "Owner of a component not on an object");
+        return *owner_;
+    }
     Transform& Xform() const;
-    // The scene of the owner; components of templates (prototypes) have none: check HasScene().
+    // The scene of the owner; components of templates (prototypes) have none: check HasScene()
+    // (asking one of them is misuse).
     Scene& GetScene() const;
     bool HasScene() const;
     const std::string& OwnerName() const;

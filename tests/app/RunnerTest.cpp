@@ -11,6 +11,7 @@
 
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/Runner.h"
 #include "engine/core/Json.h"
 #include "engine/render/Image.h"
 
@@ -269,6 +270,41 @@ TEST_F(ProgramTest, EscapeQuitsAnySceneAndScriptProblemsCarryTheirFrame) {
             EXPECT_EQ(line.value("frame", 0), 3) << line.dump();
         }
     EXPECT_EQ(problems, 1);
+}
+
+// A quit belongs to the run that asked for it: after a run in this process ended on Escape, the
+// next one runs all its frames.
+TEST(RunGameInProcess, EscapeInOneRunDoesNotEndTheNext) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lootline-runs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "escape.json") << R"({"events": [{"frame": 4, "key": "Escape"}]})";
+    auto quitLine = [](const std::filesystem::path& trace) {
+        std::ifstream in(trace);
+        Json last;
+        for (std::string line; std::getline(in, line);) last = Json::parse(line, nullptr, false);
+        return last;
+    };
+    RunOptions o;
+    o.headless = true;
+    o.assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
+    o.store = (dir / "store.json").string();
+    o.frames = 12;
+    o.input = (dir / "escape.json").string();
+    o.trace = (dir / "first.jsonl").string();
+    ASSERT_EQ(RunGame(o), 0);
+    const Json first = quitLine(o.trace);
+    EXPECT_EQ(first.value("frames", 0), 4);
+    EXPECT_EQ(first.value("requested", false), true);
+
+    o.input.clear();
+    o.trace = (dir / "second.jsonl").string();
+    ASSERT_EQ(RunGame(o), 0);
+    const Json second = quitLine(o.trace);
+    EXPECT_EQ(second.value("event", ""), "quit");
+    EXPECT_EQ(second.value("frames", 0), 12);
+    EXPECT_EQ(second.value("requested", true), false);
+    std::filesystem::remove_all(dir);
 }
 
 // scripts/play builds in the repository but runs the game in the folder it was started from, so
