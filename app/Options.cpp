@@ -45,10 +45,10 @@ const OptionRow kOptions[] = {
     {"--scene", "FILE", "scene to load, relative to the assets folder",
      [](RunOptions& o, const std::string& v) { return Text(o.scene, v); }},
     {"--style", "NAME", "play the game in a steering style: Standart, Runner (default), LerpRunner or Rotater",
-     [](RunOptions& o, const std::string& v) {
+     [](RunOptions& o, const std::string& v) -> Result<void> {
          for (const auto& row : kStyleScenes)
              if (v == row[0]) return Text(o.style, v);
-         return "one of Standart, Runner, LerpRunner, Rotater, not '" + v + "'";
+         return Expected("one of Standart, Runner, LerpRunner, Rotater, not '" + v + "'");
      }},
     {"--assets", "DIR", "the assets folder", [](RunOptions& o, const std::string& v) { return Text(o.assets, v); }},
     {"--frames", "N", "stop after N frames",
