@@ -22,13 +22,6 @@ DistanceItem SampleAfter(const DistanceItem& before, Vec3 position, Vec3 back) {
     return item;
 }
 
-bool HandPosition(Vec3& out) {
-    const HandController* h = Round::Hand();
-    if (!h) return false;
-    out = h->Xform().Position();
-    return true;
-}
-
 }  // namespace
 
 void PathManager::Describe(TypeBuilder<PathManager>& t) {
@@ -98,8 +91,18 @@ void PathManager::DisableAnimation() {
     if (PathManager* p = Instance()) p->lineAnimIsEnabled = false;
 }
 void PathManager::SetShowPath(bool value) {
-    PathManager* p = Instance();
-    if (LineRenderer* line = p ? p->lineRenderer.Get() : nullptr) line->SetEnabled(value);
+    if (PathManager* p = Instance()) p->SetShowPathLocal(value);
+}
+
+void PathManager::SetShowPathLocal(bool value) {
+    if (LineRenderer* line = lineRenderer.Get()) line->SetEnabled(value);
+}
+
+void PathManager::SetHandPosition(Vec3 position) { handPosition_ = position; }
+
+HandController* PathManager::Hand() const {
+    RoundHost* host = Round::Of(*this).Host();
+    return host ? host->Hand() : nullptr;
 }
 
 // ---- recording ----
@@ -118,13 +121,13 @@ void PathManager::ClearPath() {
     recordedLength_ = 0;
     if (const LineRenderer* line = lineRenderer.Get(); line && line->PositionCount() > 0)
         lastRecorded_ = line->GetPosition(0);
-    EnableAnimation();
+    lineAnimIsEnabled = true;
 }
 
 void PathManager::CheckStartPointsLocal() {
     if (!isLineRenderer) return;
     LineRenderer* line = lineRenderer.Get();
-    const HandController* hand = Round::Hand();
+    const HandController* hand = Hand();
     if (!line || !hand) return;
     const Vec3 at = hand->Xform().Position();
     if (line->PositionCount() <= 0) {
@@ -145,8 +148,8 @@ void PathManager::SetLastPointPosition_Local(Vec3 inPoint) {
 }
 
 void PathManager::AddPoint_Local(Vec3 inPoint) {
-    Vec3 hand = inPoint;
-    HandPosition(hand);
+    // The new live point goes where the hand last said it is.
+    const Vec3 hand = handPosition_ ? *handPosition_ : inPoint;
     if (isLineRenderer) {
         LineRenderer* line = lineRenderer.Get();
         if (!line) return;
@@ -177,7 +180,7 @@ void PathManager::AddPoint_Local(Vec3 inPoint) {
     if (!segment) return;
     currentShoulder = segment;
     segment->Xform().SetPosition(inPoint);
-    segment->SetTargetHand(Round::Hand());
+    segment->SetTargetHand(Hand());
     path.push_back(segment);
     TracePoint(static_cast<int>(path.size()) - 1, inPoint);
     if (distanceItems.empty()) return;
@@ -201,11 +204,11 @@ void PathManager::TracePoint(int index, Vec3 point) {
 Vec3 PathManager::GetLastPositionLocal() {
     if (isLineRenderer) {
         const LineRenderer* line = lineRenderer.Get();
-        if (!line || line->PositionCount() < 2) return Round::GetStartPointPosition();
+        if (!line || line->PositionCount() < 2) return Round::Of(*this).StartPointPosition();
         return line->GetPosition(line->PositionCount() - 2);
     }
     const ShoulderController* newest = path.empty() ? nullptr : path.back().Get();
-    return newest ? newest->GetStartPosition() : Round::GetStartPointPosition();
+    return newest ? newest->GetStartPosition() : Round::Of(*this).StartPointPosition();
 }
 
 bool PathManager::TryDeletePrevPointLocal() {
@@ -307,11 +310,11 @@ Vec3 PathManager::GetPositionForDistanceLocal(float distance, bool withDeleteAft
     const std::vector<DistanceItem>& items = DistanceItems();
     const int m = static_cast<int>(items.size());
     // Before the path has a piece there is nothing to interpolate: the thief's position.
-    if (m < 2) return Round::GetStartPointPosition();
+    if (m < 2) return Round::Of(*this).StartPointPosition();
     const float d = std::min(distance, total);
     const size_t reach = FirstSampleReaching(d, false);
     const int index = reach == items.size() ? m - 2 : static_cast<int>(reach) - 1;
-    if (index < 0) return Round::GetStartPointPosition();
+    if (index < 0) return Round::Of(*this).StartPointPosition();
     const int j = index + 1;
     const DistanceItem& a = items[static_cast<size_t>(index)];
     const DistanceItem& b = items[static_cast<size_t>(j)];
@@ -357,11 +360,11 @@ Vec3 PathManager::GetDirectionForDistanceLocal(float distance) {
     const std::vector<DistanceItem>& items = DistanceItems();
     const int m = static_cast<int>(items.size());
     // Before the path has a piece: the way back is the reverse of the thief's facing.
-    if (m < 2) return -Round::GetStartPointDirection();
+    if (m < 2) return -Round::Of(*this).StartPointDirection();
     const float d = std::min(distance, total);
     const size_t above = FirstSampleReaching(d, true);
     const int i = above == items.size() ? m - 2 : static_cast<int>(above) - 1;
-    if (i < 0) return Round::GetStartPointDirection();
+    if (i < 0) return Round::Of(*this).StartPointDirection();
     return items[static_cast<size_t>(i)].direction;
 }
 
@@ -371,8 +374,7 @@ void PathManager::LineAnimation() {
     if (!isLineRenderer || !lineAnimIsEnabled) return;
     LineRenderer* line = lineRenderer.Get();
     if (!line) return;
-    Vec3 hand;
-    if (HandPosition(hand)) SetLastPointPosition_Local(hand);
+    if (handPosition_) SetLastPointPosition_Local(*handPosition_);
     // A period of 0 has no wave to travel: the clock stays at 0 (the loader refuses one).
     currentWayTime = wayTime > 0 ? Mod(currentWayTime + DeltaTime(), wayTime) : 0.0f;
     const int count = line->PositionCount();

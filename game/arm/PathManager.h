@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Curve.h"
@@ -35,6 +36,8 @@
 #include "game/round/Round.h"
 
 namespace lootline {
+
+class HandController;
 
 class PathManager : public Component {
     LOOTLINE_TYPE(PathManager)
@@ -83,6 +86,11 @@ class PathManager : public Component {
     float GetDistancePathLocal();
     Vec3 GetPositionForDistanceLocal(float distance, bool withDeleteAfterPoint);
     Vec3 GetDirectionForDistanceLocal(float distance);
+    void SetShowPathLocal(bool value);
+
+    // The hand hands over its position whenever it moves; the live point follows it (the line
+    // animation and AddPoint put it there). Until the first one, AddPoint's own point serves.
+    void SetHandPosition(Vec3 position);
 
     void OnCreate() override;
     void OnStart() override;
@@ -93,6 +101,7 @@ class PathManager : public Component {
     static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 
 private:
+    HandController* Hand() const;  // the round's hand, for the start points and the segments
     void ClearPath();  // GameStart
     void CalculateDistances();
     // The samples, rebuilt in full first when they are empty.
@@ -110,6 +119,8 @@ private:
     // The path length along the recorded points, for the trace only.
     float recordedLength_ = 0;
     Vec3 lastRecorded_{0};
+
+    std::optional<Vec3> handPosition_;  // as the hand last handed it over
 
     Subscriptions subscriptions;  // end with the component
 };

@@ -16,8 +16,8 @@
 //           subscriptions.Add<&ThiefController::Idle>(Round::Of(*this).OnGameStart, this);
 //       }
 //   };
-//   Round::ThiefHandForward();          // a phase report
-//   if (HandController* h = Round::Hand()) ...
+//   Round::ThiefHandForward();          // a phase report, from outside a scene's frame
+//   if (RoundHost* host = Round::Of(*this).Host()) host->StartHide();   // from a component
 //
 // Singletons register in their own scene's round and their statics reach the current one:
 //
@@ -113,6 +113,17 @@ public:
     bool RegisterHost(RoundHost& host, const Component& owner);  // false: another is live
     void UnregisterHost(const RoundHost& host);
     RoundHost* Host() const;  // null when none, or when its component was destroyed
+
+    // ---- instance forms, for components that know their round (Round::Of(*this)) ----
+    // Where the static's neutral answer is "none" or "nothing", components ask Host() and check
+    // it; these are the ones whose neutral answer is a value or a step of its own, the same as
+    // the static of the same name with Get (the statics answer these for the current round).
+    Vec3 StartPointPosition() const;   // (0, 3.5, -12)
+    Vec3 StartPointDirection() const;  // (0, 0, 1)
+    float WallWidth() const;           // 1
+    // The round is decided: the manager's FinishRound (won) or GameOver; without a manager,
+    // EndWithoutHost.
+    void Decide(bool won);
 
     // ---- the scene's singletons (PathManager, JewelManager, ObstructionGenerator, ...) ----
     // Register answers false when another live instance of T is already registered in this

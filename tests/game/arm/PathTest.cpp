@@ -15,7 +15,11 @@ protected:
     }
     // Thief's end (0,1,0) -> 2 along +z -> 2 along +x -> live point 1 further along +z.
     void UseBentLine() { UseLine({{0, 1, 0}, {0, 1, 2}, {2, 1, 2}, {2, 1, 3}}); }
-    void MoveHand(Vec3 to) { hand->Xform().SetPosition(to); }
+    // As the hand moves itself: it hands its new position to the path.
+    void MoveHand(Vec3 to) {
+        hand->Xform().SetPosition(to);
+        path->SetHandPosition(to);
+    }
 };
 
 TEST_F(PathTest, RoundStartLeavesOnePointAndStartPointsAddOneBehindTheHand) {
