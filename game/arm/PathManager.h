@@ -103,17 +103,30 @@ class PathManager : public Component {
 private:
     HandController* Hand() const;  // the round's hand, for the start points and the segments
     void ClearPath();  // GameStart
+    // The two modes' storage of the points (PathManager.cpp); the rest of the path is shared.
+    class Storage;
+    class LineStorage;
+    class SegmentStorage;
+    const Storage& Store() const;  // by isLineRenderer
+
     void CalculateDistances();
     // The samples, rebuilt in full first when they are empty.
     std::vector<DistanceItem>& DistanceItems();
+    // Every change of the samples, keeping sampleDistances_ beside them.
+    void ClearSamples();
+    void ReserveSamples(size_t n);
+    void AppendSample(const DistanceItem& item);
+    void SetLastSample(const DistanceItem& item);
     void LineAnimation();
-    void TracePoint(int index, Vec3 point);
+    // `chainStart`: the point starts the chain (a line starts at its first point instead).
+    void TracePoint(int index, Vec3 point, bool chainStart);
 
     // First sample whose distance is >= d (strictly > d when `strictly`); m when none.
     size_t FirstSampleReaching(float d, bool strictly);
 
     // The samples' distances, side by side, for the searches: a quarter of the memory the
-    // samples take, so a long arm's search stays in cache. Kept equal to the samples'.
+    // samples take, so a long arm's search stays in cache. Always equal to the samples' (checked
+    // on every read of the samples).
     std::vector<float> sampleDistances_;
 
     // The path length along the recorded points, for the trace only.
