@@ -81,6 +81,26 @@ TEST_F(PathTest, RebuiltLineSamplesFollowThePoints) {
     }
 }
 
+// The searches read the samples' distances from a copy kept beside them; a sample edited from
+// outside (anything but clearing the samples, which rebuilds them) breaks it, and the next read
+// says so.
+using PathDeathTest = PathTest;
+TEST_F(PathDeathTest, ASampleEditedBesideItsDistanceIsCaughtOnTheNextRead) {
+    StartAndShow();
+    UseBentLine();
+    EXPECT_FLOAT_EQ(PathManager::GetDistancePath(), 5);
+    path->distanceItems.back().distance = 9;
+#if defined(LOOTLINE_SANITIZE)
+    EXPECT_DEATH(PathManager::GetDistancePath(), "check failed: path samples edited beside their distances");
+#else
+    testing::internal::CaptureStderr();
+    EXPECT_FLOAT_EQ(PathManager::GetDistancePath(), 5);  // the line's length does not read it
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("path samples edited"), std::string::npos);
+#endif
+    path->distanceItems.clear();  // cleared samples are rebuilt: no complaint
+    EXPECT_FLOAT_EQ(PathManager::GetDistancePath(), 5);
+}
+
 TEST_F(PathTest, AddPointExtendsSamplesAndCorrectsOnlyTheLastOne) {
     StartAndShow();
     // Exactly one sample: the next point is appended, the first left as it was.
