@@ -495,20 +495,43 @@ void PathManager::LineAnimation() {
     // samples and the curves again after every write.
     Vec3* __restrict points = line->points.data();
     const DistanceItem* __restrict samples = items.data();
-    // u grows along the path, and so does the wave's argument but for one wrap: both curves are
-    // read on from the key found last.
-    size_t alongPiece = 0, wavePiece = 0;
+    const float* distances = sampleDistances_.data();  // the samples' (checked by DistanceItems)
     const float delta = maxDelta;
-    for (int i = 0; i <= last; ++i) {
-        const DistanceItem& s = samples[i];
-        const float u = length > 0 ? s.distance / length : 0.0f;
-        const float d = intensiveDeltaCurve.EvaluateFrom(u, alongPiece);
-        float w = phase + u;
-        // The remainder by 1, as fmod gives it; exact by subtraction on [0, 2).
-        w = w >= 0 && w < 2 ? (w >= 1 ? w - 1 : w) : Mod(w, 1.0f);
-        const float e = wayCurve.EvaluateFrom(w, wavePiece);
-        const float a = c * d * e * delta;
-        points[i] = s.position + a * Vec3(-s.direction.z, 0, s.direction.x);
+    // In blocks that stay in the first-level cache, one step at a time over the block: the
+    // curves are read a run of growing times at once (Curve::EvaluateRun), so the arithmetic
+    // runs several points wide. Each point gets the same operations in the same order as one by
+    // one.
+    constexpr int kBlock = 256;
+    float u[kBlock], w[kBlock], d[kBlock], e[kBlock];
+    for (int begin = 0; begin <= last; begin += kBlock) {
+        const int n = std::min(kBlock, last + 1 - begin);
+        const float* along = distances + begin;
+        if (length > 0) {
+            for (int k = 0; k < n; ++k) u[k] = along[k] / length;
+        } else {
+            std::fill(u, u + n, 0.0f);
+        }
+        // The remainder by 1, as fmod gives it: exact by subtraction on [0, 2), which is every
+        // point but on a wave clock or a path gone wrong; those few are taken again with fmod.
+        bool outside = false;
+        for (int k = 0; k < n; ++k) {
+            const float x = phase + u[k];
+            w[k] = x >= 1 ? x - 1 : x;
+            outside |= !(x >= 0 && x < 2);
+        }
+        if (outside) {
+            for (int k = 0; k < n; ++k) {
+                const float x = phase + u[k];
+                if (!(x >= 0 && x < 2)) w[k] = Mod(x, 1.0f);
+            }
+        }
+        intensiveDeltaCurve.EvaluateRun(u, d, static_cast<size_t>(n));
+        wayCurve.EvaluateRun(w, e, static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            const DistanceItem& s = samples[begin + k];
+            const float a = c * d[k] * e[k] * delta;
+            points[begin + k] = s.position + a * Vec3(-s.direction.z, 0, s.direction.x);
+        }
     }
 }
 
