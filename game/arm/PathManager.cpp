@@ -13,9 +13,14 @@ namespace lootline {
 // segments), how a point is added, taken back and trimmed, and what the samples are built from.
 // The samples, the searches and the wave are the path's own and shared by both. Stateless: every
 // operation gets the path it works on.
+// One piece of the path, from its start towards its end (world positions).
+struct Piece {
+    Vec3 from, to;
+    Vec3 At(float t) const { return from + t * (to - from); }  // t is not clamped
+};
+
 class PathManager::Storage {
 public:
-    virtual ~Storage() = default;
     // The round start: only the thief's end of the arm is left.
     virtual void Clear(PathManager& pm) const = 0;
     // The start points before the hand sets off (the line's two points; nothing for segments).
@@ -28,12 +33,16 @@ public:
     virtual void Rebuild(PathManager& pm) const = 0;
     // The path's length by its samples `items` (at least one sample).
     virtual float Length(const PathManager& pm, const std::vector<DistanceItem>& items) const = 0;
-    // The ends of piece `index` (samples index and index + 1) as they are now.
-    virtual void PieceEnds(PathManager& pm, int index, Vec3& from, Vec3& to) const = 0;
-    // Removes the path beyond piece `index`, ending it at `end`.
-    virtual void TrimAfter(PathManager& pm, int index, Vec3 end) const = 0;
+    // The point at fraction `t` of piece `index` (samples index and index + 1) as the piece is
+    // now, from `recorded` (its two samples' positions) where the piece has no drawn end; with
+    // `trim` the path beyond the answer is removed.
+    virtual Vec3 OnPiece(PathManager& pm, int index, float t, Piece recorded, bool trim) const = 0;
     // The line the travelling wave moves, or none.
     virtual LineRenderer* WaveLine(const PathManager& pm) const = 0;
+
+protected:
+    // Never deleted through this interface: the two kinds live as constants (Store).
+    ~Storage() = default;
 };
 
 namespace {
@@ -220,20 +229,19 @@ public:
         return items[m - 2].distance + glm::length(items[m - 2].position - live);
     }
 
-    void PieceEnds(PathManager& pm, int index, Vec3& from, Vec3& to) const override {
+    Vec3 OnPiece(PathManager& pm, int index, float t, Piece piece, bool trim) const override {
         // The line as it is now (wave displacement, earlier trims); a point trimmed away already
         // is answered from its sample.
-        const LineRenderer* line = pm.lineRenderer.Get();
-        if (line && index < line->PositionCount()) from = line->GetPosition(index);
-        if (line && index + 1 < line->PositionCount()) to = line->GetPosition(index + 1);
-    }
-
-    void TrimAfter(PathManager& pm, int index, Vec3 end) const override {
         LineRenderer* line = pm.lineRenderer.Get();
-        if (line && line->PositionCount() > index + 1) {
+        const int j = index + 1;
+        if (line && index < line->PositionCount()) piece.from = line->GetPosition(index);
+        if (line && j < line->PositionCount()) piece.to = line->GetPosition(j);
+        const Vec3 r = piece.At(t);
+        if (trim && line && line->PositionCount() > j) {
             line->SetPositionCount(index + 2);
-            line->SetPosition(index + 1, end);
+            line->SetPosition(j, r);
         }
+        return r;
     }
 
     LineRenderer* WaveLine(const PathManager& pm) const override { return pm.lineRenderer.Get(); }
@@ -299,19 +307,17 @@ public:
         return items.back().distance;
     }
 
-    void PieceEnds(PathManager& pm, int index, Vec3& from, Vec3& to) const override {
-        if (const ShoulderController* segment = SegmentAt(pm, index)) {
-            from = segment->GetStartPosition();
-            to = segment->GetEndPosition();
-        }
-    }
-
-    void TrimAfter(PathManager& pm, int index, Vec3 end) const override {
+    Vec3 OnPiece(PathManager& pm, int index, float t, Piece piece, bool trim) const override {
+        ShoulderController* segment = SegmentAt(pm, index);
+        if (segment) piece = {segment->GetStartPosition(), segment->GetEndPosition()};
+        const Vec3 r = piece.At(t);
+        if (!trim) return r;
         while (static_cast<int>(pm.path.size()) > index + 1) {
             if (ShoulderController* s = pm.path.back().Get()) pm.GetScene().Destroy(&s->Owner());
             pm.path.pop_back();
         }
-        if (ShoulderController* segment = SegmentAt(pm, index)) segment->SetEndPosition(end);
+        if (segment) segment->SetEndPosition(r);
+        return r;
     }
 
     LineRenderer* WaveLine(const PathManager&) const override { return nullptr; }
@@ -429,14 +435,15 @@ size_t PathManager::FirstSampleReaching(float d, bool strictly) {
 
 // ---- distance queries ----
 
-float PathManager::GetDistancePathLocal() {
-    const std::vector<DistanceItem>& items = DistanceItems();
+float PathManager::GetDistancePathLocal() { return LengthOf(DistanceItems()); }
+
+float PathManager::LengthOf(const std::vector<DistanceItem>& items) const {
     return items.empty() ? 0.0f : Store().Length(*this, items);
 }
 
 Vec3 PathManager::GetPositionForDistanceLocal(float distance, bool withDeleteAfterPoint) {
-    const float total = GetDistancePathLocal();
     const std::vector<DistanceItem>& items = DistanceItems();
+    const float total = LengthOf(items);
     const int m = static_cast<int>(items.size());
     // Before the path has a piece there is nothing to interpolate: the thief's position.
     if (m < 2) return Round::Of(*this).StartPointPosition();
@@ -450,16 +457,11 @@ Vec3 PathManager::GetPositionForDistanceLocal(float distance, bool withDeleteAft
     if (std::abs(b.distance - a.distance) < kShortPiece) return a.position;
     const float t = (d - a.distance) / (b.distance - a.distance);
 
-    Vec3 from = a.position, to = b.position;
-    const Storage& store = Store();
-    store.PieceEnds(*this, index, from, to);
-    const Vec3 r = from + t * (to - from);
-    if (withDeleteAfterPoint) store.TrimAfter(*this, index, r);
-    return r;
+    return Store().OnPiece(*this, index, t, {a.position, b.position}, withDeleteAfterPoint);
 }
 Vec3 PathManager::GetDirectionForDistanceLocal(float distance) {
-    const float total = GetDistancePathLocal();
     const std::vector<DistanceItem>& items = DistanceItems();
+    const float total = LengthOf(items);
     const int m = static_cast<int>(items.size());
     // Before the path has a piece: the way back is the reverse of the thief's facing.
     if (m < 2) return -Round::Of(*this).StartPointDirection();
@@ -483,11 +485,11 @@ void PathManager::LineAnimation() {
     if (count < 3) return;
 
     const float phase = wayTime > 0 ? currentWayTime / wayTime : 0.0f;
-    const float length = GetDistancePathLocal();
+    const std::vector<DistanceItem>& items = DistanceItems();
+    const float length = LengthOf(items);
     // Full strength from the first millimetre when no length is needed for it.
     const float power = minDistanceForAllPowerAnim > 0 ? length / minDistanceForAllPowerAnim : 1.0f;
     const float c = minDistnaceChangeCurve.Evaluate(power);
-    const std::vector<DistanceItem>& items = DistanceItems();
     // Every sample but the last, and never the live point (the line may be shorter than the
     // samples after a point was taken back).
     const int last = std::min(static_cast<int>(items.size()) - 2, count - 2);

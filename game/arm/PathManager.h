@@ -112,6 +112,7 @@ private:
     void CalculateDistances();
     // The samples, rebuilt in full first when they are empty.
     std::vector<DistanceItem>& DistanceItems();
+    float LengthOf(const std::vector<DistanceItem>& items) const;  // GetDistancePath's answer
     // Every change of the samples, keeping sampleDistances_ beside them.
     void ClearSamples();
     void ReserveSamples(size_t n);
