@@ -29,9 +29,9 @@ void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Field("speed", &HandController::speed).Above(0).Unit("units/s");
     t.Field("obstructionManager", &HandController::obstructionManager);
     t.Field("handJewelPlace", &HandController::handJewelPlace);
-    t.Field("moveBackAnimTime", &HandController::moveBackAnimTime).Above(0).Unit("s");
+    t.Field("moveBackAnimTime", &HandController::moveBackAnimTime).AtLeast(0).Unit("s");
     t.Field("distanceCurve", &HandController::distanceCurve);
-    t.Field("HRWJ_animTime", &HandController::HRWJ_animTime).Above(0).Unit("s");
+    t.Field("HRWJ_animTime", &HandController::HRWJ_animTime).AtLeast(0).Unit("s");
     t.Field("HRWJ_rotateCurve", &HandController::HRWJ_rotateCurve);
     t.Field("handGameObject", &HandController::handGameObject);
     t.Method("Freeze", &HandController::Freeze);
@@ -258,7 +258,7 @@ void HandController::OnTriggerBegin(Collider& other) {
     if (!actionForOtherObject) return;
     if (JewelController* jewel = other.Owner().GetComponent<JewelController>()) jewel->Collect(false);
     // Independently of a jewel on the same object.
-    if (other.Owner().GetComponent<SafeController>()) Round::Of(*this).Decide(true);
+    if (other.Owner().GetComponent<SafeController>()) Round::Of(*this).WinRound();
 }
 
 // ---- freeze, jewel roll, retraction, arrest ----
@@ -291,7 +291,6 @@ void HandController::MoveBack() { StartRoutine(MoveBackCoroutine()); }
 
 Routine HandController::MoveBackCoroutine() {
     PathManager::DisableAnimation();
-    float currentTime = 0;
     const float allDistance = PathManager::GetDistancePath();
     Transform& self = Xform();
     const float zRotate = self.Euler().z;
@@ -300,15 +299,7 @@ Routine HandController::MoveBackCoroutine() {
     // How far along the path the hand stands: what is left of the arm. The path's own length is
     // no measure of that once the drawn line is trimmed (the samples keep the whole path).
     float along = allDistance;
-    while (true) {
-        // A duration of 0 or less ends at once, without moving the hand.
-        if (currentTime >= moveBackAnimTime) {
-            GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
-            Round::HandIsReturn();
-            co_return;
-        }
-        currentTime = std::min(currentTime + DeltaTime(), moveBackAnimTime);
-        const float a = distanceCurve.Evaluate(currentTime / moveBackAnimTime);
+    co_await Tween(moveBackAnimTime, distanceCurve, [&](float a) {
         const float d = a * allDistance;
         along = std::max(0.0f, std::min(d, allDistance));
         const Vec3 at = PathManager::GetPositionForDistance(d, true);
@@ -317,21 +308,18 @@ Routine HandController::MoveBackCoroutine() {
         // The way back along the path, mirrored in z: the hand keeps facing up the corridor.
         self.LookAt(at + Vec3(back.x, back.y, -back.z), kUp);
         self.SetEuler(Vec3(xRotate, self.Euler().y, zRotate));
-        co_await NextFrame{};
-    }
+    });
+    GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
+    Round::HandIsReturn();
 }
 
 Routine HandController::HandRotateWithJewel() {
-    float currentTime = 0;
     float prevAngle = 0;
-    // A duration of 0 or less ends at once, without turning.
-    while (currentTime < HRWJ_animTime) {
-        currentTime = std::min(currentTime + DeltaTime(), HRWJ_animTime);
-        const float a = HRWJ_rotateCurve.Evaluate(currentTime / HRWJ_animTime) * 180;
+    co_await Tween(HRWJ_animTime, HRWJ_rotateCurve, [&](float v) {
+        const float a = v * 180;
         Xform().Rotate(kForward, a - prevAngle, Space::Self);
         prevAngle = a;
-        co_await NextFrame{};
-    }
+    });
 }
 
 void HandController::Arest(bool value, Component* policeHandler) {

@@ -102,7 +102,7 @@ Routine JewelManager::ShowInFinishCoroutine() {
         }
         co_await Seconds{delay};
     }
-    Round::AllJewelInScene();
+    if (RoundHost* m = Round::Of(*this).Host()) m->AllJewelInScene();
 }
 
 void JewelManager::Clear() {

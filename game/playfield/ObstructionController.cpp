@@ -3,6 +3,7 @@
 #include "engine/scene/Transform.h"
 
 #include "game/playfield/ObstructionGenerator.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -16,10 +17,14 @@ void ObstructionController::Describe(TypeBuilder<ObstructionController>& t) {
 }
 
 void ObstructionController::OnStart() {
-    if (!itIsSideWall) ObstructionGenerator::AddObstruction(this);
+    if (itIsSideWall) return;
+    if (ObstructionGenerator* g = Round::Of(*this).Instance<ObstructionGenerator>()) g->AddObstructionLocal(this);
 }
 
-void ObstructionController::OnDestroy() { ObstructionGenerator::RemoveObstruction(this); }
+void ObstructionController::OnDestroy() {
+    if (!HasScene()) return;
+    if (ObstructionGenerator* g = Round::Of(*this).Instance<ObstructionGenerator>()) g->RemoveObstructionLocal(this);
+}
 
 float ObstructionController::GetWidth() const {
     if (customLenghtAndWidth) return customWidth;

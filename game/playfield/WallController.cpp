@@ -14,10 +14,12 @@ void WallController::Describe(TypeBuilder<WallController>& t) {
 }
 
 void WallController::OnStart() {
+    RoundHost* m = Round::Of(*this).Host();
+    if (!m) return;
     if (type == WallType::Left) {
-        Round::SetLeftWall(this);
+        m->SetLeftWall(this);
     } else {
-        Round::SetRightWall(this);
+        m->SetRightWall(this);
     }
 }
 

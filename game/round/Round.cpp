@@ -76,18 +76,6 @@ Vec3 Round::StartPointPosition() const { return StartPointOf(Host()); }
 Vec3 Round::StartPointDirection() const { return StartDirectionOf(Host()); }
 float Round::WallWidth() const { return WallWidthOf(Host()); }
 
-void Round::Decide(bool won) {
-    if (RoundHost* h = Host()) {
-        if (won) {
-            h->FinishRound();
-        } else {
-            h->GameOver();
-        }
-    } else {
-        EndWithoutHost(won);
-    }
-}
-
 // ---- statics ----
 
 HandController* Round::Hand() {
@@ -135,12 +123,28 @@ void Round::EndWithoutHost(bool won) {
     (won ? OnEndRound : OnGameOver).Raise();
 }
 
+void Round::LoseRound() {
+    if (RoundHost* h = Host()) {
+        h->GameOver();
+    } else {
+        EndWithoutHost(false);
+    }
+}
+
+void Round::WinRound() {
+    if (RoundHost* h = Host()) {
+        h->FinishRound();
+    } else {
+        EndWithoutHost(true);
+    }
+}
+
 void Round::GameOver() {
-    if (Round* r = Current()) r->Decide(false);
+    if (Round* r = Current()) r->LoseRound();
 }
 
 void Round::FinishRound() {
-    if (Round* r = Current()) r->Decide(true);
+    if (Round* r = Current()) r->WinRound();
 }
 
 // ---- side walls and play borders ----
@@ -153,26 +157,30 @@ void Round::SetRightWall(WallController* wall) {
     if (RoundHost* h = CurrentHost(); h && wall) h->SetRightWall(wall);
 }
 
-void Round::SetLeftBorder(float value) {
-    Round* r = Current();
-    if (!r) return;
-    r->leftBorder = value;
-    if (RoundHost* h = r->Host()) {
+void Round::MoveLeftBorder(float value) {
+    leftBorder = value;
+    if (RoundHost* h = Host()) {
         h->InitLeftWall();
     } else {
-        r->needInitLeftWall = true;
+        needInitLeftWall = true;
     }
 }
 
-void Round::SetRightBorder(float value) {
-    Round* r = Current();
-    if (!r) return;
-    r->rightBorder = value;
-    if (RoundHost* h = r->Host()) {
+void Round::MoveRightBorder(float value) {
+    rightBorder = value;
+    if (RoundHost* h = Host()) {
         h->InitRightWall();
     } else {
-        r->needInitRightWall = true;
+        needInitRightWall = true;
     }
+}
+
+void Round::SetLeftBorder(float value) {
+    if (Round* r = Current()) r->MoveLeftBorder(value);
+}
+
+void Round::SetRightBorder(float value) {
+    if (Round* r = Current()) r->MoveRightBorder(value);
 }
 
 bool Round::NeedInitLeftWall() {

@@ -3,10 +3,12 @@
 // only; the manager (game/flow) includes the subsystems and serves the round.
 //
 // Each scene has its own round (a scene service), so two scenes in one process never share it.
-// The statics act on the current round: the round of the scene whose frame is running, or else
-// the one made current last (a round becomes current when it is created and at the start and at
-// the end of each frame of its scene; when the current round goes, the one current before it
-// takes over). Without a current round, or without a registered manager, a static does nothing
+// A component reaches its own: Round::Of(*this), then the manager through Host() (null without
+// one: the neutral answer written beside the static), the public fields and Instance<T>().
+// The statics are for callers outside a scene's frame. They act on the current round: the round
+// of the scene whose frame is running, or else the one made current last (a round becomes
+// current when it is created and at the start and at the end of each frame of its scene; when
+// the current round goes, the one current before it takes over). Without a current round, or without a registered manager, a static does nothing
 // or answers the neutral value written beside it. GameOver and FinishRound are the exception:
 // without a manager they still report to the publisher, clear the flag and raise their event.
 //
@@ -16,12 +18,14 @@
 //           subscriptions.Add<&ThiefController::Idle>(Round::Of(*this).OnGameStart, this);
 //       }
 //   };
-//   Round::ThiefHandForward();          // a phase report, from outside a scene's frame
-//   if (RoundHost* host = Round::Of(*this).Host()) host->StartHide();   // from a component
+//   if (RoundHost* m = Round::Of(*this).Host()) m->ThiefHandForward();   // a phase report
+//   Round::ThiefHandForward();                     // the same from outside a frame
 //
-// Singletons register in their own scene's round and their statics reach the current one:
+// Singletons register in their own scene's round; a component asks its own round for them, and
+// their statics reach the current one:
 //
 //   void PathManager::OnCreate() { Round::Of(*this).Register(*this); }
+//   PathManager* path = Round::Of(*this).Instance<PathManager>();
 //   static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 #pragma once
 
@@ -114,17 +118,6 @@ public:
     void UnregisterHost(const RoundHost& host);
     RoundHost* Host() const;  // null when none, or when its component was destroyed
 
-    // ---- instance forms, for components that know their round (Round::Of(*this)) ----
-    // Where the static's neutral answer is "none" or "nothing", components ask Host() and check
-    // it; these are the ones whose neutral answer is a value or a step of its own, the same as
-    // the static of the same name with Get (the statics answer these for the current round).
-    Vec3 StartPointPosition() const;   // (0, 3.5, -12)
-    Vec3 StartPointDirection() const;  // (0, 0, 1)
-    float WallWidth() const;           // 1
-    // The round is decided: the manager's FinishRound (won) or GameOver; without a manager,
-    // EndWithoutHost.
-    void Decide(bool won);
-
     // ---- the scene's singletons (PathManager, JewelManager, ObstructionGenerator, ...) ----
     // Register answers false when another live instance of T is already registered in this
     // round. An instance counts as gone once its object (T, or the component T is a base of) has
@@ -167,6 +160,19 @@ public:
     static bool NeedInitLeftWall();   // false
     static bool NeedInitRightWall();  // false
     static float GetWallWidth();      // 1
+
+    // ==== the statics' operations on this round, for a component's own round ====
+    // Only those that do more than ask the manager or read a field; the statics above run these
+    // on Current().
+    void LoseRound();                   // as GameOver:   Round::Of(*this).LoseRound()
+    void WinRound();                    // as FinishRound
+    void MoveLeftBorder(float value);   // as SetLeftBorder
+    void MoveRightBorder(float value);  // as SetRightBorder
+    // The manager's answer, or the static's neutral value when there is none.
+    Vec3 StartPointPosition() const;    // as GetStartPointPosition
+    Vec3 StartPointDirection() const;   // as GetStartPointDirection
+    float WallWidth() const;            // as GetWallWidth
+    // ==== end of the instance forms ====
 
     // What GameOver and FinishRound do without a manager: the publisher's report, the flag and
     // the event. The manager's own versions add their trace line and the hand's freeze.

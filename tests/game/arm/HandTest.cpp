@@ -222,12 +222,14 @@ TEST_F(HandTest, TheFirstJewelOfARoundRollsTheHandHalfATurnOnce) {
     hand->AddJewel(nullptr, false);
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);  // the round start reset the angles to 0
-    hand->HRWJ_animTime = 0;  // no duration: ends at once, no turn
+    hand->HRWJ_animTime = 0;  // no duration: the half turn at once
     GetRound().OnGameStart.Raise();
     hand->ActivateHand(true);
-    hand->AddJewel(nullptr, false);
-    Frame();
     EXPECT_NEAR(hand->Xform().Euler().z, 0, 1e-3);
+    hand->AddJewel(nullptr, false);
+    EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);
+    Frame();
+    EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);
 }
 
 TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
@@ -271,17 +273,16 @@ TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
     EXPECT_FALSE(path->lineAnimIsEnabled);
 }
 
-TEST_F(HandTest, ARetractionOfNoDurationReportsAtOnceWithoutMoving) {
+TEST_F(HandTest, ARetractionOfNoDurationIsBackAtTheStartAndReportsAtOnce) {
     StartAndShow();
     Forward(30);
-    const Vec3 before = At();
-    const float total = PathManager::GetDistancePath();
+    EXPECT_GT(glm::length(At() - Round::GetStartPointPosition()), 1);
     hand->moveBackAnimTime = 0;
     hand->MoveBack();
     EXPECT_EQ(Lines("HandIsReturn").size(), 1u);
-    ExpectNear(At(), before);
+    ExpectNear(At(), Round::GetStartPointPosition());
     ASSERT_EQ(Lines("handRetractEnd").size(), 1u);
-    EXPECT_NEAR(Lines("handRetractEnd")[0]["length"].get<float>(), total, 1e-4);  // the whole arm is still out
+    EXPECT_NEAR(Lines("handRetractEnd")[0]["length"].get<float>(), 0, 1e-4);  // nothing of the arm is left out
 }
 
 TEST_F(HandTest, ArrestPutsOnePairOfCuffsTurnedByTheOfficersSide) {
