@@ -79,6 +79,15 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
     {"--gizmos", nullptr, "draw the authoring markers: border points and officers' ranges",
      [](RunOptions& o, const std::string&) { o.gizmos = true; return std::string(); }},
+    {"--fps", "N", "frames a second in the window (0: uncapped; default: the game's)",
+     [](RunOptions& o, const std::string& v) {
+         if (!ParseInt(v, o.fps) || o.fps < 0 || o.fps > 1000) return "a whole number from 0 to 1000, not '" + v + "'";
+         return std::string();
+     }},
+    {"--stats", nullptr, "print the frame times, draws per frame and peak memory at the end",
+     [](RunOptions& o, const std::string&) { o.stats = true; return std::string(); }},
+    {"--draw", nullptr, "a headless run draws every frame, off screen (to measure drawing)",
+     [](RunOptions& o, const std::string&) { o.draw = true; return std::string(); }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) { o.listTypes = true; return std::string(); }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
