@@ -87,6 +87,15 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
     {"--gizmos", nullptr, "draw the authoring markers: border points and officers' ranges",
      [](RunOptions& o, const std::string&) -> Result<void> { o.gizmos = true; return {}; }},
+    {"--fps", "N", "frames a second in the window (0: uncapped; default: the game's)",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (!ParseInt(v, o.fps) || o.fps < 0 || o.fps > 1000) return Expected("a whole number from 0 to 1000, not '" + v + "'");
+         return {};
+     }},
+    {"--stats", nullptr, "print the frame times, draws per frame and peak memory at the end",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.stats = true; return {}; }},
+    {"--draw", nullptr, "a headless run draws every frame, off screen (to measure drawing)",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.draw = true; return {}; }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.listTypes = true; return {}; }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},

@@ -6,6 +6,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
+#include "app/RunStats.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -25,7 +26,7 @@ int Fail(const std::string& text) {
 // The frames in a window, paced in real time; a screenshot of the last of --frames N (its outcome
 // in `screenshot`). Answers the frames run, or a Problem when the window cannot be opened.
 Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app, FrameDriver& driver,
-                            Result<void>& screenshot) {
+                            Result<void>& screenshot, RunStats& stats) {
     Result<std::unique_ptr<DesktopWindow>> opened =
         DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline");
     if (!opened) return opened.Error();
@@ -40,6 +41,7 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     // Real time between frames, held to a sane range so a stall does not teleport the game.
     double last = FramePacer::Now();
     for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested(); ++f) {
+        const double began = FramePacer::Now();
         window->PollInput(scene.Input());
         const double now = FramePacer::Now();
         const float dt = static_cast<float>(std::clamp(now - last, 1.0 / 1000, 0.1));
@@ -50,12 +52,41 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
             window->Present();
         });
         ran = f;
+        stats.Add(FramePacer::Now() - began, renderer.Stats().drawCalls);
         // Closing the window is quitting, in every scene.
         if (window->ShouldClose()) app.Quit();
+        // --fps holds its rate whatever the scene asked for (the pacer, not the display's vsync).
+        if (o.fps >= 0) {
+            app.SetTargetFrameRate(static_cast<int>(o.fps));
+            app.SetVSyncCount(0);
+        }
         window->PaceFrame(app);
     }
     return ran;
 }
+
+// Off-screen drawing for a headless run that draws every frame.
+struct HeadlessDrawing {
+    std::unique_ptr<GlContext> context;
+    std::unique_ptr<GlRenderer> renderer;
+    SceneRenderer drawer;
+    GizmoDrawer gizmos;
+
+    HeadlessDrawing(Scene& scene, std::unique_ptr<GlContext> c, bool withGizmos)
+        : context(std::move(c)),
+          renderer(std::make_unique<GlRenderer>(
+              *context, RendererSettings{.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog())),
+          drawer(renderer.get()),
+          gizmos(scene) {
+        if (withGizmos) drawer.decorate = [this](RenderFrame& f) { gizmos.Decorate(f); };
+    }
+    static std::unique_ptr<HeadlessDrawing> Make(Scene& scene, bool withGizmos) {
+        auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
+        if (!context) return nullptr;
+        return std::make_unique<HeadlessDrawing>(scene, std::move(context), withGizmos);
+    }
+    void Draw(Scene& scene) { drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight()); }
+};
 
 // Without a window the picture is drawn once, off screen, after the last frame.
 Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
@@ -92,18 +123,38 @@ int RunGame(const RunOptions& o) {
         std::printf("lootline: no display (%s), so the game runs headless; for a window start it in a desktop "
                     "session, or under a virtual display: xvfb-run -a scripts/play\n",
                     display.Error().expected.c_str());
+    RunStats stats;
     if (windowed) {
-        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot);
+        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
         ran = *frames;
     } else {
         const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
         const float dt = static_cast<float>(o.dt);
+        // --draw: every frame is drawn off screen, as a window would draw it.
+        std::unique_ptr<HeadlessDrawing> drawing;
+        if (o.draw) {
+            drawing = HeadlessDrawing::Make(scene, o.gizmos);
+            if (!drawing) return Fail("--draw: no GL without a display here (EGL surfaceless failed)");
+        }
         for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
-            driver.Run(f, dt);
+            const double frameBegan = FramePacer::Now();
+            if (drawing) {
+                driver.Run(f, dt, [&] { drawing->Draw(scene); });
+            } else {
+                driver.Run(f, dt);
+            }
+            stats.Add(FramePacer::Now() - frameBegan, drawing ? drawing->renderer->Stats().drawCalls : -1);
             ran = f;
         }
-        if (!o.screenshot.empty()) screenshot = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
+        if (!o.screenshot.empty()) {
+            if (drawing && ran > 0) {
+                // The last frame's own picture.
+                screenshot = drawing->renderer->SaveScreenshot(o.screenshot);
+            } else {
+                screenshot = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
+            }
+        }
     }
     Log& log = scene.GetLog();
     const std::string screenshotProblem = screenshot ? std::string() : ScreenshotMessage(screenshot.Error());
@@ -113,6 +164,10 @@ int RunGame(const RunOptions& o) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
                 static_cast<long long>(ran), scene.Clock().time, seconds * 1000.0, scene.ObjectCount(), log.Warnings());
+    if (o.stats) {
+        const int rate = o.fps >= 0 ? static_cast<int>(o.fps) : app.TargetFrameRate();
+        for (const std::string& line : stats.Lines(RunStats::BudgetFor(rate))) std::printf("lootline: %s\n", line.c_str());
+    }
     // What the scene's end writes still goes into the trace; then the file must close in full.
     scene.End();
     const Result<void> traced = scene.GetTrace().Close();

@@ -7,7 +7,9 @@
 // lines go to the browser's console (info, warnings and errors at their own levels); trace lines,
 // the same JSON Lines the desktop writes with --trace, are kept in globalThis.lootlineTrace (and
 // go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
-// answers the CSS position of a UI element's centre on the page.
+// answers the CSS position of a UI element's centre on the page; stats() answers the lines that
+// --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
+// far. ?fps=N holds N frames a second (0: every animation frame), like --fps.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "app/FrameDriver.h"
+#include "app/RunStats.h"
 #include "app/Setup.h"
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
@@ -69,6 +72,14 @@ EM_JS(int, lootline_trace_every_parameter, (), {
     return n;
 });
 
+// ?fps=N as --fps N; -1 when absent or not a whole number from 0 to 1000.
+EM_JS(int, lootline_fps_parameter, (), {
+    var s = new URLSearchParams(window.location.search).get("fps");
+    var n = Number(s);
+    if (!s || !Number.isInteger(n) || String(n) !== s || n < 0 || n > 1000) return -1;
+    return n;
+});
+
 EM_JS(void, lootline_first_frame, (), {
     var t = performance.now();
     globalThis.lootlineFirstFrameMs = t;
@@ -89,6 +100,7 @@ EM_JS(void, lootline_install_hooks, (), {
         var x = HEAPF32[at >> 2], y = HEAPF32[(at >> 2) + 1];
         return { x: r.left + x * r.width / canvas.width, y: r.top + (canvas.height - y) * r.height / canvas.height };
     };
+    globalThis.lootline.stats = function() { return UTF8ToString(_lootline_stats()).split("\n"); };
 });
 
 #if defined(LOOTLINE_WEB_DEFAULT_SCENE)
@@ -108,6 +120,8 @@ struct WebGame {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> drawer;
     std::unique_ptr<FrameDriver> driver;
+    RunStats stats;
+    int fps = -1;  // ?fps=N; -1: the game's rate
     double last = -1;
     int64_t frames = 0;
     bool quit = false;
@@ -123,9 +137,13 @@ bool Frame(WebGame& game, double now) {
     // Real time between frames, held to a sane range so a hidden tab does not teleport the game.
     const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
     game.last = now;
+    const double began = emscripten_get_now();
     game.canvas->PollInput(scene.Input());
     game.driver->Run(game.frames + 1, dt,
                      [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); });
+    // The browser draws the frame after this returns; what is measured is the frame's own work.
+    game.stats.Add((emscripten_get_now() - began) / 1000.0, game.renderer->Stats().drawCalls);
+    if (game.fps >= 0) app.SetTargetFrameRate(game.fps);
     if (++game.frames == 1) lootline_first_frame();
     if (app.QuitRequested()) {
         scene.NotifyQuit();
@@ -193,6 +211,7 @@ int Start() {
                           {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
     game->driver = std::make_unique<FrameDriver>(scene, app, nullptr);
+    game->fps = lootline_fps_parameter();
     lootline_install_hooks();
     RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });
     return 0;
@@ -204,6 +223,20 @@ int Start() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* lootline_name_buffer() { return lootline::g_name; }
+
+// The --stats lines for the frames so far, one a line; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
+    static std::string text;
+    text.clear();
+    if (!lootline::g_game) return "";
+    const lootline::WebGame& game = *lootline::g_game;
+    const int rate = game.fps >= 0 ? game.fps : lootline::Application::Get().TargetFrameRate();
+    for (const std::string& line : game.stats.Lines(lootline::RunStats::BudgetFor(rate))) {
+        if (!text.empty()) text += "\n";
+        text += line;
+    }
+    return text.c_str();
+}
 
 // The centre of the named UI element in drawing-buffer pixels from the bottom-left; null when
 // there is none.
