@@ -14,6 +14,7 @@
 #include "app/InputScript.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
+#include "game/bot/Bot.h"
 
 namespace lootline {
 
@@ -21,6 +22,10 @@ class FrameDriver {
 public:
     // `script` may be null; it must outlive the driver.
     FrameDriver(Scene& scene, Application& app, const InputScript* script);
+    // A bot that plays (may be null) and a recorder of every frame's events (may be null); both
+    // must outlive the driver.
+    void SetBot(Bot* bot) { bot_ = bot; }
+    void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
     // Runs frame `frame` (from 1) of `dt` seconds; `draw` (may be empty) runs between the step
     // and the end of the frame.
@@ -31,6 +36,8 @@ private:
     Application& app_;
     const InputScript* script_;
     ScriptCursor cursor_;
+    Bot* bot_ = nullptr;
+    InputRecorder* recorder_ = nullptr;
     std::vector<std::string> problems_;
 };
 

@@ -144,4 +144,47 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
     }
 }
 
+void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+        ScriptEvent se;
+        se.frame = frame;
+        se.position = e.position;
+        switch (e.kind) {
+            case InputEvent::Down: se.kind = ScriptEvent::Down; break;
+            case InputEvent::Move: se.kind = ScriptEvent::Move; break;
+            case InputEvent::Up: se.kind = ScriptEvent::Up; break;
+            case InputEvent::Key:
+                // Only Escape has a name in a script.
+                if (e.key != kKeyEscape) continue;
+                se.kind = ScriptEvent::Key;
+                se.key = e.key;
+                break;
+        }
+        events_.push_back(se);
+    }
+}
+
+std::string InputRecorder::Text(int screenWidth, int screenHeight) const {
+    std::string out = "{\"screen\": [" + std::to_string(screenWidth) + ", " + std::to_string(screenHeight) + "],\n \"events\": [";
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const ScriptEvent& e = events_[i];
+        // A float's value written as a double reads back as the same float.
+        Json j{{"frame", e.frame}};
+        switch (e.kind) {
+            case ScriptEvent::Down: j["pointer"] = "down"; break;
+            case ScriptEvent::Move: j["pointer"] = "move"; break;
+            case ScriptEvent::Up: j["pointer"] = "up"; break;
+            case ScriptEvent::Key: j["key"] = "Escape"; break;
+            case ScriptEvent::Click: break;
+        }
+        if (e.kind == ScriptEvent::Down || e.kind == ScriptEvent::Move) {
+            j["x"] = static_cast<double>(e.position.x);
+            j["y"] = static_cast<double>(e.position.y);
+        }
+        out += (i ? ",\n  " : "\n  ") + j.dump();
+    }
+    out += "]}\n";
+    return out;
+}
+
 }  // namespace lootline

@@ -55,4 +55,16 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
                       const std::function<bool(const std::string&, Vec2&)>& findElement,
                       std::vector<std::string>& problems);
 
+// What a round's pointer and key events were, frame by frame, as an input script that --input
+// plays again: the events queued for each frame, taken before its step.
+class InputRecorder {
+public:
+    void Take(int64_t frame, const std::vector<InputEvent>& events);
+    // The script as text (the format above), for the given screen.
+    std::string Text(int screenWidth, int screenHeight) const;
+
+private:
+    std::vector<ScriptEvent> events_;
+};
+
 }  // namespace lootline

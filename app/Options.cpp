@@ -73,6 +73,18 @@ const OptionRow kOptions[] = {
      }},
     {"--input", "SCRIPT.json", "scripted pointer and key events (see README.md)",
      [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
+    {"--record", "ROUND.json", "write the round's pointer events as an input script, for --input",
+     [](RunOptions& o, const std::string& v) { return Text(o.record, v); }},
+    {"--bot", "win|lose", "the bot plays: to win the level, or to be caught",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (v != "win" && v != "lose") return Expected("win or lose, not '" + v + "'");
+         return Text(o.bot, v);
+     }},
+    {"--level", "N", "start at level N (1 = the first) instead of the stored one; the store is written only by a win",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (!ParseInt(v, o.level) || o.level < 1 || o.level > 1000000) return Expected("a whole number from 1 to 1000000, not '" + v + "'");
+         return {};
+     }},
     {"--trace", "OUT.jsonl", "write the trace, one JSON object per line",
      [](RunOptions& o, const std::string& v) { return Text(o.trace, v); }},
     {"--trace-every", "N", "also trace the hand's position every N frames (default 0: never)",
@@ -136,6 +148,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
         for (const auto& row : kStyleScenes)
             if (o.style == row[0]) o.scene = row[1];
     }
+    if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
     return o;
 }
 

@@ -19,6 +19,9 @@ struct RunOptions {
     double dt = 1.0 / 120.0;     // --dt SECONDS: fixed frame time of headless runs
     uint64_t seed = 1;           // --seed N
     std::string input;           // --input SCRIPT.json
+    std::string record;          // --record ROUND.json: the round's pointer events as an input script
+    std::string bot;             // --bot win|lose: the bot plays (game/bot)
+    int64_t level = -1;          // --level N: the level number to start at (1 = the first); -1: the stored one
     std::string trace;           // --trace OUT.jsonl
     int64_t traceEvery = 0;      // --trace-every N: periodic trace lines every N frames; 0: none
     std::string store;           // --store PATH (default: the user's data folder)

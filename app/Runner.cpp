@@ -7,6 +7,7 @@
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
 #include "app/RunStats.h"
+#include "engine/core/File.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -17,6 +18,7 @@ namespace lootline {
 namespace {
 
 constexpr int64_t kDemoFrames = 360;  // three seconds at 120 frames per second
+constexpr double kBotSeconds = 90;    // a bot's round that has not ended by then has failed
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "lootline: %s\n", text.c_str());
@@ -113,6 +115,9 @@ int RunGame(const RunOptions& o) {
     Scene& scene = *session.scene;
     Application& app = Application::Get();
     FrameDriver driver(scene, app, session.script ? &*session.script : nullptr);
+    driver.SetBot(session.bot.get());
+    InputRecorder recorder;
+    if (!o.record.empty()) driver.SetRecorder(&recorder);
 
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
@@ -129,8 +134,9 @@ int RunGame(const RunOptions& o) {
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
         ran = *frames;
     } else {
-        const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
         const float dt = static_cast<float>(o.dt);
+        // The bot plays its round to the end, unless --frames says otherwise.
+        const int64_t frames = o.frames >= 0 ? o.frames : session.bot ? static_cast<int64_t>(kBotSeconds / o.dt) : kDemoFrames;
         // --draw: every frame is drawn off screen, as a window would draw it.
         std::unique_ptr<HeadlessDrawing> drawing;
         if (o.draw) {
@@ -146,6 +152,7 @@ int RunGame(const RunOptions& o) {
             }
             stats.Add(FramePacer::Now() - frameBegan, drawing ? drawing->renderer->Stats().drawCalls : -1);
             ran = f;
+            if (session.bot && o.frames < 0 && session.bot->Finished()) break;
         }
         if (!o.screenshot.empty()) {
             if (drawing && ran > 0) {
@@ -164,6 +171,16 @@ int RunGame(const RunOptions& o) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
                 static_cast<long long>(ran), scene.Clock().time, seconds * 1000.0, scene.ObjectCount(), log.Warnings());
+    if (const Bot* bot = session.bot.get()) {
+        const Plan& plan = bot->GetPlan();
+        std::printf("lootline: bot %s: %s%s%s\n", o.bot.c_str(), BotOutcomeName(bot->Outcome()),
+                    plan.found ? "" : " (", plan.found ? "" : (plan.reason + ")").c_str());
+    }
+    Result<void> recorded;
+    if (!o.record.empty()) {
+        recorded = WriteWholeFile(o.record, recorder.Text(scene.Input().ScreenWidth(), scene.Input().ScreenHeight()), "the recording");
+        if (!recorded) std::fprintf(stderr, "lootline: the recording was not written: %s\n", recorded.Error().Message().c_str());
+    }
     if (o.stats) {
         const int rate = o.fps >= 0 ? static_cast<int>(o.fps) : app.TargetFrameRate();
         for (const std::string& line : stats.Lines(RunStats::BudgetFor(rate))) std::printf("lootline: %s\n", line.c_str());
@@ -173,7 +190,7 @@ int RunGame(const RunOptions& o) {
     const Result<void> traced = scene.GetTrace().Close();
     if (!traced) std::fprintf(stderr, "lootline: the trace was not written in full: %s\n", traced.Error().Message().c_str());
     if (!screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
-    return traced && screenshot ? 0 : 1;
+    return traced && screenshot && recorded ? 0 : 1;
 }
 
 }  // namespace lootline

@@ -79,6 +79,8 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
         s.script = std::move(*script);
     }
     // Checked now, as the trace is by opening it, so that a bad path does not cost the whole run.
+    if (!o.record.empty())
+        if (Result<void> writable = CheckWritablePath(o.record); !writable) return Prefixed("the recording ", writable.Error());
     if (!o.screenshot.empty())
         if (Result<void> writable = CheckWritablePath(o.screenshot); !writable)
             return Prefixed("the screenshot ", writable.Error());
@@ -107,7 +109,12 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     if (s.script) scene.Input().SetScreenSize(s.script->screenWidth, s.script->screenHeight);
 
     s.store = std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
-    scene.SetStore(s.store.get());
+    if (o.level > 0) {
+        s.levelStore = std::make_unique<StartLevelStore>(*s.store, static_cast<int>(o.level - 1));
+        scene.SetStore(s.levelStore.get());
+    } else {
+        scene.SetStore(s.store.get());
+    }
 
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
     SetAssetRoot(s.assetsFolder);
@@ -118,6 +125,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
+    if (!o.bot.empty()) s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : BotAim::Win);
     return session;
 }
 

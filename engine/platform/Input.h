@@ -43,6 +43,8 @@ public:
     void Feed(const std::vector<InputEvent>& events);
     void SetScreenSize(int width, int height);
     void BeginFrame();
+    // The events queued for the next frame, in order (what a recording of the round keeps).
+    const std::vector<InputEvent>& Pending() const { return pending_; }
 
 private:
     std::vector<InputEvent> pending_;
