@@ -1,9 +1,12 @@
 #include <cstdio>
+#include <string>
 
 #include "app/Options.h"
 #include "app/Runner.h"
+#include "app/Validate.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "validate") return lootline::RunValidate(argc, argv);
     const lootline::Result<lootline::RunOptions> options = lootline::ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "lootline: %s\n%s", options.Error().Message().c_str(), lootline::UsageText().c_str());

@@ -113,10 +113,6 @@ void Bot::ReadLevel(HandController& hand) {
         const Vec3 c = (body ? *body : o->Owner()).Xform().Position();
         p.officers.push_back({c.x, c.z, o->showDistance});
     }
-    for (JewelController* j : scene_.FindAll<JewelController>()) {
-        const Vec3 c = j->Owner().Xform().Position();
-        p.jewels.push_back({c.x, c.z, p.handRadius + 0.25f});
-    }
     if (SafeController* safe = scene_.FindFirst<SafeController>()) {
         const Vec3 c = safe->Owner().Xform().Position();
         p.safe = {c.x, c.z, 1.2f, 1.0f};
@@ -126,6 +122,12 @@ void Bot::ReadLevel(HandController& hand) {
         }
     } else {
         p.safe = {0, p.maxZ + 100, 0, 0};
+    }
+    // The jewels on the way; those shown in the safe are its loot, not the corridor's.
+    for (JewelController* j : scene_.FindAll<JewelController>()) {
+        const Vec3 c = j->Owner().Xform().Position();
+        if (c.z >= p.safe.z - p.safe.halfLength) continue;
+        p.jewels.push_back({c.x, c.z, p.handRadius + 0.25f});
     }
 }
 
@@ -171,7 +173,7 @@ void Bot::Frame(float dt) {
         }
         plan_ = PlanRoute(picture_, aim_, settings);
         Json f{{"aim", aim_ == BotAim::Win ? "win" : "lose"}, {"style", style.name}, {"found", plan_.found},
-               {"officers", picture_.officers.size()}, {"jewels", plan_.jewels}, {"waypoints", PointsJson(plan_.Corners())}};
+               {"officers", picture_.officers.size()}, {"jewels", plan_.jewels}, {"jewelsOnLevel", picture_.jewels.size()}, {"waypoints", PointsJson(plan_.Corners())}};
         if (!plan_.found) f["reason"] = plan_.reason;
         if (plan_.canGetStuck) f["canGetStuck"] = plan_.stuckReason;
         scene_.GetTrace().Write("botPlan", f);
