@@ -1,0 +1,166 @@
+// The bot through the program: on a level with an officer it wins in every style and is caught
+// in every style, with its plan and gestures in the trace and the store written only by the win;
+// a round it plays, recorded with --record and played again with --input, gives the same trace
+// but for the bot's own lines; the validator's exit code follows its table.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Validate.h"
+#include "engine/core/Json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lootline::Json;
+
+#ifdef LOOTLINE_BINARY_DIR
+
+std::string Read(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class BotRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
+        assets = fs::path(LOOTLINE_SOURCE_DIR) / "assets";
+        dir = fs::temp_directory_path() /
+              ("lootline-bot-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    int Run(const std::string& args, const std::string& out = "/dev/null") const {
+        const std::string cmd = exe + " " + args + " --assets " + assets.string() + " >" + out + " 2>&1";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    }
+    static std::vector<Json> Lines(const fs::path& trace) {
+        std::vector<Json> out;
+        std::ifstream lines(trace);
+        for (std::string line; std::getline(lines, line);) out.push_back(Json::parse(line, nullptr, false));
+        return out;
+    }
+    static const Json* First(const std::vector<Json>& trace, const std::string& event) {
+        for (const Json& j : trace)
+            if (j.value("event", "") == event) return &j;
+        return nullptr;
+    }
+    std::string exe;
+    fs::path assets, dir;
+};
+
+TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
+    for (const char* style : {"Standart", "Runner", "LerpRunner", "Rotater"}) {
+        for (const char* aim : {"win", "lose"}) {
+            SCOPED_TRACE(std::string(style) + " " + aim);
+            const fs::path trace = dir / (std::string(style) + aim + ".jsonl");
+            const fs::path store = dir / (std::string(style) + aim + "-store.json");
+            ASSERT_EQ(Run(std::string("--headless --bot ") + aim + " --style " + style + " --level 3 --store " + store.string() +
+                          " --trace " + trace.string()),
+                      0);
+            const std::vector<Json> t = Lines(trace);
+            const Json* plan = First(t, "botPlan");
+            ASSERT_NE(plan, nullptr);
+            EXPECT_TRUE((*plan)["found"].get<bool>());
+            EXPECT_EQ((*plan)["style"], style);
+            EXPECT_EQ((*plan)["officers"], 1);
+            EXPECT_GE((*plan)["waypoints"].size(), 2u);
+            ASSERT_NE(First(t, "botGesture"), nullptr);
+            const Json* level = First(t, "level");
+            ASSERT_NE(level, nullptr);
+            EXPECT_EQ((*level)["position"], 2);
+            const Json* end = First(t, "botEnd");
+            ASSERT_NE(end, nullptr);
+            const bool win = std::string(aim) == "win";
+            EXPECT_EQ((*end)["outcome"], win ? "won" : "caught");
+            EXPECT_EQ(First(t, "EndRound") != nullptr, win);
+            EXPECT_EQ(First(t, "handArrested") != nullptr, !win);
+            // The chosen level is the player's stored one only once it is won.
+            const std::string stored = Read(store);
+            EXPECT_EQ(stored.find("\"LevelIndex\": 3") != std::string::npos, win) << stored;
+        }
+    }
+}
+
+TEST_F(BotRuns, ARecordedRoundPlaysAgainWithTheSameTrace) {
+    const fs::path round = dir / "round.json", first = dir / "bot.jsonl", again = dir / "again.jsonl";
+    ASSERT_EQ(Run("--headless --bot win --style Rotater --level 4 --store " + (dir / "a.json").string() + " --trace " +
+                  first.string() + " --record " + round.string()),
+              0);
+    const std::vector<Json> played = Lines(first);
+    const Json* quit = First(played, "quit");
+    ASSERT_NE(quit, nullptr);
+    ASSERT_EQ(Run("--headless --style Rotater --level 4 --store " + (dir / "b.json").string() + " --trace " + again.string() +
+                  " --input " + round.string() + " --frames " + std::to_string((*quit)["frames"].get<int>())),
+              0);
+    std::vector<Json> kept;
+    for (const Json& j : played)
+        if (j.value("event", "").rfind("bot", 0) != 0) kept.push_back(j);
+    const std::vector<Json> replayed = Lines(again);
+    ASSERT_EQ(kept.size(), replayed.size());
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], replayed[i]) << "line " << i;
+    EXPECT_NE(First(replayed, "EndRound"), nullptr);
+}
+
+TEST_F(BotRuns, TheValidatorPassesTheFirstLevelsAndItsExitFollowsTheTable) {
+    const fs::path out = dir / "out.txt";
+    EXPECT_EQ(Run("validate --styles Runner,Rotater --levels 1,3", out.string()), 0) << Read(out);
+    const std::string table = Read(out);
+    EXPECT_NE(table.find("| 1 | won in "), std::string::npos) << table;
+    EXPECT_NE(table.find("cannot be lost"), std::string::npos) << table;
+    EXPECT_NE(table.find("caught in "), std::string::npos) << table;
+    EXPECT_EQ(Run("validate --styles Nobody", out.string()), 2);
+}
+
+#endif
+
+// The table from rounds' traces: a cell passes when won and, with an officer, caught.
+TEST(ValidationTable, FailsOnAnyCellThatIsNotWonOrNotCaught) {
+    using lootline::ReadValidatedRound;
+    const auto round = [](const std::string& outcome, int officers, const std::string& reason = "") {
+        std::string t = "{\"event\":\"botGesture\",\"kind\":\"press\",\"t\":2.0}\n"
+                        "{\"event\":\"botPlan\",\"found\":true,\"officers\":" + std::to_string(officers) + ",\"jewelsOnLevel\":3}\n"
+                        "{\"event\":\"jewelCollected\",\"total\":2}\n";
+        t += "{\"event\":\"botEnd\",\"outcome\":\"" + outcome + "\",\"t\":12.5" + (reason.empty() ? "" : ",\"reason\":\"" + reason + "\"") + "}\n";
+        return ReadValidatedRound(t);
+    };
+    struct Case {
+        const char* name;
+        lootline::ValidatedCell cell;
+        bool passes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"won and caught", {round("won", 1), round("caught", 1), true}, true, "won in 10.5 s with 2 of 3 jewels; caught in 10.5 s"},
+        {"no officer", {round("won", 0), round("noRoute", 0, "no officer on the level"), true}, true, "cannot be lost"},
+        {"stuck", {round("stuck", 1, "the hand made no way"), round("caught", 1), true}, false, "FAILED win: stuck (the hand made no way)"},
+        {"not caught", {round("won", 1), round("won", 1), true}, false, "FAILED lose: won"},
+        {"no outcome", {lootline::ValidatedRound{}, round("caught", 1), true}, false, "without an outcome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.cell.Passes(), c.passes);
+        EXPECT_NE(c.cell.Text().find(c.says), std::string::npos) << c.cell.Text();
+        bool all = true;
+        const std::string table = lootline::ValidationTable({"Runner"}, {1}, {{c.cell}}, all);
+        EXPECT_EQ(all, c.passes);
+        EXPECT_NE(table.find("| 1 | "), std::string::npos);
+    }
+}
+
+}  // namespace
