@@ -31,7 +31,8 @@ void BM_BotRound30s(benchmark::State& state) {
             state.SkipWithError(setUp.Error().Message().c_str());
             return;
         }
-        Session& s = **setUp;
+        std::unique_ptr<Session> session = std::move(*setUp);
+        Session& s = *session;
         s.scene->GetLog().SetEcho(false, false);
         FrameDriver driver(*s.scene, Application::Get(), nullptr);
         driver.SetBot(s.bot.get());
@@ -40,7 +41,7 @@ void BM_BotRound30s(benchmark::State& state) {
         state.PauseTiming();
         won = won && s.bot->Outcome() == BotOutcome::Won;
         s.scene->End();
-        setUp->reset();
+        session.reset();
         state.ResumeTiming();
     }
     std::filesystem::remove(o.store);
