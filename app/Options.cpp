@@ -79,6 +79,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
     {"--gizmos", nullptr, "draw the authoring markers: border points and officers' ranges",
      [](RunOptions& o, const std::string&) { o.gizmos = true; return std::string(); }},
+    {"--audio", nullptr, "play sound even headless (also LOOTLINE_AUDIO=1); a window always has sound",
+     [](RunOptions& o, const std::string&) { o.audio = true; return std::string(); }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) { o.listTypes = true; return std::string(); }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},

@@ -23,6 +23,7 @@ struct RunOptions {
     std::string store;           // --store PATH (default: the user's data folder)
     std::string screenshot;      // --screenshot OUT.png, written after the last frame
     bool gizmos = false;         // --gizmos: draw the authoring markers
+    bool audio = false;          // --audio: sound also headless (a window always has it)
     bool help = false;
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };

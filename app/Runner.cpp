@@ -6,6 +6,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -90,6 +91,8 @@ int RunGame(const RunOptions& o) {
         std::printf("lootline: no display (%s), so the game runs headless; for a window start it in a desktop "
                     "session, or under a virtual display: xvfb-run -a scripts/play\n",
                     noWindow.c_str());
+    // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
+    if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
     if (windowed) {
         Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshotProblem);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
