@@ -36,23 +36,27 @@ void HandBump::OnUpdate() {
     if (!refused || now - lastBump_ < interval) return;
     lastBump_ = now;
     GetScene().GetTrace().Write("handBump", Json{{"x", position.x}, {"z", position.z}});
-    if (!visual) {
+    SceneObject* look = visual.Get();
+    if (!look)
         for (Transform* c : hand->Xform().Children())
-            if (c->Owner().Name() == "Palm") visual = &c->Owner();
+            if (c->Owner().Name() == "Palm") look = &c->Owner();
+    if (look && !shaking_) {
+        look_ = look;
+        rest_ = look->Xform().LocalPosition();
+        StartRoutine(Shake());
     }
-    if (SceneObject* look = visual.Get(); look && !shaking_) StartRoutine(Shake(look, look->Xform().LocalPosition()));
 }
 
-Routine HandBump::Shake(Ref<SceneObject> look, Vec3 rest) {
+Routine HandBump::Shake() {
     shaking_ = true;
-    co_await Tween(shakeTime, [this, look, rest](float a) {
-        if (SceneObject* o = look.Get()) {
+    co_await Tween(shakeTime, [this](float a) {
+        if (SceneObject* o = look_.Get()) {
             // Three swings that die away.
             const float offset = shakeDistance * (1 - a) * std::sin(a * 6 * 3.14159265f);
-            o->Xform().SetLocalPosition(rest + Vec3(offset, 0, 0));
+            o->Xform().SetLocalPosition(rest_ + Vec3(offset, 0, 0));
         }
     });
-    if (SceneObject* o = look.Get()) o->Xform().SetLocalPosition(rest);
+    if (SceneObject* o = look_.Get()) o->Xform().SetLocalPosition(rest_);
     shaking_ = false;
 }
 

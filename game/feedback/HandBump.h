@@ -23,13 +23,15 @@ public:
     void OnUpdate() override;
 
 private:
-    Routine Shake(Ref<SceneObject> look, Vec3 rest);
+    Routine Shake();  // moves look_ about rest_
 
     bool tracked_ = false;
     Vec3 lastPosition_{0};
     float lastSpeed_ = 0;
     double lastBump_ = -1e9;
     bool shaking_ = false;
+    Ref<SceneObject> look_;
+    Vec3 rest_{0};
 };
 
 }  // namespace lootline

@@ -92,7 +92,7 @@ TEST(RoundSounds, AWonRoundChimesForEachJewelByItsValueOpensTheSafePullsBackAndW
         heard.push_back(clip + " after " + cause["event"].get<std::string>());
     }
     EXPECT_EQ(heard, (std::vector<std::string>{
-                         "audio/jewel.ogg after jewelCollected", "audio/safe.ogg after OnGameFinished",
+                         "audio/jewel.ogg after jewelCollected", "audio/safe.ogg after EndRound",
                          "audio/jewel.ogg after jewelCollected", "audio/jewel.ogg after jewelCollected",
                          "audio/jewel.ogg after jewelCollected", "audio/jewel.ogg after jewelCollected",
                          "audio/jewel.ogg after jewelCollected", "audio/retract.ogg after handRetractStart",
