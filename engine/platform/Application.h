@@ -17,6 +17,9 @@ public:
 
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
+    // Withdraws a quit the platform cannot carry out (a browser tab stays open): the page shows
+    // that the game has stopped and starts it again from there.
+    void CancelQuit() { quitRequested_ = false; }
 
     // Frames per second the loop aims at; -1 leaves pacing to the platform.
     int TargetFrameRate() const { return targetFrameRate_; }
