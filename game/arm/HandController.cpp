@@ -16,16 +16,16 @@ namespace lootline {
 
 void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Field("inputType", &HandController::inputType);
-    t.Field("maxDistanceForSecond", &HandController::maxDistanceForSecond).Unit("units/s");
-    t.Field("currentWidth", &HandController::currentWidth).Unit("units");
-    t.Field("minZPos", &HandController::minZPos).Unit("units");
-    t.Field("maxZPos", &HandController::maxZPos).Unit("units");
+    t.Field("maxDistanceForSecond", &HandController::maxDistanceForSecond).Within(kMaxSize).Unit("units/s");
+    t.Field("currentWidth", &HandController::currentWidth).Within(kMaxSize).Unit("units");
+    t.Field("minZPos", &HandController::minZPos).Within(kMaxPosition).Unit("units");
+    t.Field("maxZPos", &HandController::maxZPos).Within(kMaxPosition).Unit("units");
     // Forward motion needs room between the two.
     t.Rule("maxZPos", [](const HandController& h) {
         return h.minZPos < h.maxZPos ? std::string() : "a number above minZPos (" + Json(h.minZPos).dump() + ")";
     });
-    t.Field("generateDotDistance", &HandController::generateDotDistance).Unit("units");
-    t.Field("speed", &HandController::speed).Above(0).Unit("units/s");
+    t.Field("generateDotDistance", &HandController::generateDotDistance).Within(kMaxSize).Unit("units");
+    t.Field("speed", &HandController::speed).AtMost(kMaxSize).Above(0).Unit("units/s");
     t.Field("obstructionManager", &HandController::obstructionManager);
     t.Field("handJewelPlace", &HandController::handJewelPlace);
     t.Field("moveBackAnimTime", &HandController::moveBackAnimTime).AtLeast(0).Unit("s");

@@ -6,7 +6,7 @@ namespace lootline {
 
 void BumpEffect::Describe(TypeBuilder<BumpEffect>& t) {
     t.Field("lifeTime", &BumpEffect::lifeTime).AtLeast(0).Unit("s");
-    t.Field("endScale", &BumpEffect::endScale).AtLeast(0);
+    t.Field("endScale", &BumpEffect::endScale).AtMost(kMaxSize).AtLeast(0);
 }
 
 void BumpEffect::OnStart() { StartRoutine(Play()); }

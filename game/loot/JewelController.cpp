@@ -24,8 +24,8 @@ void JewelController::Describe(TypeBuilder<JewelController>& t) {
     t.Field("speedToPlaceHandCollectCurve", &JewelController::speedToPlaceHandCollectCurve);
     t.Field("idleAnimationTime", &JewelController::idleAnimationTime).AtLeast(0).Unit("s");
     t.Field("idleCurve", &JewelController::idleCurve);
-    t.Field("yIdlePosAverenge", &JewelController::yIdlePosAverenge).Unit("units");
-    t.Field("yIdlePosDelta", &JewelController::yIdlePosDelta).Unit("units");
+    t.Field("yIdlePosAverenge", &JewelController::yIdlePosAverenge).Within(kMaxPosition).Unit("units");
+    t.Field("yIdlePosDelta", &JewelController::yIdlePosDelta).Within(kMaxSize).Unit("units");
 }
 
 void JewelController::OnStart() {

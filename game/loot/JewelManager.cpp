@@ -9,7 +9,7 @@
 namespace lootline {
 
 void JewelItem::Describe(TypeBuilder<JewelItem>& t) {
-    t.Field("startPosition", &JewelItem::startPosition);
+    t.Field("startPosition", &JewelItem::startPosition).Within(kMaxPosition);
     t.Field("parent", &JewelItem::parent);
     t.Field("type", &JewelItem::type);
 }

@@ -12,8 +12,8 @@ void ObstructionController::Describe(TypeBuilder<ObstructionController>& t) {
     t.Field("index", &ObstructionController::index);
     t.Field("itIsSideWall", &ObstructionController::itIsSideWall);
     t.Field("customLenghtAndWidth", &ObstructionController::customLenghtAndWidth);
-    t.Field("customLenght", &ObstructionController::customLenght).AtLeast(0).Unit("units");
-    t.Field("customWidth", &ObstructionController::customWidth).AtLeast(0).Unit("units");
+    t.Field("customLenght", &ObstructionController::customLenght).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("customWidth", &ObstructionController::customWidth).AtMost(kMaxSize).AtLeast(0).Unit("units");
 }
 
 void ObstructionController::OnStart() {

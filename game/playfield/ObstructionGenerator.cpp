@@ -11,7 +11,7 @@ namespace lootline {
 void ObstructionGenerator::Describe(TypeBuilder<ObstructionGenerator>& t) {
     t.Field("startGameObject", &ObstructionGenerator::startGameObject);
     t.Field("wallObstructionPrefab", &ObstructionGenerator::wallObstructionPrefab);
-    t.Field("distanceWall", &ObstructionGenerator::distanceWall).Unit("units");
+    t.Field("distanceWall", &ObstructionGenerator::distanceWall).Within(kMaxSize).Unit("units");
     t.Field("pathObject", &ObstructionGenerator::pathObject);
 }
 

@@ -9,8 +9,8 @@ namespace lootline {
 
 void PoliceController::Describe(TypeBuilder<PoliceController>& t) {
     t.Field("thisGameObject", &PoliceController::thisGameObject);
-    t.Field("showDistance", &PoliceController::showDistance).AtLeast(0).Unit("units");
-    t.Field("arestDistance", &PoliceController::arestDistance).AtLeast(0).Unit("units");
+    t.Field("showDistance", &PoliceController::showDistance).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("arestDistance", &PoliceController::arestDistance).AtMost(kMaxSize).AtLeast(0).Unit("units");
     t.Field("thisAnimator", &PoliceController::thisAnimator);
 }
 

@@ -43,20 +43,25 @@ protected:
     ObstructionGenerator* registry = nullptr;
 };
 
-TEST(HandFileTest, TheLoaderRefusesAForwardRangeWithNoRoomAndAStillSpeed) {
+TEST(HandFileTest, TheLoaderRefusesAForwardRangeWithNoRoomAStillSpeedAndLengthsOutOfRange) {
     RegisterGameTypes();
     AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
     struct Row { const char* fields; const char* path; const char* expected; };
     const Row rows[] = {
-        {R"("minZPos": -12, "maxZPos": 43)", "", ""},
-        {R"("minZPos": 5, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (5"},
-        {R"("minZPos": 6, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (6"},
-        {R"("maxZPos": -2000)", "/components/0/maxZPos", "above minZPos (-1000"},  // against the default
-        {R"("speed": 0)", "/components/0/speed", "above 0"},
+        {R"("type": "HandController", "minZPos": -12, "maxZPos": 43)", "", ""},
+        {R"("type": "HandController", "minZPos": 5, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (5"},
+        {R"("type": "HandController", "minZPos": 6, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (6"},
+        {R"("type": "HandController", "maxZPos": -2000)", "/components/0/maxZPos", "above minZPos (-1000"},  // against the default
+        {R"("type": "HandController", "speed": 0)", "/components/0/speed", "above 0"},
+        // Lengths beyond the authored ranges, where the borders and the path would stop being finite.
+        {R"("type": "HandController", "speed": 1e38)", "/components/0/speed", "above 0 and of at most 10000"},
+        {R"("type": "HandController", "minZPos": -1e6)", "/components/0/minZPos", "of at least -100000"},
+        {R"("type": "HandController", "currentWidth": 1e20)", "/components/0/currentWidth", "of at most 10000"},
+        {R"("type": "WallController", "width": 1e20)", "/components/0/width", "of at least 0 and of at most 10000"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fields);
-        const std::string text = std::string(R"({"components": [{"type": "HandController", )") + r.fields + "}]}";
+        const std::string text = std::string(R"({"components": [{)") + r.fields + "}]}";
         LoadError error;
         const bool loaded = static_cast<bool>(Loaded(db.TemplateFromText(text, "hand.json"), error));
         EXPECT_EQ(loaded, *r.path == 0) << error.Message();
