@@ -288,7 +288,9 @@ public:
         FieldSetter& Below(double v) { return SetMax(v, true); }
         FieldSetter& AtMost(double v) { return SetMax(v, false); }
         FieldSetter& Unit(const char* unit) {
-            info_.fields[index_].unit = unit;
+            // Assigned from a built string: assigning the pointer itself makes g++ 12 report a
+            // memcpy overlap inside std::string that cannot happen (-Wrestrict, at -O2).
+            info_.fields[index_].unit = std::string(unit);
             return *this;
         }
 
