@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/Random.h"
+
 namespace lootline {
 
 namespace {
@@ -56,9 +58,9 @@ const OptionRow kOptions[] = {
      }},
     {"--seed", "N", "seed of the random numbers",
      [](RunOptions& o, const std::string& v) {
-         int64_t s = 0;
-         if (!ParseInt(v, s) || s < 0) return "a whole number of 0 or more, not '" + v + "'";
-         o.seed = static_cast<uint64_t>(s);
+         const Result<uint64_t> s = ParseSeed(v);
+         if (!s) return s.Error().expected;
+         o.seed = *s;
          return std::string();
      }},
     {"--input", "SCRIPT.json", "scripted pointer and key events (see README.md)",

@@ -17,6 +17,29 @@ bool ReadFileBytes(const std::string& path, std::string& text);
 // Creates or replaces `path` with `bytes`; `what` names the contents in the message ("the PNG").
 Result<void> WriteWholeFile(const std::string& path, const std::string& bytes, const std::string& what);
 
+// Replaces the file at `path` with `bytes` so that a full disk, a crash or a kill at any moment
+// leaves the old contents or the new ones, never a mix or nothing: a temporary file beside it
+// (`<name>.tmp-<pid>-<random>`) is written, fsync'ed and renamed over it, then the folder is
+// fsync'ed. A symbolic link is written through: its target is replaced and the link stays. The
+// file keeps its permission bits; a new one gets `newFileMode` less the umask. A file that is
+// read-only (no write permission bit, or not writable by us) or is not a regular file is refused
+// and left alone. `what` names the contents in the message ("the level file").
+Result<void> ReplaceFileAtomically(const std::string& path, const std::string& bytes, const std::string& what,
+                                   unsigned newFileMode = 0666);
+
+// Removes the temporaries ReplaceFileAtomically leaves beside `path`'s target when its writer is
+// killed between creating and renaming one: those whose writer (the pid in the name) is gone. A
+// running writer's temporary is left alone, so a second instance never spoils a save in progress.
+void RemoveStaleTemporaries(const std::string& path);
+
+// The file a write through `path` lands in: `path` itself, or the end of its chain of symbolic
+// links (which may not exist yet). Empty with errno set on a loop or an unreadable link.
+std::string LinkTarget(const std::string& path);
+
+// Whether the existing file at `path` must not be written: no write permission bit is set (a
+// file made read-only on purpose, which even root should not overwrite) or we may not write it.
+bool IsReadOnlyFile(const std::string& path);
+
 // Whether a file can be created or replaced at `path` before anything is made for it: its folder
 // exists and can be written, and the path is not a folder (or a file that cannot be written).
 Result<void> CheckWritablePath(const std::string& path);

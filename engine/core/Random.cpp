@@ -2,6 +2,19 @@
 
 namespace lootline {
 
+Result<uint64_t> ParseSeed(const std::string& text) {
+    const Problem bad{"", "", "a whole number from 0 to 18446744073709551615, not '" + text + "'"};
+    if (text.empty()) return bad;
+    uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return bad;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return bad;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 static uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

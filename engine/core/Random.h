@@ -2,8 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/core/Problem.h"
 
 namespace lootline {
+
+// A seed as the command lines take it: decimal digits only, from 0 to 2^64 - 1. A sign, spaces,
+// an empty text or a number out of range is refused (the problem's `expected` only).
+Result<uint64_t> ParseSeed(const std::string& text);
 
 class Random {
 public:

@@ -1,7 +1,5 @@
 #include "engine/platform/KeyValueStore.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,11 +39,6 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string Quoted(const std::string& key) {
@@ -99,19 +92,10 @@ std::string TimeStamp() {
     return text;
 }
 
-// Makes a finished rename durable; some file systems refuse to fsync a folder, and the rename
-// has happened by then anyway, so failures here are not reported.
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 }  // namespace
 
 FileStore::FileStore(std::string path, Log* log) : path_(std::move(path)), log_(log) {
-    RemoveStaleTemporaries();
+    RemoveStaleTemporaries(path_);
     Load();
 }
 
@@ -178,6 +162,8 @@ void FileStore::Load() {
         return;
     }
 
+    // Made read-only on purpose: read, but never replaced.
+    const bool readOnly = IsReadOnlyFile(path_);
     std::string text, problem;
     if (!ReadFileBytes(path_, text)) {
         const int err = errno;
@@ -190,9 +176,18 @@ void FileStore::Load() {
             problem = "is not usable (" + parsed.Error().Message() + ")";
         }
     }
+    if (problem.empty() && readOnly) {
+        readOnly_ = true;
+        Warn("Store file " + path_ + " is read-only; its values are used, but this run's progress is kept in memory and not saved");
+    }
     if (problem.empty()) return;
 
     values_.clear();
+    if (readOnly) {
+        readOnly_ = true;
+        Warn("Store file " + path_ + " " + problem + " and is read-only; it is left untouched and this run's values are not saved");
+        return;
+    }
     const std::string aside = MoveAside();
     if (aside.empty()) {
         const int err = errno;
@@ -206,38 +201,26 @@ void FileStore::Load() {
 }
 
 std::string FileStore::MoveAside() {
-    const std::string base = path_ + ".corrupt-" + TimeStamp();
+    // A link's target is the file that is bad; the link stays for the next save to write through.
+    const std::string file = LinkTarget(path_);
+    if (file.empty()) return "";
+    const std::string base = file + ".corrupt-" + TimeStamp();
     for (int n = 1; n < 1000; ++n) {
         const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
         // link() never replaces an existing file, so an earlier copy cannot be lost.
-        if (link(path_.c_str(), name.c_str()) == 0) {
-            unlink(path_.c_str());
+        if (link(file.c_str(), name.c_str()) == 0) {
+            unlink(file.c_str());
             return name;
         }
         if (errno == EEXIST) continue;
         // File systems without hard links: check, then rename.
         struct stat info {};
         if (lstat(name.c_str(), &info) == 0) continue;
-        if (rename(path_.c_str(), name.c_str()) == 0) return name;
+        if (rename(file.c_str(), name.c_str()) == 0) return name;
         return "";
     }
     errno = EEXIST;
     return "";
-}
-
-// A kill between creating the temporary file and renaming it leaves the temporary behind.
-void FileStore::RemoveStaleTemporaries() {
-    const std::string folder = FolderOf(path_);
-    const std::string prefix = FileNameOf(path_) + ".tmp-";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> stale;
-    while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            stale.push_back(folder + "/" + entry->d_name);
-    }
-    closedir(dir);
-    for (const std::string& name : stale) unlink(name.c_str());
 }
 
 bool FileStore::Save() {
@@ -245,7 +228,7 @@ bool FileStore::Save() {
     auto fail = [this](const std::string& why) {
         if (!saveFailureReported_)
             Warn("Could not save the store to " + path_ + ": " + why +
-                 "; values are kept in memory only");
+                 "; this run's values are kept in memory and not saved");
         saveFailureReported_ = true;
         return false;
     };
@@ -259,36 +242,9 @@ bool FileStore::Save() {
     for (const auto& [key, value] : values_) doc[key] = value;
     const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    std::string temporary = path_ + ".tmp-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        const int err = errno;
-        return fail("cannot create a temporary file in " + folder + " (" + ErrnoText(err) + ")");
-    }
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        const int err = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        return fail("cannot write " + temporary + " (" + ErrnoText(err) + ")");
-    }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-              fsync(fileno(f)) == 0;
-    int err = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        return fail("cannot write " + temporary + " (" + ErrnoText(err) + ")");
-    }
-    if (rename(temporary.c_str(), path_.c_str()) != 0) {
-        err = errno;
-        unlink(temporary.c_str());
-        return fail("cannot replace the file (" + ErrnoText(err) + ")");
-    }
-    SyncFolder(folder);
+    // The player's progress is theirs alone: a new store is made private.
+    if (Result<void> saved = ReplaceFileAtomically(path_, text, "the store", 0600); !saved)
+        return fail("it needs " + saved.Error().expected);
     saveFailureReported_ = false;
     return true;
 }

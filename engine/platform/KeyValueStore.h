@@ -2,9 +2,10 @@
 //
 // FileStore keeps its values in a JSON object in one file, by default
 // $XDG_DATA_HOME/lootline/store.json (~/.local/share/lootline/store.json); the folder is created
-// when missing. Every SetInt writes the whole file atomically: a temporary file beside it,
-// flushed and fsync'ed, then renamed over the old one (and the folder fsync'ed), so a kill at any
-// moment leaves the old or the new value, never a broken file.
+// when missing. Every SetInt writes the whole file atomically (ReplaceFileAtomically: a temporary
+// file beside it, fsync'ed, then renamed over the old one), so a kill or a full disk at any moment
+// leaves the old or the new value, never a broken file. A store that is a symbolic link is written
+// through to its target, and the file keeps its mode. A read-only store is read but never saved.
 //
 // An unreadable or corrupt file (not JSON, not an object, a value that is not a whole number in
 // the 32-bit range) reads as empty; it is kept aside under a new name
@@ -65,14 +66,14 @@ private:
     void Load();
     // Renames the bad file to a fresh name beside it; answers that name, or "" on failure.
     std::string MoveAside();
-    void RemoveStaleTemporaries();
     bool Save();
     void Warn(const std::string& text);
 
     std::string path_;
     Log* log_;
     std::map<std::string, int> values_;
-    // A bad file that could not be moved aside is never overwritten: the store stays in memory.
+    // A read-only file, or a bad one that could not be moved aside, is never overwritten: the
+    // store stays in memory.
     bool readOnly_ = false;
     // One warning per run of failed saves, not one per SetInt.
     bool saveFailureReported_ = false;

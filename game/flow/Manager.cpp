@@ -291,8 +291,10 @@ void Manager::SetCurrentPath() {
 void Manager::SaveNewLevelIndex() {
     // The largest index stays where it is rather than overflow.
     if (currentLevelIndex < std::numeric_limits<int32_t>::max()) ++currentLevelIndex;
-    GetScene().Store().SetInt(kLevelIndexKey, currentLevelIndex);
-    TraceFlow("store", Json{{"key", kLevelIndexKey}, {"value", currentLevelIndex}});
+    // A store that cannot be saved has said why in its own warning; the value stays in memory
+    // for this run, and the trace records only writes that were made.
+    if (GetScene().Store().SetInt(kLevelIndexKey, currentLevelIndex))
+        TraceFlow("store", Json{{"key", kLevelIndexKey}, {"value", currentLevelIndex}});
 }
 
 // ---- side walls and play borders ----

@@ -15,7 +15,8 @@
 //
 // Trace lines (event names): GameStart, GameOver, EndRound as each is raised; each phase report
 // by its name; "levelText" with the text shown; "level" when a level object is created, with its
-// catalogue position; "store" for each write of the level index.
+// catalogue position; "store" for each write of the level index that the store saved (one it
+// could not save is told by the store's warning instead).
 #pragma once
 
 #include <cstdint>

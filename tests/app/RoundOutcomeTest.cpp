@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -78,13 +79,16 @@ protected:
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
     }
-    // `level` is the stored level index the run starts at.
-    PlayedRound Play(int level, const std::string& script, int frames) {
-        std::ofstream(dir / "store.json") << "{\"LevelIndex\": " << level << "}";
+    // `level` is the stored level index the run starts at, in `store` (default: a fresh file).
+    PlayedRound Play(int level, const std::string& script, int frames, fs::path store = {}) {
+        if (store.empty()) {
+            store = dir / "store.json";
+            std::ofstream(store) << "{\"LevelIndex\": " << level << "}";
+        }
         std::ofstream(dir / "script.json") << script;
         const fs::path trace = dir / "trace.jsonl";
         const std::string cmd = exe + " --headless --scene flow/main.json --assets " + (dir / "assets").string() +
-                                " --store " + (dir / "store.json").string() + " --input " + (dir / "script.json").string() +
+                                " --store " + store.string() + " --input " + (dir / "script.json").string() +
                                 " --frames " + std::to_string(frames) + " --trace " + trace.string() + " >/dev/null 2>&1";
         PlayedRound r;
         r.exit = WEXITSTATUS(std::system(cmd.c_str()));
@@ -124,6 +128,30 @@ TEST_F(RoundOutcome, AWonRoundGoesFromTheOpeningToTheFinishScreen) {
     const Json* finish = r.Last("MainUI");
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ((*finish)["invoked"], "FinishEvent");
+}
+
+// A store path that is a folder: the round is played and won as always, one warning says the
+// progress is not saved, no "store" line claims a save, and the folder is left alone.
+TEST_F(RoundOutcome, AWinOverAStoreThatCannotBeSavedWarnsAndClaimsNoSave) {
+    const fs::path folder = dir / "store-folder";
+    fs::create_directories(folder);
+    std::ofstream(folder / "inside") << "keep";
+    const PlayedRound r = Play(0, kHoldStraight, 2700, folder);
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_EQ(r.Events({"EndRound"}).size(), 1u);
+    EXPECT_EQ(r.Last("store"), nullptr);
+    int storeWarnings = 0;
+    for (const Json& j : r.trace)
+        if (j.value("event", "") == "log" && j.value("level", "") == "warning" &&
+            j.value("text", "").find(folder.string() + " is not a regular file") != std::string::npos &&
+            j.value("text", "").find("not saved") != std::string::npos)
+            ++storeWarnings;
+    EXPECT_EQ(storeWarnings, 1);
+    std::ifstream inside(folder / "inside");
+    std::string kept;
+    inside >> kept;
+    EXPECT_EQ(kept, "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(RoundOutcome, AnOfficerInTheWayLosesTheRoundAndTheRetryStartsItAgain) {

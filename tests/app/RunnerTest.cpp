@@ -41,6 +41,7 @@ TEST(Options, GoodAndBadCommandLines) {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--dt", "0"}, {"--dt", "nan"},
         {"--dt", "2"}, {"--seed", "x"},   {"--bogus"},        {"--scene", ""},
         {"--trace-every", "-1"}, {"--trace-every", "often"},
+        {"--seed", "-1"}, {"--seed", "99999999999999999999"},
     };
     for (const auto& args : bad) {
         error.clear();

@@ -2,10 +2,14 @@
 // old one, the rest of the file keeps its text, the same seed writes the same file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +18,7 @@
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/WallController.h"
 #include "tools/lootline-author/Author.h"
+#include "tests/support/ChildWriter.h"
 #include "tests/support/Loaded.h"
 
 namespace lootline::test {
@@ -131,15 +136,154 @@ TEST_F(AuthorTest, TheSameSeedWritesTheSameFileAndAnotherSeedOtherRows) {
     EXPECT_NE(AuthorLevel(options).text, first);
 }
 
-TEST_F(AuthorTest, BadInputIsNamedAndLeavesTheFileAlone) {
-    options.level = "missing.json";
-    EXPECT_EQ(AuthorLevel(options).problem.file, "missing.json");
+// Every file below `folder` with its bytes and permission bits (links as "-> target").
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_symlink())
+            files[entry.path().string()] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file())
+            files[entry.path().string()] =
+                std::to_string(static_cast<unsigned>(entry.status().permissions())) + " " + Read(entry.path());
+    }
+    return files;
+}
+
+// A level the tool cannot lay out is named with what is wrong, before anything is written; a
+// path out of the assets folder is refused before it is read, so its contents never show.
+TEST_F(AuthorTest, BadLevelFilesAreNamedAndNothingIsWritten) {
+    const fs::path secret = root.string() + "-secret.json";
+    Write(secret, "{\"password\": \"hunter2\"");  // broken JSON: a parse error would quote it
     Write(root / "broken.json", "{\"children\": [");
-    options.level = "broken.json";
-    const Problem broken = AuthorLevel(options).problem;
-    EXPECT_EQ(broken.file, "broken.json");
-    EXPECT_EQ(broken.path.rfind("line 1, column ", 0), 0u) << broken.Message();  // where the text stops
-    EXPECT_EQ(Read(root / "broken.json"), "{\"children\": [");
+    Write(root / "locked.json", kLevel);
+    fs::permissions(root / "locked.json", fs::perms(0444));
+    fs::create_symlink(secret, root / "out.json");
+    struct Case {
+        std::string level;
+        std::string expected;  // in the message
+    };
+    const Case cases[] = {
+        {"missing.json", "expected a readable level file (No such file or directory)"},
+        {"broken.json", "broken.json: line 1, column "},
+        {"../" + secret.filename().string(), "expected a path that stays inside the assets folder"},
+        {"p/../../" + secret.filename().string(), "expected a path that stays inside the assets folder"},
+        {secret.string(), "expected a relative path with '/' separators inside the assets folder"},
+        {"out.json", "expected a file inside the assets folder ('out.json' leads out of it)"},
+        {"locked.json", "expected a file that can be written (it is read-only)"},
+    };
+    const auto before = Snapshot(root);
+    for (const Case& c : cases) {
+        options.level = c.level;
+        const Problem problem = AuthorLevel(options).problem;
+        EXPECT_EQ(problem.file, c.level);
+        EXPECT_NE(problem.Message().find(c.expected), std::string::npos) << problem.Message();
+        EXPECT_EQ(problem.Message().find("hunter2"), std::string::npos) << problem.Message();
+        EXPECT_EQ(Snapshot(root), before) << c.level;
+    }
+    EXPECT_EQ(Read(secret), "{\"password\": \"hunter2\"");
+    fs::remove(secret);
+}
+
+// The level is replaced, never truncated in place: its mode stays, and a link in the assets
+// folder is written through to its file.
+TEST_F(AuthorTest, TheLevelKeepsItsModeAndALinkStaysALink) {
+    fs::permissions(root / "level.json", fs::perms(0640));
+    Write(root / "levels/real.json", kLevel);
+    fs::permissions(root / "levels/real.json", fs::perms(0604));
+    fs::create_symlink("levels/real.json", root / "linked.json");
+
+    ASSERT_TRUE(AuthorLevel(options).problem.Empty());
+    EXPECT_EQ(static_cast<unsigned>(fs::status(root / "level.json").permissions()), 0640u);
+    options.level = "linked.json";
+    const AuthorResult r = AuthorLevel(options);
+    ASSERT_TRUE(r.problem.Empty()) << r.problem.Message();
+    EXPECT_TRUE(fs::is_symlink(root / "linked.json"));
+    EXPECT_EQ(Read(root / "levels/real.json"), r.text);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(root / "levels/real.json").permissions()), 0604u);
+    for (const auto& [name, what] : Snapshot(root)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// A full disk (here a file size limit) during the write leaves the old level whole and no
+// temporary beside it.
+TEST_F(AuthorTest, AWriteThatRunsOutOfRoomLeavesTheOldLevel) {
+    const int exit = WriteWithSizeLimit(std::string(kLevel).size() + 16, [&] {
+        const Problem p = AuthorLevel(options).problem;
+        if (p.Message().find("level.json: expected room to write the level file in full (File too large)") == std::string::npos)
+            return 1;
+        return 0;
+    });
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(Read(root / "level.json"), kLevel);
+    for (const auto& [name, what] : Snapshot(root)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// A child lays the level out again and again, with two seeds in turn, until it is killed at a
+// random moment: the file always holds one whole layout (or the original), never a mix or nothing.
+TEST_F(AuthorTest, AKillDuringTheWriteLeavesTheOldOrTheNewLevel) {
+    options.dryRun = true;
+    const std::string five = AuthorLevel(options).text;
+    options.seed = 6;
+    const std::string six = AuthorLevel(options).text;
+    options.dryRun = false;
+    ASSERT_NE(five, six);
+    int laidOut = 0;
+    KillDuringWrites(
+        30, 7, 30000,
+        [&](const std::function<void()>& started) {
+            AuthorOptions o = options;
+            for (int k = 0;; ++k) {
+                o.seed = k % 2 ? 6 : 5;
+                if (!AuthorLevel(o).problem.Empty()) return;
+                if (k == 0) started();
+            }
+        },
+        [&](int round) {
+            const std::string text = Read(root / "level.json");
+            ASSERT_TRUE(text == five || text == six) << "round " << round << ": " << text.size() << " bytes";
+            ++laidOut;
+        });
+    EXPECT_EQ(laidOut, 30);
+    // The last killed run's temporary (if it left one) goes with the next run.
+    options.seed = 5;
+    ASSERT_TRUE(AuthorLevel(options).problem.Empty());
+    for (const auto& [name, what] : Snapshot(root)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// The command line: a seed is refused as the game refuses it, before any file is read.
+TEST(AuthorOptionsTest, CommandLinesAreReadOrRefused) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* problem;  // "" when the line is good
+        uint64_t seed;
+    };
+    const Case cases[] = {
+        {{"level.json"}, "", 1},
+        {{"level.json", "--seed", "0"}, "", 0},
+        {{"--seed", "18446744073709551615", "level.json", "--dry-run"}, "", UINT64_MAX},
+        {{"level.json", "--seed", "-1"}, "--seed: expected a whole number from 0 to 18446744073709551615, not '-1'", 0},
+        {{"level.json", "--seed", ""}, "--seed: expected a whole number from 0 to 18446744073709551615, not ''", 0},
+        {{"level.json", "--seed", "99999999999999999999"},
+         "--seed: expected a whole number from 0 to 18446744073709551615, not '99999999999999999999'", 0},
+        {{"level.json", "--seed"}, "--seed: expected a seed after it", 0},
+        {{"level.json", "--scene", ""}, "--scene: expected a file after it", 0},
+        {{"level.json", "--assets"}, "--assets: expected a folder after it", 0},
+        {{"level.json", "--bogus"}, "--bogus: expected one of the options below (it is not one)", 0},
+        {{"a.json", "b.json"}, "b.json: expected one level file at a time", 0},
+        {{"--dry-run"}, "expected a level file to lay out", 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"lootline-author"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const Result<AuthorOptions> r = ParseAuthorOptions(static_cast<int>(argv.size()), argv.data());
+        const std::string line = c.args.empty() ? "" : c.args.back();
+        if (std::string(c.problem).empty()) {
+            ASSERT_TRUE(r) << r.Error().Message();
+            EXPECT_EQ(r->seed, c.seed) << line;
+        } else {
+            ASSERT_FALSE(r) << line;
+            EXPECT_EQ(r.Error().Message(), c.problem);
+        }
+    }
 }
 
 }  // namespace

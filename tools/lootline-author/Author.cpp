@@ -1,15 +1,18 @@
 #include "tools/lootline-author/Author.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetRoot.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/File.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
 #include "game/Register.h"
 #include "game/flow/Manager.h"
@@ -24,13 +27,11 @@ namespace {
 
 using Ordered = nlohmann::ordered_json;
 
-bool ReadText(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
+// A file the level or the scene names, by the game's path rule: nothing outside the assets
+// folder is read.
+bool ReadText(const std::string& assets, const std::string& relative, std::string& out) {
+    const Result<std::string> file = AssetFile(assets, relative);
+    return file && ReadFileBytes(*file, out);
 }
 
 // ---- where the root's children lie in the text ----
@@ -140,7 +141,7 @@ bool IsLayoutEntry(const Json& entry, const std::string& assets) {
     if (HasLayoutComponent(entry)) return true;
     if (entry.is_object() && entry.contains("template") && entry["template"].is_string()) {
         std::string text;
-        if (ReadText(assets + "/" + entry["template"].get<std::string>(), text)) {
+        if (ReadText(assets, entry["template"].get<std::string>(), text)) {
             const Json t = Json::parse(text, nullptr, false);
             if (!t.is_discarded() && HasLayoutComponent(t)) return true;
         }
@@ -215,7 +216,7 @@ void PrefixIds(Ordered& j, const std::vector<std::string>& ids, const std::strin
 bool Entry(const std::string& assets, const std::string& prefab, const std::string& name, Vec3 position, Vec3 scale,
            const char* kind, const Ordered& patch, std::string& out, Problem& problem) {
     std::string text;
-    if (!ReadText(assets + "/" + prefab, text)) {
+    if (!ReadText(assets, prefab, text)) {
         problem = {prefab, "", "a readable prefab file"};
         return false;
     }
@@ -256,13 +257,55 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
 
 }  // namespace
 
+Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv) {
+    AuthorOptions o;
+    o.assets = "assets";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        // The value of an option; an empty one is refused as missing.
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--seed") {
+            if (i + 1 >= argc) return Problem{a, "", "a seed after it"};
+            const Result<uint64_t> seed = ParseSeed(argv[++i]);
+            if (!seed) return Problem{a, "", seed.Error().expected};
+            o.seed = *seed;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return Problem{a, "", "a file after it"};
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return Problem{a, "", "a folder after it"};
+        } else if (a == "--dry-run") {
+            o.dryRun = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return Problem{a, "", "one of the options below (it is not one)"};
+        } else if (o.level.empty() && !a.empty()) {
+            o.level = a;
+        } else {
+            return Problem{a, "", a.empty() ? "a level file (the name is empty)" : "one level file at a time"};
+        }
+    }
+    if (o.level.empty() && !o.help) return Problem{"", "", "a level file to lay out"};
+    return o;
+}
+
 AuthorResult AuthorLevel(const AuthorOptions& options) {
     AuthorResult result;
     RegisterEngineAndGameTypes();
-    const std::string levelFile = options.assets + "/" + options.level;
+    // Checked before anything is read: a path out of the folder must not show its contents.
+    const Result<std::string> levelPath = AssetFile(options.assets, options.level);
+    if (!levelPath) {
+        result.problem = {options.level, "", levelPath.Error().expected};
+        return result;
+    }
+    const std::string& levelFile = *levelPath;
     std::string text;
-    if (!ReadText(levelFile, text)) {
-        result.problem = {options.level, "", "a readable level file"};
+    if (!ReadFileBytes(levelFile, text)) {
+        result.problem = {options.level, "", "a readable level file (" + std::string(std::strerror(errno)) + ")"};
         return result;
     }
     // A syntax error is named by its line and column.
@@ -366,9 +409,10 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     result.text = text.substr(0, children.open + 1) + inner + text.substr(children.close);
 
     if (!options.dryRun) {
-        std::ofstream out(levelFile, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << result.text)) {
-            result.problem = {options.level, "", "a writable level file"};
+        // A temporary left by an earlier run that was killed goes first.
+        RemoveStaleTemporaries(levelFile);
+        if (Result<void> written = ReplaceFileAtomically(levelFile, result.text, "the level file"); !written) {
+            result.problem = {options.level, "", written.Error().expected};
             return result;
         }
     }

@@ -19,7 +19,13 @@ struct AuthorOptions {
     std::string scene = "flow/main.json";    // the scene with the manager, markers and registry
     uint64_t seed = 1;                       // the random rows
     bool dryRun = false;                     // print the new text instead of writing it
+    bool help = false;                       // --help: print the usage and stop
 };
+
+// The command line (argv[0] is the program): the options, or what is wrong with it (the
+// problem's `file` is the option at fault). Refused before anything is read, so a bad seed or
+// a missing value never lays out a level.
+Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv);
 
 struct AuthorResult {
     Problem problem;      // empty on success
@@ -28,6 +34,9 @@ struct AuthorResult {
     int rows = 0;
 };
 
+// The level path follows the game's one path rule (engine/assets/AssetRoot.h) and is checked
+// before the file is read; the file is replaced atomically (engine/core/File.h), keeping its
+// mode, so a failed or killed write leaves it as it was.
 AuthorResult AuthorLevel(const AuthorOptions& options);
 
 }  // namespace lootline

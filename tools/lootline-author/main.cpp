@@ -1,7 +1,6 @@
 // lootline-author: lays out a level file (side walls at the border markers, ten random obstacle
 // rows) and writes it back. See the README.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "tools/lootline-author/Author.h"
@@ -21,40 +20,10 @@ int Usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    lootline::AuthorOptions o;
-    o.assets = "assets";
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)what;
-            return argv[++i];
-        };
-        if (a == "--seed") {
-            const char* v = next("seed");
-            char* end = nullptr;
-            if (!v || (o.seed = std::strtoull(v, &end, 10), *end != '\0')) return Usage("--seed needs a whole number");
-        } else if (a == "--scene") {
-            const char* v = next("scene");
-            if (!v) return Usage("--scene needs a file");
-            o.scene = v;
-        } else if (a == "--assets") {
-            const char* v = next("assets");
-            if (!v) return Usage("--assets needs a folder");
-            o.assets = v;
-        } else if (a == "--dry-run") {
-            o.dryRun = true;
-        } else if (a == "--help" || a == "-h") {
-            return Usage(nullptr), 0;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage(("unknown option " + a).c_str());
-        } else if (o.level.empty()) {
-            o.level = a;
-        } else {
-            return Usage("one level file at a time");
-        }
-    }
-    if (o.level.empty()) return Usage("no level file named");
+    const lootline::Result<lootline::AuthorOptions> parsed = lootline::ParseAuthorOptions(argc, argv);
+    if (!parsed) return Usage(parsed.Error().Message().c_str());
+    const lootline::AuthorOptions& o = *parsed;
+    if (o.help) return Usage(nullptr), 0;
     const lootline::AuthorResult r = lootline::AuthorLevel(o);
     if (!r.problem.Empty()) {
         std::fprintf(stderr, "lootline-author: %s\n", r.problem.Message().c_str());

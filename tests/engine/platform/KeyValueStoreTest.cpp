@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -20,6 +23,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "tests/support/ChildWriter.h"
 
 namespace lootline {
 namespace {
@@ -266,30 +270,78 @@ TEST_F(FileStoreTest, WithoutALogTheWarningGoesToStderr) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
-TEST_F(FileStoreTest, AFolderThatCannotBeCreatedKeepsValuesInMemoryAndWarnsOnce) {
-    // A plain file where a folder should be: fails even for root.
-    WriteFile(folder / "blocker", "");
-    const std::string blocked = folder / "blocker/lootline/store.json";
-    FileStore store(blocked, &captured.log);
-    EXPECT_FALSE(store.SetInt("level", 3));
-    EXPECT_FALSE(store.SetInt("level", 4));
-    store.DeleteKey("level");
-    EXPECT_FALSE(store.SetInt("stars", 2));
-    EXPECT_FALSE(store.HasKey("level"));
-    EXPECT_EQ(store.GetInt("stars"), 2);
-    ASSERT_EQ(captured.warnings.size(), 1u);
-    EXPECT_THAT(captured.warnings[0], HasSubstr(folder / "blocker/lootline"));
+// Every file below `folder` with its bytes and permission bits (links as "-> target").
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().string();
+        struct stat info {};
+        lstat(name.c_str(), &info);
+        if (S_ISLNK(info.st_mode))
+            files[name] = "-> " + fs::read_symlink(name).string();
+        else if (S_ISREG(info.st_mode))
+            files[name] = std::to_string(info.st_mode & 07777) + " " + ReadFile(name);
+        else
+            files[name] = "folder";
+    }
+    return files;
 }
 
-TEST_F(FileStoreTest, AFolderAtTheStorePathIsLeftAloneAndNotSavedOver) {
-    fs::create_directory(path);
-    WriteFile(path + "/inside", "keep");
-    FileStore store(path, &captured.log);
-    EXPECT_FALSE(store.SetInt("level", 1));
-    EXPECT_EQ(store.GetInt("level"), 1);
-    EXPECT_EQ(ReadFile(path + "/inside"), "keep");
-    ASSERT_EQ(captured.warnings.size(), 1u);
-    EXPECT_THAT(captured.warnings[0], HasSubstr(path));
+// The store cannot be written, found at the start or only on a later save: the values stay in
+// memory, SetInt answers false, one warning names the cause, and nothing on disk changes.
+TEST_F(FileStoreTest, AStoreThatCannotBeSavedKeepsValuesInMemoryWarnsOnceAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        std::string store;                  // relative to the test's folder
+        std::function<void()> before;       // makes the folder's contents
+        std::function<void()> afterOpen;    // for faults met later: after the store read the file
+        int levelRead;                      // what the store reads at first (-1: nothing)
+        std::string warned;                 // the warning names this
+    };
+    const std::string f = folder.Path();
+    const Case cases[] = {
+        {"a plain file where a folder should be", "blocker/lootline/store.json",
+         [&] { WriteFile(f + "/blocker", ""); }, nullptr, -1, f + "/blocker/lootline"},
+        {"a folder at the store path", "store.json",
+         [&] { fs::create_directory(f + "/store.json"); WriteFile(f + "/store.json/inside", "keep"); }, nullptr, -1,
+         f + "/store.json is not a regular file"},
+        {"a read-only file", "store.json",
+         [&] { WriteFile(f + "/store.json", "{\"level\": 9}"); fs::permissions(f + "/store.json", fs::perms(0444)); },
+         nullptr, 9, f + "/store.json is read-only"},
+        {"a link to a read-only file", "store.json",
+         [&] {
+             WriteFile(f + "/real.json", "{\"level\": 9}");
+             fs::permissions(f + "/real.json", fs::perms(0444));
+             fs::create_symlink("real.json", f + "/store.json");
+         },
+         nullptr, 9, "read-only"},
+        {"a file made read-only while the game runs", "store.json", [&] { WriteFile(f + "/store.json", "{\"level\": 9}"); },
+         [&] { fs::permissions(f + "/store.json", fs::perms(0400)); }, 9, "it needs a file that can be written (it is read-only)"},
+        {"a folder made where the file was while the game runs", "store.json", [&] { WriteFile(f + "/store.json", "{}"); },
+         [&] { fs::remove(f + "/store.json"); fs::create_directory(f + "/store.json"); }, -1, "a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(f);
+        fs::create_directory(f);
+        c.before();
+        CapturedLog log;
+        FileStore store(f + "/" + c.store, &log.log);
+        EXPECT_EQ(store.GetInt("level", -1), c.levelRead);
+        if (c.afterOpen) c.afterOpen();
+        const auto disk = Snapshot(f);
+        EXPECT_FALSE(store.SetInt("level", 3));
+        EXPECT_FALSE(store.SetInt("level", 4));
+        store.DeleteKey("level");
+        EXPECT_FALSE(store.SetInt("stars", 2));
+        EXPECT_FALSE(store.HasKey("level"));
+        EXPECT_EQ(store.GetInt("stars"), 2);
+        ASSERT_EQ(log.warnings.size(), 1u);
+        EXPECT_THAT(log.warnings[0], HasSubstr(c.warned));
+        EXPECT_THAT(log.warnings[0], HasSubstr("not saved"));
+        EXPECT_EQ(Snapshot(f), disk);
+    }
 }
 
 TEST_F(FileStoreTest, AKeyThatIsNotUtf8IsRefusedAndTheFileStaysReadable) {
@@ -307,76 +359,173 @@ TEST_F(FileStoreTest, AKeyThatIsNotUtf8IsRefusedAndTheFileStaysReadable) {
     EXPECT_TRUE(reread.warnings.empty());
 }
 
-TEST_F(FileStoreTest, TemporariesLeftByAnInterruptedSaveAreRemoved) {
+// A save replaces the file the path leads to and keeps its mode; the link stays a link.
+TEST_F(FileStoreTest, ASaveWritesThroughLinksAndKeepsTheFilesMode) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string file;  // where the values land, relative to the folder
+        unsigned mode;     // its mode afterwards
+    };
+    const std::string f = folder.Path();
+    const Case cases[] = {
+        {"a new file is private", [] {}, "store.json", 0600},
+        {"a shared file stays shared", [&] { WriteFile(f + "/store.json", "{}"); fs::permissions(f + "/store.json", fs::perms(0664)); },
+         "store.json", 0664},
+        {"a link to a file in another folder",
+         [&] {
+             fs::create_directory(f + "/sync");
+             WriteFile(f + "/sync/progress.json", "{\"level\": 1}");
+             fs::permissions(f + "/sync/progress.json", fs::perms(0640));
+             fs::create_symlink(f + "/sync/progress.json", f + "/store.json");
+         },
+         "sync/progress.json", 0640},
+        {"a chain of relative links",
+         [&] {
+             fs::create_directory(f + "/a");
+             WriteFile(f + "/a/real.json", "{}");
+             fs::permissions(f + "/a/real.json", fs::perms(0644));
+             fs::create_symlink("real.json", f + "/a/middle.json");
+             fs::create_symlink("a/middle.json", f + "/store.json");
+         },
+         "a/real.json", 0644},
+        {"a link whose file is not there yet", [&] { fs::create_symlink("later.json", f + "/store.json"); }, "later.json", 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(f);
+        fs::create_directory(f);
+        c.make();
+        const bool link = fs::is_symlink(path);
+        const std::string linkTo = link ? fs::read_symlink(path).string() : "";
+        CapturedLog log;
+        {
+            FileStore store(path, &log.log);
+            EXPECT_TRUE(store.SetInt("level", 5));
+            EXPECT_TRUE(store.SetInt("level", 6));
+        }
+        EXPECT_TRUE(log.warnings.empty()) << log.warnings[0];
+        EXPECT_EQ(fs::is_symlink(path), link);
+        if (link) {
+            EXPECT_EQ(fs::read_symlink(path).string(), linkTo);
+        }
+        EXPECT_EQ(FileStore(f + "/" + c.file).GetInt("level"), 6);
+        EXPECT_EQ(static_cast<unsigned>(fs::status(f + "/" + c.file).permissions()), c.mode);
+        // No temporary is left beside the link or beside the file.
+        for (const auto& [name, what] : Snapshot(f)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+    }
+}
+
+// A dead process's pid: a child that has exited and been reaped.
+pid_t DeadPid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Only a temporary whose writer is gone is removed: a second instance starting while the first
+// is between writing its temporary and renaming it must leave the save in progress alone.
+TEST_F(FileStoreTest, OnlyTemporariesWithoutALiveWriterAreRemoved) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a killed writer's", "store.json.tmp-" + std::to_string(DeadPid()) + "-abc123", true},
+        {"a running writer's (another instance)", "store.json.tmp-" + std::to_string(getppid()) + "-abc123", false},
+        {"this process's own", "store.json.tmp-" + std::to_string(getpid()) + "-abc123", false},
+        {"an older writer's, named without a pid", "store.json.tmp-abc123", true},
+        {"another file's", "other.json.tmp-" + std::to_string(DeadPid()) + "-abc123", false},
+    };
     WriteFile(path, "{\"a\": 1}");
-    WriteFile(path + ".tmp-abc123", "{\"a\": 2");
-    WriteFile(folder / "other.json.tmp-abc123", "not ours");
+    for (const Case& c : cases) WriteFile(folder / c.file, "{\"a\": 2");
     FileStore store(path, &captured.log);
     EXPECT_EQ(store.GetInt("a"), 1);
-    EXPECT_FALSE(fs::exists(path + ".tmp-abc123"));
-    EXPECT_TRUE(fs::exists(folder / "other.json.tmp-abc123"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.file), !c.removed) << c.name;
+    // And the store's own save does not disturb them either.
+    EXPECT_TRUE(store.SetInt("a", 3));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.file), !c.removed) << c.name;
+    EXPECT_TRUE(captured.warnings.empty());
+}
+
+// A full disk (here a file size limit) in the middle of a save: the old file stays whole, no
+// temporary is left, and one warning says why.
+TEST_F(FileStoreTest, AWriteThatRunsOutOfRoomLeavesTheOldFile) {
+    WriteFile(path, "{\"a\": 1}");
+    fs::permissions(path, fs::perms(0640));
+    const std::string before = ReadFile(path);
+    const int exit = WriteWithSizeLimit(64, [&] {
+        CapturedLog log;
+        FileStore store(path, &log.log);
+        if (store.SetInt(std::string(200, 'k'), 2)) return 1;
+        if (store.GetInt(std::string(200, 'k')) != 2) return 2;
+        if (log.warnings.size() != 1 || log.warnings[0].find("File too large") == std::string::npos) return 3;
+        return 0;
+    });
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(static_cast<unsigned>(fs::status(path).permissions()), 0640u);
+    EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.tmp-").empty());
 }
 
 // A child writes ever larger values until it is killed at a random moment; whatever moment that
-// was, the file must hold a value the child wrote, from the last round or later.
+// was, the file must hold a value the child wrote, from the last round or later, keep its mode,
+// and (for a store behind a link) still be reached through the link.
 TEST_F(FileStoreTest, AKillDuringAStreamOfWritesLeavesTheOldOrTheNewValue) {
-    ASSERT_TRUE(FileStore(path).SetInt("count", 0));
-    std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> delayMicros(0, 20000);
-    int previous = 0;
-    int roundsWithProgress = 0;
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a link" : "a plain file");
+        fs::remove_all(folder.Path());
+        fs::create_directories(folder / "real");
+        const std::string file = throughLink ? folder / "real/progress.json" : path;
+        if (throughLink) fs::create_symlink(file, path);
+        ASSERT_TRUE(FileStore(path).SetInt("count", 0));
+        fs::permissions(file, fs::perms(0640));
+        int previous = 0;
+        int roundsWithProgress = 0;
 
-    for (int round = 0; round < 40; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
-            alarm(20);  // never outlives a parent that failed to kill it
-            FileStore store(path);
-            int value = store.GetInt("count");
-            if (!store.SetInt("count", ++value)) _exit(3);
-            // The partner key lets a torn write between two saves show.
-            if (!store.SetInt("check", -value)) _exit(3);
-            const char byte = 1;
-            if (write(ready[1], &byte, 1) != 1) _exit(4);
-            for (;;) {
-                ++value;
-                if (!store.SetInt("count", value) || !store.SetInt("check", -value)) _exit(3);
-            }
-        }
-        close(ready[1]);
-        char byte = 0;
-        const bool started = read(ready[0], &byte, 1) == 1;
-        close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(started) << "round " << round;
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+        KillDuringWrites(
+            40, 20261223, 20000,
+            [&](const std::function<void()>& started) {
+                FileStore store(path);
+                int value = store.GetInt("count");
+                if (!store.SetInt("count", ++value)) return;
+                // The partner key lets a torn write between two saves show.
+                if (!store.SetInt("check", -value)) return;
+                started();
+                for (;;) {
+                    ++value;
+                    if (!store.SetInt("count", value) || !store.SetInt("check", -value)) return;
+                }
+            },
+            [&](int round) {
+                // The file itself is always well-formed JSON, whatever the store makes of it.
+                const Json doc = Json::parse(ReadFile(path), nullptr, false);
+                ASSERT_FALSE(doc.is_discarded()) << "round " << round;
+                ASSERT_TRUE(doc.is_object()) << "round " << round;
+                ASSERT_EQ(fs::is_symlink(path), throughLink) << "round " << round;
+                ASSERT_EQ(static_cast<unsigned>(fs::status(file).permissions()), 0640u) << "round " << round;
 
-        // The file itself is always well-formed JSON, whatever the store makes of it.
-        const Json doc = Json::parse(ReadFile(path), nullptr, false);
-        ASSERT_FALSE(doc.is_discarded()) << "round " << round;
-        ASSERT_TRUE(doc.is_object()) << "round " << round;
-
-        CapturedLog reread;
-        FileStore store(path, &reread.log);
-        ASSERT_TRUE(reread.warnings.empty()) << "round " << round << ": " << reread.warnings[0];
-        const int count = store.GetInt("count", -1);
-        ASSERT_GT(count, previous) << "round " << round;
-        // Either the pair is complete, or the kill came between its two saves.
-        const int check = store.GetInt("check", 1);
-        ASSERT_TRUE(check == -count || check == -(count - 1)) << "round " << round;
-        if (count > previous + 1) ++roundsWithProgress;
-        previous = count;
+                CapturedLog reread;
+                FileStore store(path, &reread.log);
+                ASSERT_TRUE(reread.warnings.empty()) << "round " << round << ": " << reread.warnings[0];
+                const int count = store.GetInt("count", -1);
+                ASSERT_GT(count, previous) << "round " << round;
+                // Either the pair is complete, or the kill came between its two saves.
+                const int check = store.GetInt("check", 1);
+                ASSERT_TRUE(check == -count || check == -(count - 1)) << "round " << round;
+                if (count > previous + 1) ++roundsWithProgress;
+                previous = count;
+                // The killed writer's temporary went when this store opened.
+                ASSERT_TRUE(FilesStartingWith(fs::path(file).parent_path(), "progress.json.tmp-").empty());
+                ASSERT_TRUE(FilesStartingWith(folder.Path(), "store.json.tmp-").empty());
+            });
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.corrupt").empty());
+        // The kills must have landed in the middle of the stream, not only at its start.
+        EXPECT_GT(roundsWithProgress, 0);
     }
-    EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.corrupt").empty());
-    EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.tmp-").empty());
-    // The kills must have landed in the middle of the stream, not only at its start.
-    EXPECT_GT(roundsWithProgress, 0);
 }
 
 // Sets an environment variable for the life of the object, restoring it afterwards.

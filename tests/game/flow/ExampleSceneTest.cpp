@@ -96,7 +96,7 @@ TEST_F(ExampleScene, ScreensCarryTheRoundsFromALossToTheNextLevel) {
         const auto& slots = item->meshRenderer->Materials();
         ASSERT_EQ(slots.size(), 4u);
         EXPECT_EQ(slots[2]->name, "flower-pot");
-        EXPECT_EQ(slots[0]->name, "placeholder");
+        EXPECT_EQ(slots[0]->name, "leaf");  // the level's look leaves the other slots as they are
     }
     EXPECT_EQ(Manager::StartRoundClicked(), true);
 }
