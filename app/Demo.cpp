@@ -6,11 +6,12 @@ namespace lootline {
 
 void DemoSpinner::Describe(TypeBuilder<DemoSpinner>& t) {
     t.Field("degreesPerSecond", &DemoSpinner::degreesPerSecond).Unit("degrees/s");
-    t.Field("logEvery", &DemoSpinner::logEvery).Above(0).Unit("s");
+    t.Field("logEvery", &DemoSpinner::logEvery).AtLeast(0).Unit("s");
 }
 
 void DemoSpinner::OnUpdate() {
     Xform().Rotate(kUp, degreesPerSecond * DeltaTime());
+    if (logEvery <= 0) return;
     sinceLog_ += DeltaTime();
     if (sinceLog_ + 1e-6f >= logEvery) {
         sinceLog_ = 0;

@@ -1,5 +1,5 @@
-// A small component for the demo scene shown before any level exists: it turns its object and
-// writes a log line every second.
+// A small component for the demo scene shown before any level exists: it turns its object and,
+// when asked, writes a log line now and then.
 #pragma once
 
 #include "engine/scene/Scene.h"
@@ -10,7 +10,7 @@ class DemoSpinner : public Component {
     LOOTLINE_TYPE(DemoSpinner)
 public:
     float degreesPerSecond = 90;  // turn about the object's own up axis
-    float logEvery = 1;           // seconds between log lines
+    float logEvery = 0;           // seconds between log lines; 0: none
 
     void OnUpdate() override;
 

@@ -11,7 +11,7 @@ void FrameDriver::Run(int64_t frame, float dt, const std::function<void()>& draw
     // Scripted events go in before the step, which hands them to the frame.
     if (script_) {
         auto findElement = [this](const std::string& name, Vec2& at) { return FindUiElementCenter(scene_, name, at); };
-        ApplyScriptFrame(*script_, frame, scene_.Input(), findElement, problems_);
+        ApplyScriptFrame(*script_, frame, cursor_, scene_.Input(), findElement, problems_);
     }
     scene_.StepFrame(dt);
     for (const std::string& p : problems_) scene_.GetLog().Warn(p);

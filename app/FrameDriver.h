@@ -30,6 +30,7 @@ private:
     Scene& scene_;
     Application& app_;
     const InputScript* script_;
+    ScriptCursor cursor_;
     std::vector<std::string> problems_;
 };
 

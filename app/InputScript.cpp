@@ -1,6 +1,8 @@
 #include "app/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/Json.h"
 
@@ -43,8 +45,10 @@ Result<InputScript> ParseInputScript(const std::string& text, const std::string&
     for (size_t i = 0; i < ev.size(); ++i) {
         const std::string at = "/events/" + std::to_string(i);
         const Json& e = ev[i];
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1) {
-            error = at + ": expected an object with \"frame\" (a whole number from 1)";
+        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1 ||
+            e["frame"].get<int64_t>() > kMaxScriptFrame) {
+            error = at + ": expected an object with \"frame\" (a whole number from 1 to " +
+                    std::to_string(kMaxScriptFrame) + ")";
             return fail();
         }
         ScriptEvent se;
@@ -53,6 +57,13 @@ Result<InputScript> ParseInputScript(const std::string& text, const std::string&
             if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number()) {
                 error = at + ": expected \"x\" and \"y\" in pixels";
                 return false;
+            }
+            for (const char* axis : {"x", "y"}) {
+                const double v = e[axis].get<double>();
+                if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+                    error = at + "/" + axis + ": expected pixels within the range of a float (at most about 3.4e38 either way)";
+                    return false;
+                }
             }
             se.position = {e["x"].get<float>(), e["y"].get<float>()};
             return true;
@@ -96,15 +107,24 @@ Result<InputScript> ParseInputScript(const std::string& text, const std::string&
     return s;
 }
 
-void ApplyScriptFrame(const InputScript& script, int64_t frame, InputState& input,
+void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cursor, InputState& input,
                       const std::function<bool(const std::string&, Vec2&)>& findElement,
                       std::vector<std::string>& problems) {
-    for (const ScriptEvent& e : script.events) {
-        if (e.kind == ScriptEvent::Click && e.frame + 1 == frame) {
-            input.PointerUp();  // the second half of a click
+    const std::vector<ScriptEvent>& events = script.events;
+    // The events of the previous frame (for the second half of its clicks) and of this one.
+    const int64_t first = frame - 1;
+    size_t& i = cursor.next;
+    if (i > events.size() || (i > 0 && events[i - 1].frame >= first))
+        i = static_cast<size_t>(std::lower_bound(events.begin(), events.end(), first,
+                                                 [](const ScriptEvent& e, int64_t f) { return e.frame < f; }) -
+                                events.begin());
+    while (i < events.size() && events[i].frame < first) ++i;
+    for (size_t k = i; k < events.size() && events[k].frame <= frame; ++k) {
+        const ScriptEvent& e = events[k];
+        if (e.frame == first) {
+            if (e.kind == ScriptEvent::Click) input.PointerUp();  // the second half of a click
             continue;
         }
-        if (e.frame != frame) continue;
         switch (e.kind) {
             case ScriptEvent::Down: input.PointerDown(e.position); break;
             case ScriptEvent::Move: input.PointerMove(e.position); break;

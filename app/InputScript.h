@@ -7,7 +7,8 @@
 //               {"frame": 90, "key": "Escape"}]}
 // Positions are pixels from the bottom-left corner. An event applies at the start of its frame
 // (frames count from 1). "click" presses at the centre of the named UI element on its frame and
-// releases on the next one.
+// releases on the next one. Frames run from 1 to kMaxScriptFrame; x and y are numbers within a
+// float's range (a larger one would reach the game as infinity).
 #pragma once
 
 #include <functional>
@@ -19,6 +20,9 @@
 #include "engine/platform/Input.h"
 
 namespace lootline {
+
+// The last frame an event may name: a billion frames, about 96 days at 120 frames a second.
+inline constexpr int64_t kMaxScriptFrame = 1000000000;
 
 struct ScriptEvent {
     enum Kind { Down, Move, Up, Key, Click } kind = Down;
@@ -37,9 +41,17 @@ struct InputScript {
 // the message: "my.json: /events/2/key: expected \"Escape\"".
 Result<InputScript> ParseInputScript(const std::string& text, const std::string& name);
 
-// Feeds the events of `frame` into `input`. `findElement` answers the centre of a UI element by
-// name (false when there is none: the click is reported through `problem`).
-void ApplyScriptFrame(const InputScript& script, int64_t frame, InputState& input,
+// Where a run is in its script: frames mostly come one after the other, so each frame looks only
+// at its own events (and the previous frame's clicks) instead of scanning the whole list.
+struct ScriptCursor {
+    size_t next = 0;  // the first event not before the previous frame
+};
+
+// Feeds the events of `frame` into `input`, in file order. `findElement` answers the centre of a
+// UI element by name (false when there is none: the click is reported through `problem`).
+// `cursor` starts at {} and goes with the one script; any order of frames works, the next frame
+// after the last one costs least.
+void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cursor, InputState& input,
                       const std::function<bool(const std::string&, Vec2&)>& findElement,
                       std::vector<std::string>& problems);
 

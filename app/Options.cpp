@@ -42,6 +42,12 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
     {"--scene", "FILE", "scene to load, relative to the assets folder",
      [](RunOptions& o, const std::string& v) { return Text(o.scene, v); }},
+    {"--style", "NAME", "play the game in a steering style: Standart, Runner (default), LerpRunner or Rotater",
+     [](RunOptions& o, const std::string& v) {
+         for (const auto& row : kStyleScenes)
+             if (v == row[0]) return Text(o.style, v);
+         return "one of Standart, Runner, LerpRunner, Rotater, not '" + v + "'";
+     }},
     {"--assets", "DIR", "the assets folder", [](RunOptions& o, const std::string& v) { return Text(o.assets, v); }},
     {"--frames", "N", "stop after N frames",
      [](RunOptions& o, const std::string& v) {
@@ -112,6 +118,12 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
             value = argv[++i];
         }
         if (std::string expected = row->apply(o, value); !expected.empty()) return Problem{arg, "", expected};
+    }
+    if (!o.style.empty()) {
+        // A style is a scene of its own: naming both would leave one of them unused.
+        if (!o.scene.empty()) return Problem{"--style", "", "either --style or --scene, not both"};
+        for (const auto& row : kStyleScenes)
+            if (o.style == row[0]) o.scene = row[1];
     }
     return o;
 }

@@ -12,7 +12,8 @@ namespace lootline {
 
 struct RunOptions {
     bool headless = false;       // --headless: no window even when a display is there
-    std::string scene;           // --scene FILE, relative to the assets folder
+    std::string scene;           // --scene FILE, relative to the assets folder (default: the game)
+    std::string style;           // --style NAME: the game's scene of that steering style
     std::string assets;          // --assets DIR (default: ./assets, then the source tree's)
     int64_t frames = -1;         // --frames N; -1: until quit (windowed) or the demo's length
     double dt = 1.0 / 120.0;     // --dt SECONDS: fixed frame time of headless runs
@@ -26,6 +27,13 @@ struct RunOptions {
     bool help = false;
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };
+
+// The game's scene of each steering style, and the one played when neither --scene nor --style
+// is given (the style a first game is easiest in).
+inline constexpr const char* kStyleScenes[][2] = {
+    {"Standart", "game/standart.json"}, {"Runner", "game/runner.json"},
+    {"LerpRunner", "game/lerprunner.json"}, {"Rotater", "game/rotater.json"}};
+inline constexpr const char* kGameScene = "game/runner.json";
 
 // The options, or the Problem with the first bad one (the caller prints it and exits with 2):
 // "--frames: expected a whole number of 0 or more, not 'x'".

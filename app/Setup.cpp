@@ -46,8 +46,6 @@ std::string DescribeTypes() {
 
 namespace {
 
-constexpr const char* kDemoScene = "showcase/showcase.json";
-
 std::string FindAssets(const RunOptions& o) {
     if (!o.assets.empty()) return o.assets;
     if (const char* env = std::getenv("LOOTLINE_ASSETS"); env && *env) return env;
@@ -111,7 +109,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
 
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
     SetAssetRoot(s.assetsFolder);
-    s.scenePath = o.scene.empty() ? kDemoScene : o.scene;
+    s.scenePath = o.scene.empty() ? kGameScene : o.scene;
     Result<std::shared_ptr<Template>> sceneTemplate = s.assets->LoadTemplate(s.scenePath);
     if (!sceneTemplate) return Prefixed("the scene: ", sceneTemplate.Error());
 

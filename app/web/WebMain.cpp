@@ -1,7 +1,8 @@
 // The web game: the same scenes as the desktop program, in the page's canvas, one frame per
 // animation frame of the browser.
 //
-// The page may choose the scene with ?scene=FILE (relative to the assets, like --scene) and ask
+// The page may choose the scene with ?scene=FILE (relative to the assets, like --scene), or the
+// game's scene of a steering style with ?style=Standart|Runner|LerpRunner|Rotater (like --style), and ask
 // for periodic trace lines with ?trace-every=N (like --trace-every). Log
 // lines go to the browser's console (info, warnings and errors at their own levels); trace lines,
 // the same JSON Lines the desktop writes with --trace, are kept in globalThis.lootlineTrace (and
@@ -46,6 +47,14 @@ EM_JS(void, lootline_trace_line, (const char* line), {
 // The scene named by ?scene= in the page's address, written into `out`; 0 when none.
 EM_JS(int, lootline_scene_parameter, (char* out, int capacity), {
     var s = new URLSearchParams(window.location.search).get("scene");
+    if (!s || lengthBytesUTF8(s) >= capacity) return 0;
+    stringToUTF8(s, out, capacity);
+    return 1;
+});
+
+// ?style=NAME, written into `out`; 0 when none.
+EM_JS(int, lootline_style_parameter, (char* out, int capacity), {
+    var s = new URLSearchParams(window.location.search).get("style");
     if (!s || lengthBytesUTF8(s) >= capacity) return 0;
     stringToUTF8(s, out, capacity);
     return 1;
@@ -164,7 +173,14 @@ int Start() {
     game->drawer = std::make_unique<SceneRenderer>(game->renderer.get());
 
     char chosen[256];
-    const std::string scenePath = lootline_scene_parameter(chosen, sizeof chosen) ? chosen : kDefaultScene;
+    std::string scenePath = lootline_scene_parameter(chosen, sizeof chosen) ? chosen : kDefaultScene;
+    if (lootline_style_parameter(chosen, sizeof chosen)) {
+        // An unknown style is said on the console and the default scene played.
+        bool known = false;
+        for (const auto& row : kStyleScenes)
+            if (std::string(chosen) == row[0]) scenePath = row[1], known = true;
+        if (!known) log.Warn(std::string("?style=") + chosen + ": expected one of Standart, Runner, LerpRunner, Rotater");
+    }
     game->assets = std::make_unique<AssetDatabase>(kAssets);
     Result<std::shared_ptr<Template>> sceneTemplate = game->assets->LoadTemplate(scenePath);
     if (!sceneTemplate) {

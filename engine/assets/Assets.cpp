@@ -1,11 +1,13 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 #include "engine/scene/SceneObject.h"
 
 namespace lootline {
@@ -29,18 +31,6 @@ Result<std::string> AssetDatabase::ResolvePath(const std::string& relative) cons
     return found;
 }
 
-static bool ReadFile(const std::string& file, std::string& text) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    text.clear();
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 // ---------------------------------------------------------------------------------------------
 
 // Reading one file: resolves ids of that file and loads the assets it names.
@@ -49,6 +39,7 @@ public:
     FileReadContext(AssetDatabase& db, std::string file) : db_(db), file_(std::move(file)) {}
 
     Object* ResolveRef(const Json& value, const TypeInfo* componentType) override;
+    Object* WalkIds(const std::map<std::string, Object*>& ids, const std::string& id) const;
     std::shared_ptr<void> LoadAsset(const Json& value, std::type_index type, const char* typeName,
                                     AssetLoader fallback) override;
     void Defer(std::function<bool(ReadContext&)> check) override { deferred_.push_back(std::move(check)); }
@@ -86,6 +77,23 @@ static Object* ForKind(Object* o, const TypeInfo* componentType) {
     return c && componentType->isInstance(c) ? c : nullptr;
 }
 
+// "instance/inner/...": the first part among `ids`, the rest inside template instances.
+Object* FileReadContext::WalkIds(const std::map<std::string, Object*>& ids, const std::string& id) const {
+    size_t slash = id.find('/');
+    auto first = ids.find(id.substr(0, slash));
+    Object* at = first == ids.end() ? nullptr : first->second;
+    std::string rest = slash == std::string::npos ? std::string() : id.substr(slash + 1);
+    while (at && !rest.empty()) {
+        auto inst = instanceIds_.find(at);
+        if (inst == instanceIds_.end()) return nullptr;
+        slash = rest.find('/');
+        auto it = inst->second.find(rest.substr(0, slash));
+        at = it == inst->second.end() ? nullptr : it->second;
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    return at;
+}
+
 Object* FileReadContext::ResolveRef(const Json& value, const TypeInfo* componentType) {
     const std::string kind = componentType ? componentType->name : std::string("scene object");
     if (!value.is_string()) {
@@ -97,21 +105,7 @@ Object* FileReadContext::ResolveRef(const Json& value, const TypeInfo* component
         Fail("no reference here");
         return nullptr;
     }
-    // "instance/inner/...": walk into template instances.
-    size_t slash = id.find('/');
-    Object* at = target_->FindId(id.substr(0, slash));
-    std::string rest = slash == std::string::npos ? std::string() : id.substr(slash + 1);
-    while (at && !rest.empty()) {
-        auto inst = instanceIds_.find(at);
-        if (inst == instanceIds_.end()) {
-            at = nullptr;
-            break;
-        }
-        slash = rest.find('/');
-        auto it = inst->second.find(rest.substr(0, slash));
-        at = it == inst->second.end() ? nullptr : it->second;
-        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-    }
+    Object* at = WalkIds(target_->Ids(), id);
     if (!at) {
         Fail("the id of a " + kind + " in this file ('" + id + "' is not one)");
         return nullptr;
@@ -168,6 +162,7 @@ struct PendingFields {
     const Json* json;
     std::vector<std::string> path;  // JSON path segments of the component
     bool kindInComponentKey;  // then "type" is one of the component's own fields
+    bool fieldsOnly = false;  // a "set" entry's "fields": every key is a field
 };
 
 bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
@@ -215,6 +210,7 @@ bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
         ctx.Push("position");
         Vec3 p;
         if (!FieldTraits<Vec3>::Read(j["position"], p, ctx)) return false;
+        if (std::string bad = FieldRange::Within(kMaxPosition).CheckEach(&p.x, 3); !bad.empty()) return ctx.Fail(bad);
         o.Xform().SetLocalPosition(p);
         ctx.Pop();
     }
@@ -229,6 +225,7 @@ bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
         ctx.Push("scale");
         Vec3 s;
         if (!FieldTraits<Vec3>::Read(j["scale"], s, ctx)) return false;
+        if (std::string bad = FieldRange::Within(kMaxSize).CheckEach(&s.x, 3); !bad.empty()) return ctx.Fail(bad);
         o.Xform().SetLocalScale(s);
         ctx.Pop();
     }
@@ -301,19 +298,72 @@ bool ReadChildren(FileReadContext& ctx, const Json& j, Template& t, SceneObject&
     return true;
 }
 
+// "set": [{"target": ID, "component": KIND, "fields": {...}}, ...] beside "template": fields of
+// components inside the instance, read after the template's own values like any other fields of
+// this file (so references in them name ids of this file). ID is an id of the template's own file;
+// KIND picks that object's first component of the kind and may be left out when ID names a
+// component. This is how one scene is another with a few values changed.
+bool ReadOverrides(FileReadContext& ctx, const Json& j, const std::map<std::string, Object*>& ids,
+                   std::vector<PendingFields>& pending) {
+    if (!j.contains("set")) return true;
+    ctx.Push("set");
+    const Json& list = j["set"];
+    if (!list.is_array()) return ctx.Fail("a list of {\"target\", \"component\", \"fields\"}");
+    for (size_t i = 0; i < list.size(); ++i) {
+        ctx.Push(i);
+        const Json& e = list[i];
+        if (!e.is_object()) return ctx.Fail("an object with \"target\" and \"fields\"");
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (it.key() != "target" && it.key() != "component" && it.key() != "fields") {
+                ctx.Push(it.key());
+                return ctx.Fail("one of: target, component, fields");
+            }
+        ctx.Push("target");
+        if (!e.contains("target") || !e["target"].is_string()) return ctx.Fail("the id of an object or component in the template");
+        const std::string id = e["target"].get<std::string>();
+        Object* at = ctx.WalkIds(ids, id);
+        if (!at) return ctx.Fail("the id of an object or component in the template ('" + id + "' is not one)");
+        ctx.Pop();
+        const TypeInfo* kind = nullptr;
+        if (e.contains("component")) {
+            ctx.Push("component");
+            if (!e["component"].is_string()) return ctx.Fail("the name of a component type");
+            kind = Registry::Get().Find(e["component"].get<std::string>());
+            if (!kind || !kind->isComponent) return ctx.Fail("a known component type ('" + e["component"].get<std::string>() + "' is not one)");
+            ctx.Pop();
+        }
+        auto* component = dynamic_cast<Component*>(kind ? ForKind(at, kind) : at);
+        if (!component || (kind && !kind->isInstance(component))) {
+            ctx.Push(kind ? "component" : "target");
+            return ctx.Fail(kind ? "a kind that '" + id + "' has" : "a component id, or \"component\" beside an object id");
+        }
+        if (!e.contains("fields")) return ctx.Fail("\"fields\": the values to set");
+        ctx.Push("fields");
+        pending.push_back({component, &e["fields"], ctx.PathSegments(), false, true});
+        ctx.Pop();
+        ctx.Pop();
+    }
+    ctx.Pop();
+    return true;
+}
+
 // `depth` counts levels of objects from the file's root (1).
 bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* parent,
                 std::vector<PendingFields>& pending, int depth) {
     if (!j.is_object()) return ctx.Fail("an object");
     static const char* known[] = {"name", "id", "active", "layer", "position", "rotation",
-                                  "scale", "components", "children", "template"};
+                                  "scale", "components", "children", "template", "set"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
         if (!ok) {
             ctx.Push(it.key());
-            return ctx.Fail("one of: name, id, active, layer, position, rotation, scale, components, children, template");
+            return ctx.Fail("one of: name, id, active, layer, position, rotation, scale, components, children, template, set");
         }
+    }
+    if (j.contains("set") && !j.contains("template")) {
+        ctx.Push("set");
+        return ctx.Fail("\"set\" only beside \"template\" (it changes fields of the template's components)");
     }
     SceneObject* o = nullptr;
     if (j.contains("template")) {
@@ -333,6 +383,7 @@ bool ReadObject(FileReadContext& ctx, const Json& j, Template& t, SceneObject* p
         auto& ids = ctx.instanceIds_[o];
         for (const auto& [id, target] : source->Ids())
             if (Object* mapped = table.Find(target)) ids[id] = mapped;
+        if (!ReadOverrides(ctx, j, ids, pending)) return false;
     } else {
         o = &t.CreateObject("Object", parent);
     }
@@ -378,7 +429,8 @@ std::shared_ptr<Template> ReadTemplate(FileReadContext& ctx, const Json& j) {
     for (const PendingFields& p : pending) {
         for (const std::string& segment : p.path) ctx.Push(segment);
         const TypeInfo& type = p.component->Type();
-        const bool ok = p.kindInComponentKey
+        const bool ok = p.fieldsOnly ? type.ReadFields(type.fromComponent(p.component), *p.json, ctx)
+                        : p.kindInComponentKey
                             ? type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"component", "id", "enabled"})
                             : type.ReadFields(type.fromComponent(p.component), *p.json, ctx, {"type", "id", "enabled"});
         if (!ok) return nullptr;
@@ -418,8 +470,8 @@ Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, st
                               " deep (a file naming a file naming a file ...)"};
     }
     std::string text;
-    if (!ReadFile(file, text)) {
-        return Problem{clean, "", "a readable file (it is missing or unreadable)"};
+    if (!ReadFileBytes(file, text)) {
+        return Problem{clean, "", "a readable file (" + ReadFaultText(errno) + ")"};
     }
     Result<Json> parsed = ParseJson(text, clean);
     if (!parsed) {

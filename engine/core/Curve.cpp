@@ -38,7 +38,7 @@ Curve Curve::Constant(float v) { return Curve({{0, v, 0, 0}}); }
 
 float Curve::Evaluate(float t) const {
     if (keys_.empty()) return 0;
-    if (t <= keys_.front().time) return keys_.front().value;
+    if (!(t > keys_.front().time)) return keys_.front().value;  // NaN included: no key is after it
     if (t >= keys_.back().time) return keys_.back().value;
     // First key with a time above t; the piece runs from the key before it.
     const auto it = std::upper_bound(keys_.begin(), keys_.end(), t,

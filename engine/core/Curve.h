@@ -1,6 +1,7 @@
 // An authored easing curve: keyframes with tangents, evaluated at a time (usually a fraction in
 // [0, 1]). Between two keys the value follows the cubic Hermite spline of their values and
-// tangents; before the first key and after the last the curve holds the end values.
+// tangents; before the first key and after the last the curve holds the end values. An infinite
+// time holds an end value too, and a NaN time (a length gone wrong upstream) the first key's.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,7 @@ public:
     float EvaluateFrom(float time, size_t& piece) const {
         const size_t n = keys_.size();
         if (n == 0) return 0;
-        if (time <= keys_.front().time) return keys_.front().value;
+        if (!(time > keys_.front().time)) return keys_.front().value;  // NaN included
         if (time >= keys_.back().time) return keys_.back().value;
         size_t i = piece < n - 1 && keys_[piece].time <= time ? piece : 0;
         while (keys_[i + 1].time <= time) ++i;

@@ -8,14 +8,30 @@
 
 namespace lootline {
 
-// The file's bytes, or a Problem naming `path` (missing, unreadable, a folder).
+// Every whole-file read takes only a regular file of at most this many bytes (64 MiB; the
+// largest asset is a few dozen KB): a FIFO would block the start forever, a device such as
+// /dev/zero would never end, and a huge file would only exhaust memory.
+inline constexpr size_t kMaxReadFileBytes = size_t{64} << 20;
+
+// The file's bytes, or a Problem naming `path`: missing or unreadable, a folder, not a regular
+// file (a FIFO, a device, a socket), or larger than kMaxReadFileBytes.
 Result<std::string> ReadWholeFile(const std::string& path);
 
-// Appends the file's bytes to `text`; false with errno set when it cannot be opened or read.
+// Appends the file's bytes to `text`; false with errno set when it cannot be opened or read, as
+// ReadWholeFile refuses it: EISDIR for a folder, ENODEV for another file that is not regular,
+// EFBIG for one above kMaxReadFileBytes.
 bool ReadFileBytes(const std::string& path, std::string& text);
+
+// Why ReadFileBytes failed with `err`, as a message's end: "it is a folder", "No such file ...".
+std::string ReadFaultText(int err);
 
 // Creates or replaces `path` with `bytes`; `what` names the contents in the message ("the PNG").
 Result<void> WriteWholeFile(const std::string& path, const std::string& bytes, const std::string& what);
+
+// Whether output may go to an existing file of this kind (stat's st_mode and st_rdev): a regular
+// file, or /dev/null or /dev/full, which never block (/dev/full stands in for a full disk). A FIFO
+// would hold the run until something reads it; other devices are no place for a trace.
+bool IsOutputFile(unsigned mode, unsigned long long device);
 
 // Replaces the file at `path` with `bytes` so that a full disk, a crash or a kill at any moment
 // leaves the old contents or the new ones, never a mix or nothing: a temporary file beside it
@@ -41,7 +57,8 @@ std::string LinkTarget(const std::string& path);
 bool IsReadOnlyFile(const std::string& path);
 
 // Whether a file can be created or replaced at `path` before anything is made for it: its folder
-// exists and can be written, and the path is not a folder (or a file that cannot be written).
+// exists and can be written, and the path is not a folder or a file IsOutputFile refuses (or a
+// file that cannot be written).
 Result<void> CheckWritablePath(const std::string& path);
 
 }  // namespace lootline

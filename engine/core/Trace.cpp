@@ -1,7 +1,13 @@
 #include "engine/core/Trace.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+
+#include "engine/core/File.h"
 
 namespace lootline {
 
@@ -9,8 +15,26 @@ Trace::~Trace() { (void)Close(); }
 
 Result<void> Trace::Open(const std::string& path) {
     (void)Close();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) return Problem{path, "", "a trace file that can be written (" + std::string(std::strerror(errno)) + ")"};
+    // Opened without blocking and truncated only once it is known to be a regular file: a FIFO
+    // would hold the start until something reads it, and a device is no trace.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // A FIFO without a reader answers ENXIO.
+        if (errno == ENXIO) return Problem{path, "", "a regular file for the trace (it is a FIFO)"};
+        return Problem{path, "", "a trace file that can be written (" + std::string(std::strerror(errno)) + ")"};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !IsOutputFile(info.st_mode, info.st_rdev)) {
+        ::close(fd);
+        return Problem{path, "", S_ISDIR(info.st_mode) ? "a file name for the trace (it is a folder)"
+                                                     : "a regular file for the trace (it is a FIFO, a device or a socket)"};
+    }
+    if ((S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, 0) != 0 ||
+        !(file_ = ::fdopen(fd, "w"))) {
+        const int err = errno;
+        ::close(fd);
+        return Problem{path, "", "a trace file that can be written (" + std::string(std::strerror(err)) + ")"};
+    }
     path_ = path;
     writeError_ = 0;
     return {};

@@ -1,5 +1,6 @@
 #include "engine/mesh/MeshAsset.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/assets/AssetRoot.h"
@@ -10,23 +11,32 @@ namespace lootline {
 
 namespace {
 
-// Reads an optional number field with a lower bound; fails the context when present and wrong.
-bool Number(const Json& j, const char* key, float& out, float above, ReadContext& ctx) {
+// Sizes (radius, height, box sides) are above 0 and at most kMaxSize units, as authored sizes are
+// everywhere; segments, rings and facets are whole numbers from 1 to kMaxMeshSegments (a sphere of
+// 256 x 256 has 66,000 vertices; 1e7 would take gigabytes).
+constexpr int kMaxMeshSegments = 256;
+
+// Reads an optional size field; fails the context when present and wrong.
+bool Number(const Json& j, const char* key, float& out, ReadContext& ctx) {
     if (!j.contains(key)) return true;
     ctx.Push(key);
     const Json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= above) {
-        return ctx.Fail("a number above " + std::to_string(static_cast<int>(above)));
-    }
+    if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > kMaxSize)
+        return ctx.Fail("a number above 0 and at most " + std::to_string(static_cast<int>(kMaxSize)));
     out = v.get<float>();
     ctx.Pop();
     return true;
 }
 
 bool Count(const Json& j, const char* key, int& out, ReadContext& ctx) {
-    float f = static_cast<float>(out);
-    if (!Number(j, key, f, 0, ctx)) return false;
-    out = static_cast<int>(f);
+    if (!j.contains(key)) return true;
+    ctx.Push(key);
+    const Json& v = j[key];
+    const double d = v.is_number() ? v.get<double>() : 0;
+    if (!(d >= 1 && d <= kMaxMeshSegments) || std::floor(d) != d)
+        return ctx.Fail("a whole number from 1 to " + std::to_string(kMaxMeshSegments));
+    out = static_cast<int>(d);
+    ctx.Pop();
     return true;
 }
 
@@ -34,7 +44,9 @@ bool Size(const Json& j, Vec3& out, ReadContext& ctx) {
     if (!j.contains("size")) return true;
     ctx.Push("size");
     if (!FieldTraits<Vec3>::Read(j["size"], out, ctx)) return false;
-    if (out.x <= 0 || out.y <= 0 || out.z <= 0) return ctx.Fail("three sizes above 0");
+    for (int i = 0; i < 3; ++i)
+        if (!(out[i] > 0) || out[i] > kMaxSize)
+            return ctx.Fail("three sizes above 0 and at most " + std::to_string(static_cast<int>(kMaxSize)));
     ctx.Pop();
     return true;
 }
@@ -79,7 +91,7 @@ std::shared_ptr<void> LoadMeshAsset(const Json& j, ReadContext& ctx) {
     float radius = 0.5f, height = kind == "capsule" ? 2.0f : 1.0f;
     int segments = kind == "roundedBox" ? 3 : 24, rings = 16;
     Vec3 size{1};
-    bool ok = Number(j, "radius", radius, 0, ctx) && Number(j, "height", height, 0, ctx) &&
+    bool ok = Number(j, "radius", radius, ctx) && Number(j, "height", height, ctx) &&
               Count(j, "segments", segments, ctx) && Count(j, "rings", rings, ctx) && Size(j, size, ctx);
     if (!ok) return nullptr;
     Mesh mesh;
@@ -96,14 +108,14 @@ std::shared_ptr<void> LoadMeshAsset(const Json& j, ReadContext& ctx) {
     } else if (kind == "gem") {
         float crown = 0.2f, pavilion = 0.45f, table = 0.55f;
         int facets = 8;
-        if (!Number(j, "crown", crown, 0, ctx) || !Number(j, "pavilion", pavilion, 0, ctx) ||
-            !Number(j, "table", table, 0, ctx) || !Count(j, "facets", facets, ctx)) {
+        if (!Number(j, "crown", crown, ctx) || !Number(j, "pavilion", pavilion, ctx) ||
+            !Number(j, "table", table, ctx) || !Count(j, "facets", facets, ctx)) {
             return nullptr;
         }
         mesh = MakeGem(radius, crown, pavilion, facets, table);
     } else if (kind == "roundedBox") {
         float rounding = 0.1f;
-        if (!Number(j, "radius", rounding, 0, ctx)) return nullptr;
+        if (!Number(j, "radius", rounding, ctx)) return nullptr;
         mesh = MakeRoundedBox(size, rounding, segments);
     } else {
         ctx.Push("primitive");

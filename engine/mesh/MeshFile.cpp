@@ -1,6 +1,9 @@
 #include "engine/mesh/MeshFile.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -18,6 +21,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 
 namespace lootline {
 
@@ -64,12 +68,11 @@ struct FileGuard {
             if (g.refused.Empty()) g.refused = {g.file, "buffer '" + uri + "'", found.Error().expected};
             return false;
         }
-        if (std::FILE* f = std::fopen(found->c_str(), "rb")) {
-            std::fclose(f);
-            g.allowed.insert(path);
-            return true;
-        }
-        return false;
+        // Only a regular file: opening a FIFO here would wait for a writer forever.
+        struct stat info {};
+        if (stat(found->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        g.allowed.insert(path);
+        return true;
     }
     static bool Read(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
         FileGuard& g = *static_cast<FileGuard*>(user);
@@ -77,7 +80,13 @@ struct FileGuard {
             if (err) *err = "not a file the mesh may read";
             return false;
         }
-        return tinygltf::ReadWholeFile(out, err, path, nullptr);
+        std::string bytes;
+        if (!ReadFileBytes(path, bytes)) {
+            if (err) *err = path + ": " + ReadFaultText(errno);
+            return false;
+        }
+        out->assign(bytes.begin(), bytes.end());
+        return true;
     }
     static bool Write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
         if (err) *err = "mesh files are never written";
@@ -369,11 +378,8 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
     if (!binary && !text) return fail("", "a .gltf or .glb file");
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-    } else {
-        return fail("", std::string("a file that opens (") + std::strerror(errno) + ")");
-    }
+    if (std::string bytes; !ReadFileBytes(path, bytes))
+        return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     loader.SetFsCallbacks({&FileGuard::Exists, &FileGuard::Expand, &FileGuard::Read, &FileGuard::Write, &guard});

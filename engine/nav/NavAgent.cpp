@@ -7,13 +7,13 @@
 namespace lootline {
 
 void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
-    t.Field("speed", &NavAgent::speed).AtLeast(0).Unit("units/s");
+    t.Field("speed", &NavAgent::speed).AtMost(kMaxSize).AtLeast(0).Unit("units/s");
     t.Field("angularSpeed", &NavAgent::angularSpeed).AtLeast(0).Unit("degrees/s");
-    t.Field("acceleration", &NavAgent::acceleration).AtLeast(0).Unit("units/s2");
-    t.Field("stoppingDistance", &NavAgent::stoppingDistance).AtLeast(0).Unit("units");
-    t.Field("radius", &NavAgent::radius).Above(0).Unit("units");
-    t.Field("height", &NavAgent::height).Above(0).Unit("units");
-    t.Field("destination", &NavAgent::destination);
+    t.Field("acceleration", &NavAgent::acceleration).AtMost(kMaxSize).AtLeast(0).Unit("units/s2");
+    t.Field("stoppingDistance", &NavAgent::stoppingDistance).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("radius", &NavAgent::radius).AtMost(kMaxSize).Above(0).Unit("units");
+    t.Field("height", &NavAgent::height).AtMost(kMaxSize).Above(0).Unit("units");
+    t.Field("destination", &NavAgent::destination).Within(kMaxPosition);
     t.Field("stopped", &NavAgent::stopped);
     t.Method("SetStopped", &NavAgent::SetStopped);
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/nav/internal/NavBakeInput.h"
@@ -10,6 +11,16 @@ namespace {
 
 // The library's tallest column of cells.
 constexpr int kSpanMaxHeight = (1 << 13) - 1;
+// The library keeps the polygon mesh's vertices in 16-bit cells: a grid longer than that along x
+// or z wraps round and bakes a wrong mesh without a word.
+constexpr double kMaxGridSide = 0xffff;
+// 16 million cells is far past any corridor; it protects against a unit mistake (cell size in
+// centimetres) eating all memory.
+constexpr double kMaxGridCells = 16.0e6;
+// Coordinates are floats: within 2^16 cells of the origin (across in cell sizes, up and down in
+// cell heights) one is exact to 1/128 of a cell. Far beyond, the library's rasteriser cannot tell
+// cells apart (from about 5e7 cells out it overruns its own buffers) and its cell indices overflow.
+constexpr double kMaxCoordinateCells = 65536;
 
 std::string CheckSettings(const NavBakeSettings& s) {
     auto bad = [](float v) { return !std::isfinite(v); };
@@ -196,26 +207,37 @@ NavBakeResult PrepareBake(const NavGeometry& geometry, const NavBakeSettings& se
     in.tris.assign(geometry.walkableTriangles.begin(), geometry.walkableTriangles.end());
     for (const Vec3& v : geometry.obstacleVertices) in.obstacleVerts.insert(in.obstacleVerts.end(), {v.x, v.y, v.z});
     in.obstacleTris.assign(geometry.obstacleTriangles.begin(), geometry.obstacleTriangles.end());
+    // Everything the library is given lies within reach of the origin, checked before any of it
+    // is added up or divided into cells.
+    const double reach[3] = {kMaxCoordinateCells * cs, kMaxCoordinateCells * ch, kMaxCoordinateCells * cs};
+    const auto tooFar = [&reach](const float* xyz, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            if (!(std::fabs(static_cast<double>(xyz[i])) <= reach[i % 3])) return true;
+        return false;
+    };
+    const auto farFailure = [&](const char* what) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "%s lies too far from the origin: at cell size %g the bake handles %g units across and %g up or down",
+                      what, static_cast<double>(cs), reach[0], reach[1]);
+        return Fail(NavBakeStatus::TooLarge, text);
+    };
+    if (tooFar(in.verts.data(), in.verts.size())) return farFailure("a floor");
+    if (tooFar(in.obstacleVerts.data(), in.obstacleVerts.size())) return farFailure("an obstacle mesh");
+    for (const NavBox& box : geometry.obstacleBoxes) {
+        Vec3 corners[8];
+        BoxCorners(box, corners);
+        for (const Vec3& c : corners) {
+            const float xyz[3] = {c.x, c.y, c.z};
+            if (tooFar(xyz, 3)) return farFailure("an obstacle box");
+        }
+    }
     for (const NavBox& box : geometry.obstacleBoxes) {
         NavBakeInput::Carve carve;
         if (CarveOf(box, cs, settings.agentHeight, carve)) in.carves.push_back(std::move(carve));
     }
 
     NavBakeInput& cfg = in;
-    cfg.cs = cs;
-    cfg.ch = ch;
-    cfg.walkableSlopeAngle = settings.maxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
-    cfg.maxSimplificationError = 1.3f;
-    // Islands smaller than about a metre square are noise (slivers between obstacles).
-    cfg.minRegionArea = static_cast<int>(std::ceil(1.0f / (cs * cs)));
-    cfg.mergeRegionArea = static_cast<int>(std::ceil(16.0f / (cs * cs)));
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cs * 6;
-    cfg.detailSampleMaxError = ch;
     for (int axis = 0; axis < 3; ++axis) {
         cfg.bmin[axis] = cfg.bmax[axis] = in.verts[static_cast<size_t>(axis)];
         for (size_t i = static_cast<size_t>(axis); i < in.verts.size(); i += 3) {
@@ -231,13 +253,35 @@ NavBakeResult PrepareBake(const NavGeometry& geometry, const NavBakeSettings& se
         cfg.bmin[axis] -= cs;
         cfg.bmax[axis] += cs;
     }
-    cfg.width = static_cast<int>((cfg.bmax[0] - cfg.bmin[0]) / cs + 0.5f);
-    cfg.height = static_cast<int>((cfg.bmax[2] - cfg.bmin[2]) / cs + 0.5f);
-    // 16 million cells is far past any corridor; it protects against a unit mistake (cell size
-    // in centimetres) eating all memory.
-    if (static_cast<double>(cfg.width) * cfg.height > 16.0e6 ||
-        (cfg.bmax[1] - cfg.bmin[1]) / ch >= static_cast<float>(kSpanMaxHeight))
+    // The grid in 64 bits first: only a grid the library can hold is handed to it as ints.
+    const double width = std::floor(static_cast<double>((cfg.bmax[0] - cfg.bmin[0]) / cs + 0.5f));
+    const double height = std::floor(static_cast<double>((cfg.bmax[2] - cfg.bmin[2]) / cs + 0.5f));
+    if (const double side = std::max(width, height); side > kMaxGridSide) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the walkable area is %.0f cells long, more than the %.0f the bake handles; use a larger cell size",
+                      side, kMaxGridSide);
+        return Fail(NavBakeStatus::TooLarge, text);
+    }
+    if (width * height > kMaxGridCells || (cfg.bmax[1] - cfg.bmin[1]) / ch >= static_cast<float>(kSpanMaxHeight))
         return Fail(NavBakeStatus::TooLarge, "the walkable area is too large for this cell size");
+    cfg.width = static_cast<int>(width);
+    cfg.height = static_cast<int>(height);
+
+    // The configuration in cells.
+    cfg.cs = cs;
+    cfg.ch = ch;
+    cfg.walkableSlopeAngle = settings.maxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+    cfg.maxSimplificationError = 1.3f;
+    // Islands smaller than about a metre square are noise (slivers between obstacles).
+    cfg.minRegionArea = static_cast<int>(std::ceil(1.0f / (cs * cs)));
+    cfg.mergeRegionArea = static_cast<int>(std::ceil(16.0f / (cs * cs)));
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cs * 6;
+    cfg.detailSampleMaxError = ch;
 
     NavBakeResult ok;
     ok.status = NavBakeStatus::Ok;

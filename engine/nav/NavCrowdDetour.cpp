@@ -6,7 +6,7 @@
 
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/internal/CrowdLibrary.h"
-#include "engine/nav/internal/NavMeshImpl.h"
+#include "engine/nav/internal/NavMeshDetour.h"
 
 namespace lootline {
 
@@ -33,7 +33,7 @@ dtCrowdAgentParams Params(const CrowdAgentParams& p) {
 
 class DetourCrowd final : public CrowdLibrary {
 public:
-    DetourCrowd(NavMesh::Impl& nav, dtCrowd* crowd) : nav_(nav), crowd_(crowd) {}
+    DetourCrowd(const DetourNavMesh& nav, dtCrowd* crowd) : nav_(nav), crowd_(crowd) {}
     ~DetourCrowd() override { dtFreeCrowd(crowd_); }
     DetourCrowd(const DetourCrowd&) = delete;
     DetourCrowd& operator=(const DetourCrowd&) = delete;
@@ -144,14 +144,14 @@ public:
     }
 
 private:
-    NavMesh::Impl& nav_;
+    const DetourNavMesh& nav_;
     dtCrowd* crowd_;
 };
 
 }  // namespace
 
 std::unique_ptr<CrowdLibrary> CrowdLibrary::Create(const NavMesh& mesh, int capacity, float maxRadius) {
-    NavMesh::Impl& nav = mesh.impl();
+    const DetourNavMesh& nav = Detour(mesh);
     dtCrowd* fresh = dtAllocCrowd();
     if (!fresh || !fresh->init(capacity, maxRadius, nav.mesh)) {
         dtFreeCrowd(fresh);

@@ -20,6 +20,7 @@
 namespace lootline {
 
 class Log;
+class NavMeshLibrary;
 
 struct NavBakeSettings {
     float agentRadius = 0.5f;   // [>= 0] [units] distance kept from edges and obstacles
@@ -104,14 +105,14 @@ public:
     // The walkable surface as triangles (three points each), for drawing and checks.
     std::vector<Vec3> Triangles() const;
 
-    struct Impl;
-    Impl& impl() const { return *impl_; }
+    // The backend's mesh behind it (engine/nav's own).
+    const NavMeshLibrary& Library() const { return *library_; }
 
 private:
     friend NavBakeResult BakeNavMesh(const NavGeometry&, const NavBakeSettings&, Log*);
     NavMesh();
 
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<NavMeshLibrary> library_;
     NavBakeSettings settings_;
     Vec3 boundsMin_{0, 0, 0};
     Vec3 boundsMax_{0, 0, 0};

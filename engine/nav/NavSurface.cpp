@@ -9,11 +9,11 @@
 namespace lootline {
 
 void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
-    t.Field("agentRadius", &NavSurface::agentRadius).AtLeast(0).Unit("units");
-    t.Field("agentHeight", &NavSurface::agentHeight).Above(0).Unit("units");
+    t.Field("agentRadius", &NavSurface::agentRadius).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("agentHeight", &NavSurface::agentHeight).AtMost(kMaxSize).Above(0).Unit("units");
     t.Field("maxSlope", &NavSurface::maxSlope).AtLeast(0).Below(90).Unit("degrees");
-    t.Field("maxClimb", &NavSurface::maxClimb).AtLeast(0).Unit("units");
-    t.Field("cellSize", &NavSurface::cellSize).Above(0).Unit("units");
+    t.Field("maxClimb", &NavSurface::maxClimb).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("cellSize", &NavSurface::cellSize).AtMost(kMaxSize).Above(0).Unit("units");
     t.Field("floors", &NavSurface::floors);
     t.Method("Bake", [](NavSurface& s) { s.Bake(); });
 }

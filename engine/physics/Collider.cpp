@@ -15,7 +15,7 @@ bool FieldTraits<PositiveVec3>::Read(const Json& j, PositiveVec3& v, ReadContext
 }
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.Field("center", &Collider::center).Unit("units");
+    t.Field("center", &Collider::center).Within(kMaxPosition).Unit("units");
     t.Field("isTrigger", &Collider::isTrigger);
 }
 
@@ -42,7 +42,7 @@ void Collider::OnDisable() {
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
     t.Inherit<Collider>();
-    t.Field("size", &BoxCollider::size).Unit("units");
+    t.Field("size", &BoxCollider::size).Within(kMaxSize).Unit("units");
 }
 
 ShapeDef BoxCollider::Shape() const { return {.kind = ShapeKind::Box, .center = center, .size = size}; }
@@ -55,7 +55,7 @@ bool BoxCollider::UpdateShape(ShapeDef& shape) const {
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
     t.Inherit<Collider>();
-    t.Field("radius", &SphereCollider::radius).Above(0).Unit("units");
+    t.Field("radius", &SphereCollider::radius).AtMost(kMaxSize).Above(0).Unit("units");
 }
 
 ShapeDef SphereCollider::Shape() const { return {.kind = ShapeKind::Sphere, .center = center, .radius = radius}; }
@@ -68,8 +68,8 @@ bool SphereCollider::UpdateShape(ShapeDef& shape) const {
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
     t.Inherit<Collider>();
-    t.Field("radius", &CapsuleCollider::radius).Above(0).Unit("units");
-    t.Field("height", &CapsuleCollider::height).AtLeast(0).Unit("units");
+    t.Field("radius", &CapsuleCollider::radius).AtMost(kMaxSize).Above(0).Unit("units");
+    t.Field("height", &CapsuleCollider::height).AtMost(kMaxSize).AtLeast(0).Unit("units");
     t.Field("direction", &CapsuleCollider::direction);
 }
 

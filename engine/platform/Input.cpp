@@ -1,6 +1,7 @@
 #include "engine/platform/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lootline {
 
@@ -8,8 +9,16 @@ bool InputState::KeyDown(int key) const {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
-void InputState::PointerDown(Vec2 p) { pending_.push_back({InputEvent::Down, p, 0}); }
-void InputState::PointerMove(Vec2 p) { pending_.push_back({InputEvent::Move, p, 0}); }
+// A position that is no finite number (a backend's overflow, a hostile page) would reach the arm
+// as infinity and poison its path: such an event is dropped.
+static bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+void InputState::PointerDown(Vec2 p) {
+    if (Finite(p)) pending_.push_back({InputEvent::Down, p, 0});
+}
+void InputState::PointerMove(Vec2 p) {
+    if (Finite(p)) pending_.push_back({InputEvent::Move, p, 0});
+}
 void InputState::PointerUp() { pending_.push_back({InputEvent::Up, pointer_, 0}); }
 void InputState::PressKey(int key) { pending_.push_back({InputEvent::Key, Vec2(0), key}); }
 

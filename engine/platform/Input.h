@@ -3,7 +3,8 @@
 //
 // A backend feeds raw events (PointerDown/Move/Up, KeyDown) as they arrive; the frame loop calls
 // BeginFrame() once per frame before any step, which turns the events queued since the last frame
-// into this frame's state.
+// into this frame's state. A down or move at a position that is not finite is dropped, whichever
+// backend fed it.
 #pragma once
 
 #include <vector>

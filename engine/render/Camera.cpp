@@ -8,8 +8,8 @@ namespace lootline {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("fieldOfView", &Camera::fieldOfView).Above(0).Below(180).Unit("degrees");
-    t.Field("nearClip", &Camera::nearClip).Above(0).Unit("units");
-    t.Field("farClip", &Camera::farClip).Above(0).Unit("units");
+    t.Field("nearClip", &Camera::nearClip).AtMost(kMaxSize).Above(0).Unit("units");
+    t.Field("farClip", &Camera::farClip).AtMost(kMaxPosition).Above(0).Unit("units");
     t.Field("viewportRect", &Camera::viewportRect);
     t.Field("backgroundColor", &Camera::backgroundColor);
     t.Field("clearColor", &Camera::clearColor);

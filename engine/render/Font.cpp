@@ -1,6 +1,7 @@
 #include "engine/render/Font.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,6 +12,7 @@
 #include <stb_truetype.h>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 
 namespace lootline {
 
@@ -49,13 +51,14 @@ bool LooksLikeTrueType(const std::vector<uint8_t>& d) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
+// The whole font file, or why not ("it is a folder", "No such file or directory").
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& why) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
+        why = ReadFaultText(errno);
+        return false;
+    }
+    out.assign(bytes.begin(), bytes.end());
     return true;
 }
 
@@ -94,8 +97,10 @@ std::shared_ptr<const Font> Font::Load(const std::string& path, Log& log) {
         if (auto font = it->second.lock()) return font;
     }
     std::vector<uint8_t> data;
+    std::string why;
     Result<std::shared_ptr<Font>> font =
-        ReadFile(path, data) ? Bake(data, path) : Result<std::shared_ptr<Font>>(Problem{path, "", "a font file that opens"});
+        ReadFile(path, data, why) ? Bake(data, path)
+                                  : Result<std::shared_ptr<Font>>(Problem{path, "", "a font file that opens (" + why + ")"});
     if (!font) {
         log.ErrorOnce("font:" + path, "font " + font.Error().Message() + "; using the built-in font");
         return BuiltIn();

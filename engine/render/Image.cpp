@@ -32,8 +32,11 @@ namespace {
 
 Result<Image> FromStb(stbi_uc* data, int w, int h, const std::string& name) {
     if (data == nullptr) {
+        // The decoder names an unknown chunk by its four letters: a file cut short has a chunk of
+        // four zero bytes there, and the reason comes out empty.
         const char* why = stbi_failure_reason();
-        return Problem{name, "", std::string("an image that decodes (") + (why ? why : "unknown reason") + ")"};
+        return Problem{name, "", std::string("an image that decodes (") +
+                                     (why && *why ? why : "the data is cut short or corrupt") + ")"};
     }
     Image image;
     image.width = w;
@@ -46,19 +49,22 @@ Result<Image> FromStb(stbi_uc* data, int w, int h, const std::string& name) {
 
 }  // namespace
 
-Result<Image> LoadImageFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return Problem{path, "", "an image file that opens (" + std::string(std::strerror(errno)) + ")"};
-    int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load_from_file(f, &w, &h, &n, 4);
-    std::fclose(f);
-    return FromStb(data, w, h, path);
+Result<Image> LoadImageFile(const std::string& path, int maxSide) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return Problem{path, "", "an image file that opens (" + ReadFaultText(errno) + ")"};
+    return DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), path, maxSide);
 }
 
-Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name) {
+Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name, int maxSide) {
     int w = 0, h = 0, n = 0;
-    if (data == nullptr || size == 0 || size > 0x7fffffff) return Problem{name, "", "image data (there is none)"};
-    stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
+    if (data == nullptr || size == 0) return Problem{name, "", "image data (the file is empty)"};
+    if (size > 0x7fffffff) return Problem{name, "", "image data of less than 2 GB"};
+    const int length = static_cast<int>(size);
+    if (!stbi_info_from_memory(data, length, &w, &h, &n)) return FromStb(nullptr, 0, 0, name);
+    if (w > maxSide || h > maxSide)
+        return Problem{name, "", "an image of at most " + std::to_string(maxSide) + " x " + std::to_string(maxSide) +
+                                     " pixels (it is " + std::to_string(w) + " x " + std::to_string(h) + ")"};
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &w, &h, &n, 4);
     return FromStb(pixels, w, h, name);
 }
 

@@ -25,10 +25,17 @@ struct Image {
     void FlipRows();
 };
 
-// A PNG or JPEG file as RGBA, or the Problem naming the file and why.
-Result<Image> LoadImageFile(const std::string& path);
+// The widest and tallest image decoded (pixels a side): 4096 x 4096 RGBA is 64 MB, and phones'
+// GL often draws no larger texture. The header is read first, so a small file that claims a huge
+// picture is refused before any memory is taken. The renderer lowers the cap to its GL context's
+// maximum texture size when that is smaller.
+inline constexpr int kMaxImageSide = 4096;
+
+// A PNG or JPEG file as RGBA, or the Problem naming the file and why (a regular file of at most
+// kMaxReadFileBytes, at most `maxSide` pixels a side).
+Result<Image> LoadImageFile(const std::string& path, int maxSide = kMaxImageSide);
 // An encoded image in memory (`name` only goes into the Problem).
-Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name);
+Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name, int maxSide = kMaxImageSide);
 // Writes RGBA or single-channel pixels as a PNG; every write and the close are checked.
 Result<void> WritePng(const std::string& path, const Image& image);
 

@@ -10,7 +10,7 @@ namespace lootline {
 
 void LineRenderer::Describe(TypeBuilder<LineRenderer>& t) {
     t.Field("points", &LineRenderer::points);
-    t.Field("width", &LineRenderer::width).AtLeast(0).Unit("units");
+    t.Field("width", &LineRenderer::width).AtMost(kMaxSize).AtLeast(0).Unit("units");
     t.Field("widthCurve", &LineRenderer::widthCurve);
     t.Field("colorGradient", &LineRenderer::colorGradient);
     t.Field("material", &LineRenderer::material);

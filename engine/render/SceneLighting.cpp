@@ -27,7 +27,7 @@ void LightingSettings::Describe(TypeBuilder<LightingSettings>& t) {
     t.Field("ambientGround", &LightingSettings::ambientGround);
     t.Field("shadowColor", &LightingSettings::shadowColor);
     t.Field("shadows", &LightingSettings::shadows);
-    t.Field("shadowPlaneHeight", &LightingSettings::shadowPlaneHeight).Unit("units");
+    t.Field("shadowPlaneHeight", &LightingSettings::shadowPlaneHeight).Within(kMaxPosition).Unit("units");
 }
 
 void LightingSettings::OnCreate() {

@@ -9,7 +9,7 @@ namespace lootline {
 void Text3D::Describe(TypeBuilder<Text3D>& t) {
     t.Field("text", &Text3D::text);
     t.Field("font", &Text3D::font);
-    t.Field("size", &Text3D::size).Above(0).Unit("units");
+    t.Field("size", &Text3D::size).AtMost(kMaxSize).Above(0).Unit("units");
     t.Field("color", &Text3D::color);
     t.Field("alignment", &Text3D::alignment);
     t.Field("anchor", &Text3D::anchor);

@@ -1,5 +1,7 @@
 #include "engine/scene/Component.h"
 
+#include <algorithm>
+
 #include "engine/scene/Scene.h"
 
 namespace lootline {
@@ -30,6 +32,30 @@ void Component::StopRoutine(RoutineId id) {
 
 void Component::StopAllRoutines() {
     if (HasScene()) GetScene().StopRoutines(*this);
+}
+
+Routine Component::Tween(float duration, const Curve& curve, std::function<void(float)> apply, float startClock) {
+    return RunTween(duration, curve, std::move(apply), startClock);
+}
+
+Routine Component::Tween(float duration, std::function<void(float)> apply, float startClock) {
+    return RunTween(duration, std::nullopt, std::move(apply), startClock);
+}
+
+// Every timed move of the game runs through here, so its frame-by-frame values are these: the
+// clock is clamped to the duration, so the end value is applied exactly once.
+Routine Component::RunTween(float duration, std::optional<Curve> curve, std::function<void(float)> apply,
+                            float clock) {
+    if (!(duration > 0)) {
+        apply(curve ? curve->Evaluate(1) : 1.0f);
+        co_return;
+    }
+    while (clock < duration) {
+        clock = std::min(clock + DeltaTime(), duration);
+        const float u = clock / duration;
+        apply(curve ? curve->Evaluate(u) : u);
+        co_await NextFrame{};
+    }
 }
 
 float Component::DeltaTime() const { return HasScene() ? GetScene().Clock().deltaTime : 0.0f; }

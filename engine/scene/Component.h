@@ -19,9 +19,12 @@
 // needing no such step.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Reflect.h"
@@ -79,11 +82,23 @@ public:
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
 
+    // A timed move, for a routine to await: each step its clock advances by the frame time, up to
+    // `duration` [s], and `apply` gets the curve's value at clock / duration (without a curve, that
+    // fraction itself); the step after the one that applied the end, it returns. A duration of 0
+    // or less (or not a number) applies the end value (the curve's at 1) once and returns at once.
+    // `startClock` [s] begins part-way (a loop that starts at some phase); at or past the duration
+    // nothing is applied.
+    //   co_await Tween(animTime, [&](float a) { x.SetPosition(start + a * delta); });
+    Routine Tween(float duration, const Curve& curve, std::function<void(float)> apply, float startClock = 0);
+    Routine Tween(float duration, std::function<void(float)> apply, float startClock = 0);
+
     // Shortcuts to the scene's clock and log.
     float DeltaTime() const;
     Log& GetLog() const;
 
 private:
+    Routine RunTween(float duration, std::optional<Curve> curve, std::function<void(float)> apply, float clock);
+
     friend class Scene;
     friend class SceneObject;
     friend class Template;

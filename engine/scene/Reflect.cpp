@@ -106,6 +106,15 @@ std::string FieldRange::Check(double v) const {
     return s;
 }
 
+std::string FieldRange::CheckEach(const float* v, size_t n) const {
+    for (size_t i = 0; i < n; ++i) {
+        if (Check(static_cast<double>(v[i])).empty()) continue;
+        const std::string each = Check(std::numeric_limits<double>::quiet_NaN());  // the wording
+        return std::string(n == 2 ? "[x, y]" : n == 3 ? "[x, y, z]" : "[x, y, z, w]") + ", each " + each;
+    }
+    return {};
+}
+
 const FieldInfo* TypeInfo::Field(std::string_view n) const {
     for (const FieldInfo& f : fields)
         if (f.name == n) return &f;

@@ -109,11 +109,22 @@ private:
 
 // ---- descriptions ----------------------------------------------------------------------------
 
+// Authored lengths stay in ranges that keep every value made from them finite (a side wall 1e20
+// wide would turn the hand's borders round and the path's length into infinity): positions and
+// offsets within ±kMaxPosition units, sizes, distances and radii at most kMaxSize units, speeds
+// at most kMaxSize units a second. No level comes near them.
+inline constexpr double kMaxPosition = 1e5;
+inline constexpr double kMaxSize = 1e4;
+
 struct FieldRange {
     bool hasMin = false, minExclusive = false, hasMax = false, maxExclusive = false;
     double min = 0, max = 0;
     // Empty when `v` is inside, else "a number above 0" and the like.
     std::string Check(double v) const;
+    // The same for each of `n` numbers (a vector's components): "[x, y, z], each a number ...".
+    std::string CheckEach(const float* v, size_t n) const;
+    // From -limit to limit.
+    static FieldRange Within(double limit) { return {true, false, true, false, -limit, limit}; }
 };
 
 struct FieldInfo {

@@ -287,6 +287,8 @@ public:
         FieldSetter& AtLeast(double v) { return SetMin(v, false); }
         FieldSetter& Below(double v) { return SetMax(v, true); }
         FieldSetter& AtMost(double v) { return SetMax(v, false); }
+        // -limit to limit (kMaxPosition for a position, say); on a vector, for each component.
+        FieldSetter& Within(double limit) { return AtLeast(-limit).AtMost(limit); }
         FieldSetter& Unit(const char* unit) {
             // Assigned from a built string: assigning the pointer itself makes g++ 12 report a
             // memcpy overlap inside std::string that cannot happen (-Wrestrict, at -O2).
@@ -323,6 +325,9 @@ public:
             if (!FieldTraits<F>::Read(j, v, c)) return false;
             if constexpr (std::is_arithmetic_v<F>) {
                 const std::string problem = fi.range.Check(static_cast<double>(v));
+                if (!problem.empty()) return c.Fail(problem);
+            } else if constexpr (std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3>) {
+                const std::string problem = fi.range.CheckEach(&v.x, F::length());
                 if (!problem.empty()) return c.Fail(problem);
             }
             return true;

@@ -5,12 +5,18 @@
 //       co_await Seconds{0.5};       // resumes on the first frame at least 0.5 s later
 //       ...
 //       co_await NextFrame{};        // resumes after the next frame's per-frame steps
+//       co_await Swing();            // another routine, run to its end in the middle of this one
 //   }
 //   ... StartRoutine(Open());
 //
 // A routine runs its first step at once, inside StartRoutine. Every later step runs after the
 // per-frame steps of a following frame (never twice in one frame). It ends when it returns, when
 // it is stopped, or when its component's scene object is destroyed or deactivated.
+//
+// Awaiting a routine runs that routine's first step at once, in the awaiting one's place; its
+// later steps are the awaiting routine's steps, and when it returns the awaiting routine goes on
+// in the same step. The awaited routine belongs to the awaiting one: it ends with it (stopped,
+// destroyed with its object), so it must not outlive the component whose members it uses.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +42,9 @@ struct Until {
 // Identifies a started routine; 0 is none.
 using RoutineId = uint64_t;
 
+class Routine;
+struct AwaitedRoutine;
+
 struct RoutineWait {
     enum Kind { NextFrame, Seconds, Frames, Until } kind = NextFrame;
     double seconds = 0;
@@ -54,6 +63,9 @@ public:
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
 
+        co::coroutine_handle<promise_type> awaited;  // the routine this one waits for, while it runs
+        co::coroutine_handle<promise_type> awaiting;  // the routine waiting for this one, if any
+
         struct Awaiter {
             promise_type* promise;
             RoutineWait wait;
@@ -67,6 +79,7 @@ public:
         Awaiter await_transform(lootline::Until u) {
             return {this, {RoutineWait::Until, 0, 1, std::move(u.condition)}};
         }
+        AwaitedRoutine await_transform(Routine&& routine);
     };
     using Handle = co::coroutine_handle<promise_type>;
 
@@ -89,7 +102,22 @@ public:
     Handle Release() { return std::exchange(handle_, {}); }
 
 private:
+    friend struct AwaitedRoutine;
     Handle handle_;
 };
+
+// `co_await routine`: the scene's step (Scene::Resume) sees `awaited` set and runs it; the
+// routine is owned here, in the awaiting routine's frame, and freed when that one goes on.
+struct AwaitedRoutine {
+    Routine routine;
+    bool await_ready() const noexcept { return !routine.handle_; }
+    void await_suspend(Routine::Handle awaiting) noexcept {
+        routine.handle_.promise().awaiting = awaiting;
+        awaiting.promise().awaited = routine.handle_;
+    }
+    void await_resume() const noexcept {}
+};
+
+inline AwaitedRoutine Routine::promise_type::await_transform(Routine&& routine) { return {std::move(routine)}; }
 
 }  // namespace lootline

@@ -7,6 +7,7 @@ namespace lootline {
 struct Scene::RoutineState {
     RoutineId id = 0;
     Routine::Handle handle;
+    Routine::Handle step;  // the routine that runs next: handle, or the innermost one it awaits
     Component* owner = nullptr;
     int64_t suspendFrame = 0;
     double wakeTime = 0;
@@ -448,6 +449,7 @@ RoutineId Scene::StartRoutine(Component& owner, Routine routine) {
     auto state = std::make_unique<RoutineState>();
     state->id = nextRoutine_++;
     state->handle = h;
+    state->step = h;
     state->owner = &owner;
     RoutineState& r = *state;
     routines_.push_back(std::move(state));
@@ -459,16 +461,32 @@ RoutineId Scene::StartRoutine(Component& owner, Routine routine) {
 void Scene::Resume(RoutineState& r) {
     r.running = true;
     ++stepping_;
-    r.handle.resume();
+    Routine::Handle h = r.step;
+    for (;;) {
+        h.resume();
+        if (r.cancelled) break;
+        if (Routine::Handle inner = h.promise().awaited) {
+            h = inner;  // it awaits a routine: that one's first step runs now
+            continue;
+        }
+        if (!h.done()) break;  // waiting
+        Routine::Handle outer = h.promise().awaiting;
+        if (!outer) break;  // the routine itself returned
+        outer.promise().awaited = {};
+        h = outer;  // the awaiting routine goes on in this step (and frees the one that returned)
+    }
+    r.step = h;
     --stepping_;
     r.running = false;
     if (r.cancelled || r.handle.done()) {
+        // Destroying the outermost routine destroys the ones it awaits with it.
         r.handle.destroy();
         r.handle = {};
+        r.step = {};
         r.finished = true;
         return;
     }
-    const RoutineWait& w = r.handle.promise().wait;
+    const RoutineWait& w = h.promise().wait;
     r.suspendFrame = clock_.frame;
     r.wakeTime = clock_.time + (w.kind == RoutineWait::Seconds ? w.seconds : 0.0);
     r.wakeFrame = clock_.frame + std::max(1, w.kind == RoutineWait::Frames ? w.frames : 1);
@@ -479,7 +497,7 @@ void Scene::RunRoutines() {
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineState& r = *routines_[i];
         if (r.finished || r.running || r.suspendFrame >= clock_.frame) continue;
-        const RoutineWait& w = r.handle.promise().wait;
+        const RoutineWait& w = r.step.promise().wait;
         bool due = false;
         switch (w.kind) {
             case RoutineWait::NextFrame: due = true; break;
@@ -499,6 +517,7 @@ void Scene::StopRoutine(RoutineId id) {
             } else {
                 r->handle.destroy();
                 r->handle = {};
+                r->step = {};
                 r->finished = true;
             }
             return;

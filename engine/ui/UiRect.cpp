@@ -9,8 +9,8 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
     t.Field("anchorMin", &UiRect::anchorMin);
     t.Field("anchorMax", &UiRect::anchorMax);
     t.Field("pivot", &UiRect::pivot);
-    t.Field("position", &UiRect::position).Unit("canvas px");
-    t.Field("size", &UiRect::size).Unit("canvas px");
+    t.Field("position", &UiRect::position).Within(kMaxPosition).Unit("canvas px");
+    t.Field("size", &UiRect::size).Within(kMaxPosition).Unit("canvas px");
 }
 
 PixelRect UiRect::Place(const PixelRect& parent) const {

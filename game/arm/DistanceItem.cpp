@@ -3,8 +3,8 @@
 namespace lootline {
 
 void DistanceItem::Describe(TypeBuilder<DistanceItem>& t) {
-    t.Field("distance", &DistanceItem::distance).Unit("units");
-    t.Field("position", &DistanceItem::position);
+    t.Field("distance", &DistanceItem::distance).Within(kMaxPosition).Unit("units");
+    t.Field("position", &DistanceItem::position).Within(kMaxPosition);
     t.Field("direction", &DistanceItem::direction);
 }
 

@@ -16,21 +16,21 @@ namespace lootline {
 
 void HandController::Describe(TypeBuilder<HandController>& t) {
     t.Field("inputType", &HandController::inputType);
-    t.Field("maxDistanceForSecond", &HandController::maxDistanceForSecond).Unit("units/s");
-    t.Field("currentWidth", &HandController::currentWidth).Unit("units");
-    t.Field("minZPos", &HandController::minZPos).Unit("units");
-    t.Field("maxZPos", &HandController::maxZPos).Unit("units");
+    t.Field("maxDistanceForSecond", &HandController::maxDistanceForSecond).Within(kMaxSize).Unit("units/s");
+    t.Field("currentWidth", &HandController::currentWidth).Within(kMaxSize).Unit("units");
+    t.Field("minZPos", &HandController::minZPos).Within(kMaxPosition).Unit("units");
+    t.Field("maxZPos", &HandController::maxZPos).Within(kMaxPosition).Unit("units");
     // Forward motion needs room between the two.
     t.Rule("maxZPos", [](const HandController& h) {
         return h.minZPos < h.maxZPos ? std::string() : "a number above minZPos (" + Json(h.minZPos).dump() + ")";
     });
-    t.Field("generateDotDistance", &HandController::generateDotDistance).Unit("units");
-    t.Field("speed", &HandController::speed).Above(0).Unit("units/s");
+    t.Field("generateDotDistance", &HandController::generateDotDistance).Within(kMaxSize).Unit("units");
+    t.Field("speed", &HandController::speed).AtMost(kMaxSize).Above(0).Unit("units/s");
     t.Field("obstructionManager", &HandController::obstructionManager);
     t.Field("handJewelPlace", &HandController::handJewelPlace);
-    t.Field("moveBackAnimTime", &HandController::moveBackAnimTime).Above(0).Unit("s");
+    t.Field("moveBackAnimTime", &HandController::moveBackAnimTime).AtLeast(0).Unit("s");
     t.Field("distanceCurve", &HandController::distanceCurve);
-    t.Field("HRWJ_animTime", &HandController::HRWJ_animTime).Above(0).Unit("s");
+    t.Field("HRWJ_animTime", &HandController::HRWJ_animTime).AtLeast(0).Unit("s");
     t.Field("HRWJ_rotateCurve", &HandController::HRWJ_rotateCurve);
     t.Field("handGameObject", &HandController::handGameObject);
     t.Method("Freeze", &HandController::Freeze);
@@ -276,7 +276,6 @@ void HandController::MoveBack() { StartRoutine(MoveBackCoroutine()); }
 
 Routine HandController::MoveBackCoroutine() {
     PathManager::DisableAnimation();
-    float currentTime = 0;
     const float allDistance = PathManager::GetDistancePath();
     Transform& self = Xform();
     const float zRotate = self.Euler().z;
@@ -285,15 +284,7 @@ Routine HandController::MoveBackCoroutine() {
     // How far along the path the hand stands: what is left of the arm. The path's own length is
     // no measure of that once the drawn line is trimmed (the samples keep the whole path).
     float along = allDistance;
-    while (true) {
-        // A duration of 0 or less ends at once, without moving the hand.
-        if (currentTime >= moveBackAnimTime) {
-            GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
-            Round::HandIsReturn();
-            co_return;
-        }
-        currentTime = std::min(currentTime + DeltaTime(), moveBackAnimTime);
-        const float a = distanceCurve.Evaluate(currentTime / moveBackAnimTime);
+    co_await Tween(moveBackAnimTime, distanceCurve, [&](float a) {
         const float d = a * allDistance;
         along = std::max(0.0f, std::min(d, allDistance));
         const Vec3 at = PathManager::GetPositionForDistance(d, true);
@@ -302,21 +293,18 @@ Routine HandController::MoveBackCoroutine() {
         // The way back along the path, mirrored in z: the hand keeps facing up the corridor.
         self.LookAt(at + Vec3(back.x, back.y, -back.z), kUp);
         self.SetEuler(Vec3(xRotate, self.Euler().y, zRotate));
-        co_await NextFrame{};
-    }
+    });
+    GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
+    Round::HandIsReturn();
 }
 
 Routine HandController::HandRotateWithJewel() {
-    float currentTime = 0;
     float prevAngle = 0;
-    // A duration of 0 or less ends at once, without turning.
-    while (currentTime < HRWJ_animTime) {
-        currentTime = std::min(currentTime + DeltaTime(), HRWJ_animTime);
-        const float a = HRWJ_rotateCurve.Evaluate(currentTime / HRWJ_animTime) * 180;
+    co_await Tween(HRWJ_animTime, HRWJ_rotateCurve, [&](float v) {
+        const float a = v * 180;
         Xform().Rotate(kForward, a - prevAngle, Space::Self);
         prevAngle = a;
-        co_await NextFrame{};
-    }
+    });
 }
 
 void HandController::Arest(bool value, Component* policeHandler) {

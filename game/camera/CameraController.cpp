@@ -1,6 +1,5 @@
 #include "game/camera/CameraController.h"
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -18,21 +17,21 @@ void CameraController::Describe(TypeBuilder<CameraController>& t) {
     t.Field("topBorder", &CameraController::topBorder);
     t.Field("downBorder", &CameraController::downBorder);
     t.Field("prefab", &CameraController::prefab);
-    t.Field("zDistance", &CameraController::zDistance);
-    t.Field("startPosition", &CameraController::startPosition);
+    t.Field("zDistance", &CameraController::zDistance).Within(kMaxPosition);
+    t.Field("startPosition", &CameraController::startPosition).Within(kMaxPosition);
     t.Field("startRotation", &CameraController::startRotation).Unit("degrees");
     t.Field("animTime", &CameraController::animTime).AtLeast(0).Unit("s");
-    t.Field("deltaPosition", &CameraController::deltaPosition);
+    t.Field("deltaPosition", &CameraController::deltaPosition).Within(kMaxPosition);
     t.Field("deltaRotation", &CameraController::deltaRotation).Unit("degrees");
     t.Field("finishPoint", &CameraController::finishPoint);
     t.Field("finishAnimTime", &CameraController::finishAnimTime).AtLeast(0).Unit("s");
     t.Field("finishPositionCurve", &CameraController::finishPositionCurve);
-    t.Field("finishPosition", &CameraController::finishPosition);
+    t.Field("finishPosition", &CameraController::finishPosition).Within(kMaxPosition);
     t.Field("finishRotationCurve", &CameraController::finishRotationCurve);
     t.Field("finishRotation", &CameraController::finishRotation).Unit("degrees");
     t.Field("gameOverAnimTime", &CameraController::gameOverAnimTime).AtLeast(0).Unit("s");
     t.Field("gameOverAnimCurve", &CameraController::gameOverAnimCurve);
-    t.Field("gameOverDelta", &CameraController::gameOverDelta);
+    t.Field("gameOverDelta", &CameraController::gameOverDelta).Within(kMaxPosition);
     t.Field("handFollowEnabled", &CameraController::handFollowEnabled);
     t.Method("FinishAnimUp", &CameraController::FinishAnimUp);
     t.Method("FinishAnimGo", &CameraController::FinishAnimGo);
@@ -58,7 +57,7 @@ void CameraController::WarnInstant(const char* move, const char* field, float du
     value << duration;
     GetLog().WarnOnce(std::string("camera:instant:") + field + ":" + OwnerName(),
                       "camera \"" + OwnerName() + "\": " + field + " is " + value.str() + ", not above 0: " +
-                          move + " ends at once without moving");
+                          move + " ends at once, at its end pose");
 }
 
 // ---- follow ----
@@ -121,9 +120,10 @@ bool CameraController::BorderHitX(float viewportX, float& x) {
 }
 
 void CameraController::CreateWall() {
+    Round& round = Round::Of(*this);
     float x = 0;
-    if (BorderHitX(0, x)) Round::SetLeftBorder(x);
-    if (BorderHitX(1, x)) Round::SetRightBorder(x);
+    if (BorderHitX(0, x)) round.MoveLeftBorder(x);
+    if (BorderHitX(1, x)) round.MoveRightBorder(x);
 }
 
 float CameraController::GetLeftBorderX() {
@@ -157,21 +157,17 @@ Routine CameraController::MoveDown() {
     Transform& x = Xform();
     x.SetPosition(startPosition);
     x.SetEuler(startRotation);
-    float clock = 0;
     co_await Seconds{kOpeningWait};
-    Round::ThiefHandForward();
+    if (RoundHost* m = Round::Of(*this).Host()) m->ThiefHandForward();
     WarnInstant("MoveDown", "animTime", animTime);
-    while (clock < animTime) {
-        clock = std::min(clock + DeltaTime(), animTime);
-        const float a = clock / animTime;
+    co_await Tween(animTime, [&](float a) {
         x.SetPosition(startPosition - a * deltaPosition);
         x.SetEuler(startRotation - a * deltaRotation);
-        co_await NextFrame{};
-    }
+    });
     CreateMinMaxZDistance();
     handFollowEnabled = true;
     TraceMove("MoveDown", "end");
-    Round::CameraAnimStartComplete();
+    if (RoundHost* m = Round::Of(*this).Host()) m->CameraAnimStartComplete();
 }
 
 Routine CameraController::MoveUp() {
@@ -180,14 +176,10 @@ Routine CameraController::MoveUp() {
     Transform& x = Xform();
     const Vec3 start = x.Position();
     const Vec3 startAngles = x.Euler();
-    float clock = 0;
-    while (clock < animTime) {
-        clock = std::min(clock + DeltaTime(), animTime);
-        const float a = clock / animTime;
+    co_await Tween(animTime, [&](float a) {
         x.SetPosition(start + a * deltaPosition);
         x.SetEuler(startAngles + a * deltaRotation);
-        co_await NextFrame{};
-    }
+    });
     TraceMove("MoveUp", "end");
 }
 
@@ -195,40 +187,33 @@ Routine CameraController::BringCloserAnim() {
     TraceMove("BringCloserAnim", "start");
     WarnInstant("BringCloserAnim", "gameOverAnimTime", gameOverAnimTime);
     Transform& x = Xform();
-    float clock = 0;
     const Vec3 begin = x.Position();
-    while (clock < gameOverAnimTime) {
-        clock = std::min(clock + DeltaTime(), gameOverAnimTime);
-        const float a = gameOverAnimCurve.Evaluate(clock / gameOverAnimTime);
+    co_await Tween(gameOverAnimTime, gameOverAnimCurve, [&](float a) {
         const Vec3 p = begin + a * gameOverDelta;
         x.SetPosition(p);
-        if (const HandController* h = Round::Hand()) {
+        RoundHost* m = Round::Of(*this).Host();
+        if (const HandController* h = m ? m->Hand() : nullptr) {
             const Vec3 toHand = h->Xform().Position() - p;
             if (glm::dot(toHand, toHand) > 1e-10f) x.SetRotation(Nlerp(x.Rotation(), LookRotation(toHand, kUp), Clamp01(a)));
         }
-        co_await NextFrame{};
-    }
+    });
     TraceMove("BringCloserAnim", "end");
-    Round::CameraHasBringCloserGameOver();
+    if (RoundHost* m = Round::Of(*this).Host()) m->CameraHasBringCloserGameOver();
 }
 
 Routine CameraController::FinishMoveDownAnim() {
     TraceMove("FinishMoveDownAnim", "start");
     WarnInstant("FinishMoveDownAnim", "animTime", animTime);
     Transform& x = Xform();
-    float clock = 0;
     const Vec3 start = x.Position();
     const Vec3 startAngles = x.Euler();
     const SceneObject* target = finishPoint.Get();
     finishAnimDeltaPosition = target ? target->Xform().Position() - start : Vec3(0);
     finishAnimDeltaRotation = target ? target->Xform().Euler() - startAngles : Vec3(0);
-    while (clock < animTime) {
-        clock = std::min(clock + DeltaTime(), animTime);
-        const float a = clock / animTime;
+    co_await Tween(animTime, [&](float a) {
         x.SetPosition(start + a * finishAnimDeltaPosition);
         x.SetEuler(startAngles + a * finishAnimDeltaRotation);
-        co_await NextFrame{};
-    }
+    });
     TraceMove("FinishMoveDownAnim", "end");
 }
 
@@ -236,12 +221,9 @@ Routine CameraController::FinishMoveUpAnim() {
     TraceMove("FinishMoveUpAnim", "start");
     WarnInstant("FinishMoveUpAnim", "animTime", animTime);
     Transform& x = Xform();
-    float clock = 0;
     Vec3 appliedPosition{0};
     Vec3 appliedAngles{0};
-    while (clock < animTime) {
-        clock = std::min(clock + DeltaTime(), animTime);
-        const float a = clock / animTime;
+    co_await Tween(animTime, [&](float a) {
         const Vec3 stepPosition = a * finishAnimDeltaPosition - appliedPosition;
         const Vec3 stepAngles = a * finishAnimDeltaRotation - appliedAngles;
         const Vec3 p = x.Position();
@@ -249,8 +231,7 @@ Routine CameraController::FinishMoveUpAnim() {
         x.SetEuler(x.Euler() - stepAngles);
         appliedPosition += stepPosition;
         appliedAngles += stepAngles;
-        co_await NextFrame{};
-    }
+    });
     TraceMove("FinishMoveUpAnim", "end");
 }
 
@@ -259,20 +240,16 @@ Routine CameraController::FinishAnimCoroutine() {
     WarnInstant("FinishAnimCoroutine", "finishAnimTime", finishAnimTime);
     handFollowEnabled = false;
     Transform& x = Xform();
-    float clock = 0;
     const Vec3 start = x.Position();
     const Vec3 delta = finishPosition - start;
     const Vec3 startAngles = x.Euler();
     const Vec3 deltaAngles = finishRotation - startAngles;
-    while (clock < finishAnimTime) {
-        clock = std::min(clock + DeltaTime(), finishAnimTime);
-        const float u = clock / finishAnimTime;
+    co_await Tween(finishAnimTime, [&](float u) {
         x.SetPosition(start + finishPositionCurve.Evaluate(u) * delta);
         x.SetEuler(startAngles + finishRotationCurve.Evaluate(u) * deltaAngles);
-        co_await NextFrame{};
-    }
+    });
     TraceMove("FinishAnimCoroutine", "end");
-    Round::CameraIsMoving();
+    if (RoundHost* m = Round::Of(*this).Host()) m->CameraIsMoving();
 }
 
 }  // namespace lootline

@@ -9,9 +9,10 @@
 //   all jewels in the hand   FinishMoveUpAnim: undoes the finish-down move's x, y and angles
 //   hand back at the thief   FinishAnimCoroutine: the final view, then CameraIsMoving
 //
-// Each move advances its clock to min(clock + frame time, duration), sets the pose from the
-// fraction, and runs its end action one frame after the clock reached the duration; a duration of
-// 0 or less ends at once. Angles are Euler degrees, combined component by component, unwrapped.
+// Each move is a Tween (engine/scene/Component.h): the pose follows the fraction of the duration
+// played, and the end action runs one frame after the end pose; a duration of 0 or less puts the
+// camera at the end pose and runs the end action at once. Angles are Euler degrees, combined
+// component by component, unwrapped.
 //
 // Trace: "cameraMove" with `name` (the routine) and `phase` ("start" / "end").
 #pragma once

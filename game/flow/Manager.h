@@ -2,10 +2,11 @@
 // round, builds the current level from the catalogue and keeps the player's level index in the
 // store.
 //
-// Other components never hold the manager, nor include this header: they reach it through the
-// round (game/round/Round.h), whose statics act on the current round's registered manager and
-// answer a neutral value (or do nothing) when there is none; a destroyed manager counts as none.
-// The manager's own statics forward to the round's. A second manager in a scene destroys its own
+// Other components never hold the manager, nor include this header: they reach it through their
+// own scene's round (game/round/Round.h: Round::Of(*this).Host(), null when there is none; a
+// destroyed manager counts as none). The round's statics, and the manager's own, which forward to
+// them, act on the current round's manager and answer a neutral value (or do nothing) without one;
+// they are for callers outside a scene's frame. A second manager in a scene destroys its own
 // object when created.
 //
 // Order of first frames: subscribers hook into the game events on their first frames and the

@@ -15,7 +15,7 @@ void ArrowController::Describe(TypeBuilder<ArrowController>& t) {
     t.Field("arrow", &ArrowController::arrow);
     t.Field("textObject", &ArrowController::textObject);
     t.Field("jewelCost", &ArrowController::jewelCost);
-    t.Field("animTime", &ArrowController::animTime).Above(0).Unit("s");
+    t.Field("animTime", &ArrowController::animTime).AtLeast(0).Unit("s");
     t.Field("animCurve", &ArrowController::animCurve);
 }
 
@@ -37,16 +37,13 @@ void ArrowController::OnStart() {
 }
 
 Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
-    float t = 0;
     SceneObject* rising = arrow.Get();
     const HandJewelPlace* holder = handJewelPlace.Get();
     Vec3 start = rising ? rising->Xform().Position() : Xform().Position();
     start.y = holder ? holder->Xform().Position().y : start.y;
     if (rising) rising->Xform().SetPosition(start);
     co_await Seconds{kPause};
-    while (t < animTime) {
-        t = std::min(t + DeltaTime(), animTime);
-        const float a = animCurve.Evaluate(t / animTime);
+    co_await Tween(animTime, animCurve, [&](float a) {
         if (SceneObject* r = arrow.Get()) r->Xform().SetPosition({start.x, start.y + a * deltaHeight, start.z});
         // The product in single precision, as every value here; truncated towards zero, written
         // as a plain decimal number.
@@ -59,10 +56,9 @@ Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
             shownValue_ = value;
             GetScene().GetTrace().Write("arrowValue", Json{{"value", value}});
         }
-        co_await NextFrame{};
-    }
+    });
     co_await Seconds{kPause};
-    Round::ArrowHasUp();
+    if (RoundHost* m = Round::Of(*this).Host()) m->ArrowHasUp();
 }
 
 void ArrowController::ThisDestroy() { GetScene().Destroy(&Owner()); }

@@ -28,7 +28,7 @@ class ArrowController : public Component {
     Ref<SceneObject> arrow;  // the object that rises
     Ref<Text3D> textObject;  // shows the counted value
     float jewelCost = 1;     // value of one held jewel
-    float animTime = 1;      // [s] duration of the rise, above 0
+    float animTime = 1;      // [s] duration of the rise; 0: at once
     Curve animCurve = Curve::Linear();
 
     // ---- run time ----

@@ -9,7 +9,7 @@ namespace lootline {
 class BumpEffect : public Component {
     LOOTLINE_TYPE(BumpEffect)
 
-    float lifeTime = 0.6f;  // [s] above 0
+    float lifeTime = 0.6f;  // [s] of the swell; 0: at its end scale at once
     float endScale = 2;     // factor on the starting scale at the end
 
     void OnStart() override;

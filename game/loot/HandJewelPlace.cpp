@@ -7,7 +7,7 @@
 namespace lootline {
 
 void HandJewelPlace::Describe(TypeBuilder<HandJewelPlace>& t) {
-    t.Field("distanceBetweenJewels", &HandJewelPlace::distanceBetweenJewels).Unit("units");
+    t.Field("distanceBetweenJewels", &HandJewelPlace::distanceBetweenJewels).Within(kMaxSize).Unit("units");
     t.Field("place", &HandJewelPlace::place);
 }
 

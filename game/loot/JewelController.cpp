@@ -1,7 +1,5 @@
 #include "game/loot/JewelController.h"
 
-#include <algorithm>
-
 #include "engine/scene/Scene.h"
 #include "game/loot/JewelHand.h"
 #include "game/loot/JewelManager.h"
@@ -18,16 +16,16 @@ void JewelController::Describe(TypeBuilder<JewelController>& t) {
     t.Field("inMapScene", &JewelController::inMapScene);
     t.Field("viewObject", &JewelController::viewObject);
     t.Field("bumpPrefab", &JewelController::bumpPrefab);
-    t.Field("animationTime", &JewelController::animationTime).Above(0).Unit("s");
+    t.Field("animationTime", &JewelController::animationTime).AtLeast(0).Unit("s");
     t.Field("scaleToPlaceCurve", &JewelController::scaleToPlaceCurve);
     t.Field("speedToPlaceCurve", &JewelController::speedToPlaceCurve);
-    t.Field("animationHandCollectTime", &JewelController::animationHandCollectTime).Above(0).Unit("s");
+    t.Field("animationHandCollectTime", &JewelController::animationHandCollectTime).AtLeast(0).Unit("s");
     t.Field("scaleToPlaceHandCollectCurve", &JewelController::scaleToPlaceHandCollectCurve);
     t.Field("speedToPlaceHandCollectCurve", &JewelController::speedToPlaceHandCollectCurve);
-    t.Field("idleAnimationTime", &JewelController::idleAnimationTime).Above(0).Unit("s");
+    t.Field("idleAnimationTime", &JewelController::idleAnimationTime).AtLeast(0).Unit("s");
     t.Field("idleCurve", &JewelController::idleCurve);
-    t.Field("yIdlePosAverenge", &JewelController::yIdlePosAverenge).Unit("units");
-    t.Field("yIdlePosDelta", &JewelController::yIdlePosDelta).Unit("units");
+    t.Field("yIdlePosAverenge", &JewelController::yIdlePosAverenge).Within(kMaxPosition).Unit("units");
+    t.Field("yIdlePosDelta", &JewelController::yIdlePosDelta).Within(kMaxSize).Unit("units");
 }
 
 void JewelController::OnStart() {
@@ -51,14 +49,18 @@ void JewelController::OnStart() {
 }
 
 Routine JewelController::Idle() {
-    float t = GetScene().Rng().Range(0.0f, idleAnimationTime);
-    for (;;) {
-        if (t >= idleAnimationTime) t = 0;
-        t = std::min(t + DeltaTime(), idleAnimationTime);
-        if (SceneObject* view = viewObject.Get())
-            view->Xform().SetLocalPosition(
-                {0, yIdlePosAverenge + idleCurve.Evaluate(t / idleAnimationTime) * yIdlePosDelta, 0});
-        co_await NextFrame{};
+    // The first bob starts at a random phase, every later one at its start.
+    float phase = GetScene().Rng().Range(0.0f, idleAnimationTime);
+    // A bob of no length would repeat without a frame passing.
+    while (idleAnimationTime > 0) {
+        co_await Tween(
+            idleAnimationTime, idleCurve,
+            [this](float v) {
+                if (SceneObject* view = viewObject.Get())
+                    view->Xform().SetLocalPosition({0, yIdlePosAverenge + v * yIdlePosDelta, 0});
+            },
+            phase);
+        phase = 0;
     }
 }
 
@@ -75,11 +77,12 @@ void JewelController::Collect(bool withRandomRotate) {
     SetInMapSceneProperty(false);
     if (Collider* c = thisCollider.Get()) c->SetEnabled(false);
     Transform* parent = Xform().Parent();
-    JewelManager::AddJewel(type, Xform().Position(), parent ? &parent->Owner() : nullptr);
+    JewelManager* keeper = Round::Of(*this).Instance<JewelManager>();
+    if (keeper) keeper->AddJewelLocal(type, Xform().Position(), parent ? &parent->Owner() : nullptr);
     GetScene().GetTrace().Write("jewelCollected", Json{{"kind", EnumTableOf(static_cast<JewelType*>(nullptr)).NameOf(
                                                                     static_cast<int32_t>(type))},
                                                        {"value", static_cast<int32_t>(type)},
-                                                       {"total", JewelManager::RecordCount()}});
+                                                       {"total", keeper ? static_cast<int>(keeper->jewels.size()) : 0}});
     if (handCollect) {
         if (JewelHand* hand = JewelHand::Of(*this)) hand->AddJewel(this, withRandomRotate);
     } else {
@@ -89,20 +92,14 @@ void JewelController::Collect(bool withRandomRotate) {
 
 Routine JewelController::CollectAnim() {
     const Vec3 start = Xform().Position();
-    float t = 0;
-    for (;;) {
-        if (t >= animationTime) {
-            GetScene().Destroy(&Owner());
-            co_return;
-        }
-        const Vec3 target = Round::PlacePosition();
-        t = std::min(t + DeltaTime(), animationTime);
-        const float u = t / animationTime;
+    co_await Tween(animationTime, [this, start](float u) {
+        RoundHost* m = Round::Of(*this).Host();
+        const Vec3 target = m ? m->PlacePosition() : Vec3(0);
         Xform().SetLocalScale(scaleToPlaceCurve.Evaluate(u) * startScale);
         const float s = speedToPlaceCurve.Evaluate(u);
         Xform().SetPosition(start + (target - start) * s);
-        co_await NextFrame{};
-    }
+    });
+    GetScene().Destroy(&Owner());
 }
 
 void JewelController::HandCollect(bool withRandomRotate) { StartRoutine(HandCollectAnim(withRandomRotate)); }
@@ -114,11 +111,8 @@ Routine JewelController::HandCollectAnim(bool withRandomRotate) {
     const Vec3 delta = target - start;
     const Vec3 startRotate = Xform().Euler();
     const float r = withRandomRotate ? GetScene().Rng().Range(-kRandomSpin, kRandomSpin) : 0.0f;
-    float t = 0;
     bool layerChanged = false;
-    while (t < animationHandCollectTime) {
-        t = std::min(t + DeltaTime(), animationHandCollectTime);
-        const float u = t / animationHandCollectTime;
+    co_await Tween(animationHandCollectTime, [&](float u) {
         Xform().SetLocalScale(scaleToPlaceHandCollectCurve.Evaluate(u) * startScale);
         const float s = speedToPlaceHandCollectCurve.Evaluate(u);
         Xform().SetLocalPosition(start + delta * s);
@@ -127,8 +121,7 @@ Routine JewelController::HandCollectAnim(bool withRandomRotate) {
             SetLayerThroughtWall();
             layerChanged = true;
         }
-        co_await NextFrame{};
-    }
+    });
 }
 
 void JewelController::SetLayers(const char* layer) {

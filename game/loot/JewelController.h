@@ -42,7 +42,7 @@ class JewelController : public Component {
     float animationHandCollectTime = 0.3f;  // [s] move into the holder
     Curve scaleToPlaceHandCollectCurve = Curve::Constant(1);
     Curve speedToPlaceHandCollectCurve = Curve::Linear();
-    float idleAnimationTime = 1;  // [s] one bob, above 0
+    float idleAnimationTime = 1;  // [s] one bob; 0: no bob
     Curve idleCurve;
     float yIdlePosAverenge = 0.5f;  // [units] mean height of the visible child
     float yIdlePosDelta = 0.1f;     // [units] factor on idleCurve

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/JewelManager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -14,7 +15,8 @@ void JewelInSafePlace::Describe(TypeBuilder<JewelInSafePlace>& t) {
 }
 
 void JewelInSafePlace::GenerateJewel(Transform* jewelPlaceTransform) {
-    const TemplateRef<JewelController>* source = JewelManager::GetJewelPrefab(jewelType);
+    const JewelManager* keeper = Round::Of(*this).Instance<JewelManager>();
+    const TemplateRef<JewelController>* source = keeper ? keeper->GetJewelPrefabLocal(jewelType) : nullptr;
     if (!source) {
         const char* name = EnumTableOf(static_cast<JewelType*>(nullptr)).NameOf(static_cast<int32_t>(jewelType));
         GetLog().WarnOnce(std::string("safe:no-template:") + name,

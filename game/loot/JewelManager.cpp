@@ -9,7 +9,7 @@
 namespace lootline {
 
 void JewelItem::Describe(TypeBuilder<JewelItem>& t) {
-    t.Field("startPosition", &JewelItem::startPosition);
+    t.Field("startPosition", &JewelItem::startPosition).Within(kMaxPosition);
     t.Field("parent", &JewelItem::parent);
     t.Field("type", &JewelItem::type);
 }
@@ -102,7 +102,7 @@ Routine JewelManager::ShowInFinishCoroutine() {
         }
         co_await Seconds{delay};
     }
-    Round::AllJewelInScene();
+    if (RoundHost* m = Round::Of(*this).Host()) m->AllJewelInScene();
 }
 
 void JewelManager::Clear() {

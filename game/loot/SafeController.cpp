@@ -75,7 +75,7 @@ Routine SafeController::CollectInHand() {
     jewels.clear();
     GetScene().GetTrace().Write("safeHandOver", Json{{"count", count}});
     co_await Seconds{kAfterHandOver};
-    Round::AllJewelFromSafeCollect();
+    if (RoundHost* m = Round::Of(*this).Host()) m->AllJewelFromSafeCollect();
 }
 
 }  // namespace lootline

@@ -5,7 +5,7 @@
 namespace lootline {
 
 void BorderPointController::Describe(TypeBuilder<BorderPointController>& t) {
-    t.Field("radiusPoint", &BorderPointController::radiusPoint).AtLeast(0).Unit("units");
+    t.Field("radiusPoint", &BorderPointController::radiusPoint).AtMost(kMaxSize).AtLeast(0).Unit("units");
 }
 
 void BorderPointController::DrawGizmos(std::vector<GizmoSphere>& out) const {

@@ -3,6 +3,7 @@
 #include "engine/scene/Transform.h"
 
 #include "game/playfield/ObstructionGenerator.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -11,15 +12,19 @@ void ObstructionController::Describe(TypeBuilder<ObstructionController>& t) {
     t.Field("index", &ObstructionController::index);
     t.Field("itIsSideWall", &ObstructionController::itIsSideWall);
     t.Field("customLenghtAndWidth", &ObstructionController::customLenghtAndWidth);
-    t.Field("customLenght", &ObstructionController::customLenght).AtLeast(0).Unit("units");
-    t.Field("customWidth", &ObstructionController::customWidth).AtLeast(0).Unit("units");
+    t.Field("customLenght", &ObstructionController::customLenght).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("customWidth", &ObstructionController::customWidth).AtMost(kMaxSize).AtLeast(0).Unit("units");
 }
 
 void ObstructionController::OnStart() {
-    if (!itIsSideWall) ObstructionGenerator::AddObstruction(this);
+    if (itIsSideWall) return;
+    if (ObstructionGenerator* g = Round::Of(*this).Instance<ObstructionGenerator>()) g->AddObstructionLocal(this);
 }
 
-void ObstructionController::OnDestroy() { ObstructionGenerator::RemoveObstruction(this); }
+void ObstructionController::OnDestroy() {
+    if (!HasScene()) return;
+    if (ObstructionGenerator* g = Round::Of(*this).Instance<ObstructionGenerator>()) g->RemoveObstructionLocal(this);
+}
 
 float ObstructionController::GetWidth() const {
     if (customLenghtAndWidth) return customWidth;

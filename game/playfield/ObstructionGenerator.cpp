@@ -11,7 +11,7 @@ namespace lootline {
 void ObstructionGenerator::Describe(TypeBuilder<ObstructionGenerator>& t) {
     t.Field("startGameObject", &ObstructionGenerator::startGameObject);
     t.Field("wallObstructionPrefab", &ObstructionGenerator::wallObstructionPrefab);
-    t.Field("distanceWall", &ObstructionGenerator::distanceWall).Unit("units");
+    t.Field("distanceWall", &ObstructionGenerator::distanceWall).Within(kMaxSize).Unit("units");
     t.Field("pathObject", &ObstructionGenerator::pathObject);
 }
 
@@ -22,17 +22,22 @@ void ObstructionGenerator::OnCreate() {
 ObstructionGenerator* ObstructionGenerator::Instance() { return Round::CurrentInstance<ObstructionGenerator>(); }
 
 void ObstructionGenerator::AddObstruction(ObstructionController* obstruction) {
-    ObstructionGenerator* g = Instance();
-    if (!g || !obstruction) return;
-    for (const auto& w : g->walls)
-        if (w.Unchecked() == obstruction && w.Get()) return;
-    g->walls.emplace_back(obstruction);
+    if (ObstructionGenerator* g = Instance()) g->AddObstructionLocal(obstruction);
 }
 
 void ObstructionGenerator::RemoveObstruction(ObstructionController* obstruction) {
-    ObstructionGenerator* g = Instance();
-    if (!g) return;
-    auto& list = g->walls;
+    if (ObstructionGenerator* g = Instance()) g->RemoveObstructionLocal(obstruction);
+}
+
+void ObstructionGenerator::AddObstructionLocal(ObstructionController* obstruction) {
+    if (!obstruction) return;
+    for (const auto& w : walls)
+        if (w.Unchecked() == obstruction && w.Get()) return;
+    walls.emplace_back(obstruction);
+}
+
+void ObstructionGenerator::RemoveObstructionLocal(ObstructionController* obstruction) {
+    auto& list = walls;
     list.erase(std::remove_if(list.begin(), list.end(),
                               [obstruction](const Ref<ObstructionController>& w) { return w.Unchecked() == obstruction; }),
                list.end());
@@ -41,8 +46,9 @@ void ObstructionGenerator::RemoveObstruction(ObstructionController* obstruction)
 void ObstructionGenerator::GenerateWallObstruction() {
     if (!wallObstructionPrefab) return;
     Scene& scene = GetScene();
-    const float left = Round::LeftBorder();
-    const float w = (Round::RightBorder() - left) / 3.0f;
+    const Round& round = Round::Of(*this);
+    const float left = round.leftBorder;
+    const float w = (round.rightBorder - left) / 3.0f;
     const SceneObject* start = startGameObject.Get();
     const float startZ = start ? start->Xform().Position().z : 0.0f;
     SceneObject* parent = pathObject.Get();

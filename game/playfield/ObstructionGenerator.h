@@ -3,8 +3,8 @@
 // obstacles across the corridor (the authoring layout uses it).
 //
 // One live registry per scene (a singleton of the scene's round); a second one destroys its own
-// object when created. The static operations act on the current round's and do nothing without
-// it.
+// object when created. A piece registers with its own round's (AddObstructionLocal); the static
+// operations act on the current round's and do nothing without it.
 #pragma once
 
 #include <vector>
@@ -33,8 +33,11 @@ class ObstructionGenerator : public Component {
     void OnCreate() override;
 
     static ObstructionGenerator* Instance();
+    // The live instance's list of pieces (nothing without one); a piece asks its own round's.
     static void AddObstruction(ObstructionController* obstruction);
     static void RemoveObstruction(ObstructionController* obstruction);
+    void AddObstructionLocal(ObstructionController* obstruction);  // once each; a null one is ignored
+    void RemoveObstructionLocal(ObstructionController* obstruction);
 
     // Ten rows, each blocking one of three equal lanes between the play borders.
     void GenerateWallObstruction();

@@ -9,15 +9,17 @@ namespace lootline {
 void WallController::Describe(TypeBuilder<WallController>& t) {
     // In files "type" is the wall's side, so the component's kind goes under "component".
     t.Field("type", &WallController::type);
-    t.Field("zPos", &WallController::zPos).Unit("units");
-    t.Field("width", &WallController::width).AtLeast(0).Unit("units");
+    t.Field("zPos", &WallController::zPos).Within(kMaxPosition).Unit("units");
+    t.Field("width", &WallController::width).AtMost(kMaxSize).AtLeast(0).Unit("units");
 }
 
 void WallController::OnStart() {
+    RoundHost* m = Round::Of(*this).Host();
+    if (!m) return;
     if (type == WallType::Left) {
-        Round::SetLeftWall(this);
+        m->SetLeftWall(this);
     } else {
-        Round::SetRightWall(this);
+        m->SetRightWall(this);
     }
 }
 

@@ -9,8 +9,8 @@ namespace lootline {
 
 void PoliceController::Describe(TypeBuilder<PoliceController>& t) {
     t.Field("thisGameObject", &PoliceController::thisGameObject);
-    t.Field("showDistance", &PoliceController::showDistance).AtLeast(0).Unit("units");
-    t.Field("arestDistance", &PoliceController::arestDistance).AtLeast(0).Unit("units");
+    t.Field("showDistance", &PoliceController::showDistance).AtMost(kMaxSize).AtLeast(0).Unit("units");
+    t.Field("arestDistance", &PoliceController::arestDistance).AtMost(kMaxSize).AtLeast(0).Unit("units");
     t.Field("thisAnimator", &PoliceController::thisAnimator);
 }
 
@@ -25,8 +25,9 @@ void PoliceController::OnStart() {
                           "officer \"" + OwnerName() + "\" has no " +
                               (!officer ? "officer object" : !currentNavMeshAgent ? "navigation agent" : "animator") +
                               ": it does what it can without");
-    hand = Round::Hand();
     Round& round = Round::Of(*this);
+    RoundHost* m = round.Host();
+    hand = m ? m->Hand() : nullptr;
     subscriptions.Add<&PoliceController::Restart>(round.OnGameStart, this);
     subscriptions.Add<&PoliceController::TurnOff>(round.OnGameOver, this);
     subscriptions.Add<&PoliceController::TurnOff>(round.OnEndRound, this);
@@ -51,13 +52,16 @@ void PoliceController::SetCurrentState(PoliceState v) {
             SetStopped(false);
             SetTrigger("Follow");
             break;
-        case PoliceState::Arest:
+        case PoliceState::Arest: {
             SetStopped(true);
             isEnabled = false;
             SetTrigger("Punch");
-            if (HandController* h = Round::Hand()) h->Arest(true, this);
-            Round::GameOver();
+            Round& round = Round::Of(*this);
+            RoundHost* m = round.Host();
+            if (HandController* h = m ? m->Hand() : nullptr) h->Arest(true, this);
+            round.LoseRound();
             break;
+        }
     }
     // Stored after the side effects: while the GameOver above runs, the officer still follows.
     currentState = v;

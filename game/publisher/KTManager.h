@@ -4,7 +4,9 @@
 // unpaired reports are recorded as they come.
 //
 // One instance per scene (a singleton of the scene's round): a second one destroys its own object
-// when created. With no live instance in the current round the static calls do nothing.
+// when created. A component reports to its own round's (Round::Of(*this).Instance<KTManager>());
+// the static calls, for callers outside a frame, do nothing with no live instance in the current
+// round.
 #pragma once
 
 #include <cstdint>

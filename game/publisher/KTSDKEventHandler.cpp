@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "game/publisher/KTManager.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 
@@ -13,12 +14,12 @@ void KTSDKEventHandler::OnQuit() { GameFinish(true); }
 
 void KTSDKEventHandler::GameStart() {
     GetLog().Info("Start");
-    Orvex::KTManager::OnGameStarted(level);
+    if (Orvex::KTManager* k = Round::Of(*this).Instance<Orvex::KTManager>()) k->ReportGameStarted(level);
 }
 
 void KTSDKEventHandler::GameFinish(bool win) {
     GetLog().Info("Finish");
-    Orvex::KTManager::OnGameFinished(win, 0);
+    if (Orvex::KTManager* k = Round::Of(*this).Instance<Orvex::KTManager>()) k->ReportGameFinished(win, 0);
 }
 
 }  // namespace lootline

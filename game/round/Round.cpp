@@ -118,24 +118,28 @@ void Round::EndWithoutHost(bool won) {
     (won ? OnEndRound : OnGameOver).Raise();
 }
 
-void Round::GameOver() {
-    Round* r = Current();
-    if (!r) return;
-    if (RoundHost* h = r->Host()) {
+void Round::LoseRound() {
+    if (RoundHost* h = Host()) {
         h->GameOver();
     } else {
-        r->EndWithoutHost(false);
+        EndWithoutHost(false);
     }
 }
 
-void Round::FinishRound() {
-    Round* r = Current();
-    if (!r) return;
-    if (RoundHost* h = r->Host()) {
+void Round::WinRound() {
+    if (RoundHost* h = Host()) {
         h->FinishRound();
     } else {
-        r->EndWithoutHost(true);
+        EndWithoutHost(true);
     }
+}
+
+void Round::GameOver() {
+    if (Round* r = Current()) r->LoseRound();
+}
+
+void Round::FinishRound() {
+    if (Round* r = Current()) r->WinRound();
 }
 
 // ---- side walls and play borders ----
@@ -148,26 +152,30 @@ void Round::SetRightWall(WallController* wall) {
     if (RoundHost* h = CurrentHost(); h && wall) h->SetRightWall(wall);
 }
 
-void Round::SetLeftBorder(float value) {
-    Round* r = Current();
-    if (!r) return;
-    r->leftBorder = value;
-    if (RoundHost* h = r->Host()) {
+void Round::MoveLeftBorder(float value) {
+    leftBorder = value;
+    if (RoundHost* h = Host()) {
         h->InitLeftWall();
     } else {
-        r->needInitLeftWall = true;
+        needInitLeftWall = true;
     }
 }
 
-void Round::SetRightBorder(float value) {
-    Round* r = Current();
-    if (!r) return;
-    r->rightBorder = value;
-    if (RoundHost* h = r->Host()) {
+void Round::MoveRightBorder(float value) {
+    rightBorder = value;
+    if (RoundHost* h = Host()) {
         h->InitRightWall();
     } else {
-        r->needInitRightWall = true;
+        needInitRightWall = true;
     }
+}
+
+void Round::SetLeftBorder(float value) {
+    if (Round* r = Current()) r->MoveLeftBorder(value);
+}
+
+void Round::SetRightBorder(float value) {
+    if (Round* r = Current()) r->MoveRightBorder(value);
 }
 
 bool Round::NeedInitLeftWall() {

@@ -3,10 +3,12 @@
 // only; the manager (game/flow) includes the subsystems and serves the round.
 //
 // Each scene has its own round (a scene service), so two scenes in one process never share it.
-// The statics act on the current round: the round of the scene whose frame is running, or else
-// the one made current last (a round becomes current when it is created and at the start and at
-// the end of each frame of its scene; when the current round goes, the one current before it
-// takes over). Without a current round, or without a registered manager, a static does nothing
+// A component reaches its own: Round::Of(*this), then the manager through Host() (null without
+// one: the neutral answer written beside the static), the public fields and Instance<T>().
+// The statics are for callers outside a scene's frame. They act on the current round: the round
+// of the scene whose frame is running, or else the one made current last (a round becomes
+// current when it is created and at the start and at the end of each frame of its scene; when
+// the current round goes, the one current before it takes over). Without a current round, or without a registered manager, a static does nothing
 // or answers the neutral value written beside it. GameOver and FinishRound are the exception:
 // without a manager they still report to the publisher, clear the flag and raise their event.
 //
@@ -16,12 +18,14 @@
 //           subscriptions.Add<&ThiefController::Idle>(Round::Of(*this).OnGameStart, this);
 //       }
 //   };
-//   Round::ThiefHandForward();          // a phase report
-//   if (HandController* h = Round::Hand()) ...
+//   if (RoundHost* m = Round::Of(*this).Host()) m->ThiefHandForward();   // a phase report
+//   Round::ThiefHandForward();                     // the same from outside a frame
 //
-// Singletons register in their own scene's round and their statics reach the current one:
+// Singletons register in their own scene's round; a component asks its own round for them, and
+// their statics reach the current one:
 //
 //   void PathManager::OnCreate() { Round::Of(*this).Register(*this); }
+//   PathManager* path = Round::Of(*this).Instance<PathManager>();
 //   static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 #pragma once
 
@@ -156,6 +160,15 @@ public:
     static bool NeedInitLeftWall();   // false
     static bool NeedInitRightWall();  // false
     static float GetWallWidth();      // 1
+
+    // ==== the statics' operations on this round, for a component's own round ====
+    // Only those that do more than ask the manager or read a field; the statics above run these
+    // on Current().
+    void LoseRound();                   // as GameOver:   Round::Of(*this).LoseRound()
+    void WinRound();                    // as FinishRound
+    void MoveLeftBorder(float value);   // as SetLeftBorder
+    void MoveRightBorder(float value);  // as SetRightBorder
+    // ==== end of the instance forms ====
 
     // What GameOver and FinishRound do without a manager: the publisher's report, the flag and
     // the event. The manager's own versions add their trace line and the hand's freeze.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,67 @@ TEST_F(RoundOutcome, AnOfficerInTheWayLosesTheRoundAndTheRetryStartsItAgain) {
     ASSERT_NE(screen, nullptr);
     EXPECT_NE((*screen)["invoked"], "FinishEvent");
     EXPECT_EQ(r.Last("store"), nullptr);  // a loss stores nothing
+}
+
+// Every timed move of the round with a duration of 0, in the files themselves: the loader takes
+// them, each move happens at once, and the round is still won and ends at the finish screen.
+void ZeroEveryDuration(Json& j) {
+    static const std::map<std::string, std::vector<std::string>> kDurations = {
+        {"CameraController", {"animTime", "finishAnimTime", "gameOverAnimTime"}},
+        {"HandController", {"moveBackAnimTime", "HRWJ_animTime"}},
+        {"JewelController", {"animationTime", "animationHandCollectTime", "idleAnimationTime"}},
+        {"ArrowController", {"animTime"}},
+        {"BumpEffect", {"lifeTime"}},
+        {"JewelManager", {"animTime"}},
+        {"PathManager", {"wayTime"}},
+        {"ShoulderController", {"amplitudeTime"}},
+    };
+    if (j.is_array()) {
+        for (Json& e : j) ZeroEveryDuration(e);
+        return;
+    }
+    if (!j.is_object()) return;
+    // A component's kind is under "component" where it has a field named "type".
+    const Json* kind = j.contains("component") ? &j["component"] : j.contains("type") ? &j["type"] : nullptr;
+    if (kind && kind->is_string()) {
+        auto it = kDurations.find(kind->get<std::string>());
+        if (it != kDurations.end())
+            for (const std::string& field : it->second) j[field] = 0;
+    }
+    for (auto& [key, value] : j.items()) ZeroEveryDuration(value);
+}
+
+TEST_F(RoundOutcome, AWonRoundWithEveryDurationZeroStillEndsAtTheFinishScreen) {
+    int zeroed = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "assets")) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        Json j = Json::parse(in, nullptr, false);
+        if (j.is_discarded()) continue;
+        const std::string before = j.dump();
+        ZeroEveryDuration(j);
+        if (j.dump() == before) continue;
+        std::ofstream(entry.path()) << j.dump(2);
+        ++zeroed;
+    }
+    ASSERT_GE(zeroed, 5);  // the main scene, the jewels, the arrow, the puff, the arm segment
+    const PlayedRound r = Play(0, kHoldStraight, 2700);
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_EQ(r.Events({"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide", "GameOver", "EndRound",
+                        "safeHandOver", "AllJewelFromSafeCollect", "HandIsReturn", "CameraIsMoving", "ArrowHasUp"}),
+              (std::vector<std::string>{"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide",
+                                        "EndRound", "safeHandOver", "AllJewelFromSafeCollect", "HandIsReturn",
+                                        "CameraIsMoving", "ArrowHasUp"}));
+    // The arrow's count is there at once: one value, the whole stack's.
+    const std::vector<std::string> values = r.Events({"arrowValue"});
+    EXPECT_EQ(values.size(), 1u);
+    ASSERT_NE(r.Last("arrowValue"), nullptr);
+    EXPECT_GT((*r.Last("arrowValue"))["value"].get<int>(), 0);
+    ASSERT_NE(r.Last("store"), nullptr);
+    EXPECT_EQ((*r.Last("store"))["value"], 1);
+    const Json* finish = r.Last("MainUI");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ((*finish)["invoked"], "FinishEvent");
 }
 
 #endif

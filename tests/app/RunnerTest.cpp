@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -67,6 +68,12 @@ TEST(InputScriptTest, ParsesEventsInFrameOrderAndRefusesBadOnes) {
         {"[]", "i.json: /: expected an input script"},
         {R"({"events": [{"pointer": "down", "x": 1, "y": 1}]})", "i.json: /events/0: expected an object with \"frame\""},
         {R"({"events": [{"frame": 0, "pointer": "up"}]})", "i.json: /events/0: expected"},
+        // The frame after it would overflow; a billion frames are 96 days of play.
+        {R"({"events": [{"frame": 9223372036854775807, "pointer": "up"}]})", "i.json: /events/0: expected an object with \"frame\" (a whole number from 1 to 1000000000)"},
+        {R"({"events": [{"frame": 1000000001, "click": "B"}]})", "i.json: /events/0: expected"},
+        // Beyond a float's range the position would reach the game as infinity.
+        {R"({"events": [{"frame": 1, "pointer": "move", "x": 1e39, "y": 1}]})", "i.json: /events/0/x: expected pixels within the range of a float"},
+        {R"({"events": [{"frame": 1, "pointer": "down", "x": 1, "y": -1e39}]})", "i.json: /events/0/y: expected pixels within the range of a float"},
         {R"({"events": [{"frame": 1, "pointer": "down"}]})", "i.json: /events/0: expected \"x\" and \"y\""},
         {R"({"events": [{"frame": 1, "pointer": "sideways"}]})", "i.json: /events/0/pointer: expected"},
         {R"({"events": [{"frame": 1, "key": "Space"}]})", "i.json: /events/0/key: expected \"Escape\""},
@@ -95,8 +102,9 @@ TEST(InputScriptTest, FramesFeedTheInputStateAndClicksReleaseNextFrame) {
         return true;
     };
     std::vector<std::string> seen;
+    ScriptCursor cursor;
     for (int64_t f = 1; f <= 9; ++f) {
-        ApplyScriptFrame(*s, f, input, find, problems);
+        ApplyScriptFrame(*s, f, cursor, input, find, problems);
         input.BeginFrame();
         if (input.PointerPressed()) seen.push_back("press@" + std::to_string(f));
         if (input.PointerReleased()) seen.push_back("release@" + std::to_string(f));
@@ -105,6 +113,33 @@ TEST(InputScriptTest, FramesFeedTheInputStateAndClicksReleaseNextFrame) {
     EXPECT_EQ(input.PointerPosition(), Vec2(100, 200));
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("Ghost"), std::string::npos);
+}
+
+TEST(InputScriptTest, EventsOfOneFrameKeepFileOrderWhateverOrderFramesComeIn) {
+    auto s = ParseInputScript(R"({"events": [{"frame": 4, "pointer": "move", "x": 9, "y": 9},
+        {"frame": 3, "pointer": "down", "x": 1, "y": 1}, {"frame": 4, "pointer": "move", "x": 2, "y": 2},
+        {"frame": 3, "pointer": "move", "x": 3, "y": 3}, {"frame": 7, "pointer": "up"}]})",
+                              "i.json");
+    ASSERT_TRUE(s);
+    InputState input;
+    std::vector<std::string> problems;
+    ScriptCursor cursor;
+    // Played forward, then back from the start and with a jump, as a second run on one cursor.
+    for (const std::vector<int64_t>& frames : {std::vector<int64_t>{1, 2, 3, 4, 5, 6, 7}, {3, 4, 7}, {7, 3, 4}}) {
+        std::vector<std::string> seen;
+        for (int64_t f : frames) {
+            ApplyScriptFrame(*s, f, cursor, input, nullptr, problems);
+            input.BeginFrame();
+            const Vec2 p = input.PointerPosition();
+            seen.push_back(std::to_string(f) + (input.PointerHeld() ? " held " : " up ") + std::to_string(int(p.x)));
+        }
+        // Frame 3: down at 1, then the move to 3; frame 4: the move to 9, then the one to 2.
+        const std::vector<std::string> each = {"1 up 0", "2 up 0", "3 held 3", "4 held 2", "5 held 2", "6 held 2", "7 up 2"};
+        std::vector<std::string> expected;
+        for (int64_t f : frames) expected.push_back(each[static_cast<size_t>(f - 1)]);
+        EXPECT_EQ(seen, expected);
+    }
+    EXPECT_TRUE(problems.empty());
 }
 
 #ifdef LOOTLINE_BINARY_DIR
@@ -177,10 +212,12 @@ protected:
 // be written at all is refused before the first frame, with 2, as a bad option is.
 TEST_F(ProgramTest, LostOrUnwritableOutputIsReportedAndFails) {
     std::ofstream(dir + "/plain-file") << "x";
+    // Each of these would hold the start for ever, or read without end, before the first frame.
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
     struct Case {
         std::string args;
         int exit;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {"--frames 5 --trace /dev/full", 1, "the trace was not written in full: /dev/full: expected room to write the whole trace"},
@@ -188,6 +225,13 @@ TEST_F(ProgramTest, LostOrUnwritableOutputIsReportedAndFails) {
         {"--frames 5 --screenshot " + dir + "/plain-file/shot.png", 2, "the screenshot"},
         {"--frames 5 --screenshot " + dir, 2, "it is a folder"},
         {"--frames 5 --trace " + dir + "/missing/t.jsonl", 2, "the trace"},
+        {"--frames 5 --trace " + dir + "/fifo", 2, "the trace " + dir + "/fifo: expected a regular file for the trace (it is a FIFO"},
+        {"--frames 5 --trace /dev/zero", 2, "expected a regular file for the trace (it is a FIFO, a device or a socket)"},
+        {"--frames 5 --screenshot " + dir + "/fifo", 2, "expected a regular file to write (it is a FIFO"},
+        {"--frames 5 --input " + dir + "/fifo", 2, "the input script " + dir + "/fifo: expected a regular file of at most 64 MB (it is not a regular file"},
+        {"--frames 5 --input /dev/zero", 2, "/dev/zero: expected a regular file of at most 64 MB"},
+        {"--frames 5 --input " + dir, 2, "expected a file (it is a folder)"},
+        {"--frames 5 --scene flow", 2, "flow: expected a readable file (it is a folder)"},
     };
     for (const Case& c : cases) {
         // The case's own --trace comes last and wins over the helper's.
@@ -270,7 +314,7 @@ TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
     std::filesystem::create_directories(dir);
     const std::string assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
     auto shoot = [&](const std::string& extra, const std::string& png) {
-        const std::string cmd = exe + " --headless --assets " + assets + " --store " + dir + "/s.json --frames 40" +
+        const std::string cmd = exe + " --headless --scene showcase/showcase.json --assets " + assets + " --store " + dir + "/s.json --frames 40" +
                                 " --screenshot " + png + extra + " >/dev/null 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     };

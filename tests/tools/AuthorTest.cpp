@@ -1,5 +1,7 @@
 // lootline-author on a small scene and level in a scratch assets folder: the layout replaces the
 // old one, the rest of the file keeps its text, the same seed writes the same file.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,6 +138,54 @@ TEST_F(AuthorTest, TheSameSeedWritesTheSameFileAndAnotherSeedOtherRows) {
     EXPECT_NE(AuthorLevel(options).text, first);
 }
 
+// --rows N keeps N of the ten rows, spread from the first stretch to the last, in their order.
+TEST_F(AuthorTest, FewerRowsAreSpreadOverTheCorridor) {
+    options.rows = 4;
+    const AuthorResult r = AuthorLevel(options);
+    ASSERT_TRUE(r.problem.Empty()) << r.problem.Message();
+    EXPECT_EQ(r.rows, 4);
+    std::vector<int> kept;
+    for (int i = 1; i <= 10; ++i)
+        if (r.text.find("\"index\": " + std::to_string(i) + "}") != std::string::npos) kept.push_back(i);
+    EXPECT_EQ(kept, (std::vector<int>{3, 5, 8, 10}));
+}
+
+// A scene whose hand drives past the end of the safe's trigger (or stops short of it) is refused,
+// naming the trigger's range and the hand's limit, and the level is left as it was.
+TEST_F(AuthorTest, AHandWhoseReachPassesTheSafeIsRefused) {
+    struct Case {
+        const char* maxZPos;
+        const char* expected;  // "" when the level is laid out
+    };
+    const Case cases[] = {
+        {"40.5", ""},
+        {"39", ""},
+        {"43", "expected a hand whose forward limit ends inside the safe's trigger (z 38.8 to 40.8); the hand's maxZPos "
+               "is 43, so a hand that passes beside the safe drives on and waits there forever (in main.json)"},
+        {"40.9", "drives on and waits there forever"},
+        {"30", "so the hand never reaches the safe"},
+    };
+    const std::string before = Read(root / "level.json");
+    for (const Case& c : cases) {
+        std::string scene = kScene;
+        scene.insert(scene.rfind(']'), std::string(R"(,
+  {"name": "Hand", "components": [{"type": "HandController", "minZPos": -10, "maxZPos": )") + c.maxZPos + R"(}]},
+  {"name": "Safe", "position": [0, 0, 40], "components": [{"type": "BoxCollider", "id": "trigger", "center": [0, 1, -0.2],
+    "size": [2, 2, 2], "isTrigger": true}, {"type": "SafeController", "thisCollider": "trigger"}]}
+)");
+        Write(root / "main.json", scene);
+        options.dryRun = true;
+        const AuthorResult r = AuthorLevel(options);
+        if (std::string(c.expected).empty()) {
+            EXPECT_TRUE(r.problem.Empty()) << c.maxZPos << ": " << r.problem.Message();
+        } else {
+            EXPECT_EQ(r.problem.file, "level.json");
+            EXPECT_NE(r.problem.Message().find(c.expected), std::string::npos) << r.problem.Message();
+        }
+    }
+    EXPECT_EQ(Read(root / "level.json"), before);
+}
+
 // Every file below `folder` with its bytes and permission bits (links as "-> target").
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
     std::map<std::string, std::string> files;
@@ -158,6 +208,8 @@ TEST_F(AuthorTest, BadLevelFilesAreNamedAndNothingIsWritten) {
     Write(root / "locked.json", kLevel);
     fs::permissions(root / "locked.json", fs::perms(0444));
     fs::create_symlink(secret, root / "out.json");
+    fs::create_directories(root / "folder.json");
+    ASSERT_EQ(::mkfifo((root / "fifo.json").c_str(), 0600), 0);  // would block a plain read for ever
     struct Case {
         std::string level;
         std::string expected;  // in the message
@@ -165,6 +217,8 @@ TEST_F(AuthorTest, BadLevelFilesAreNamedAndNothingIsWritten) {
     const Case cases[] = {
         {"missing.json", "expected a readable level file (No such file or directory)"},
         {"broken.json", "broken.json: line 1, column "},
+        {"folder.json", "expected a readable level file (it is a folder)"},
+        {"fifo.json", "expected a readable level file (it is not a regular file but a FIFO, a device or a socket)"},
         {"../" + secret.filename().string(), "expected a path that stays inside the assets folder"},
         {"p/../../" + secret.filename().string(), "expected a path that stays inside the assets folder"},
         {secret.string(), "expected a relative path with '/' separators inside the assets folder"},
@@ -266,6 +320,9 @@ TEST(AuthorOptionsTest, CommandLinesAreReadOrRefused) {
          "--seed: expected a whole number from 0 to 18446744073709551615, not '99999999999999999999'", 0},
         {{"level.json", "--seed"}, "--seed: expected a seed after it", 0},
         {{"level.json", "--scene", ""}, "--scene: expected a file after it", 0},
+        {{"level.json", "--rows", "0"}, "--rows: expected a whole number from 1 to 10, not '0'", 0},
+        {{"level.json", "--rows", "11"}, "--rows: expected a whole number from 1 to 10, not '11'", 0},
+        {{"level.json", "--rows"}, "--rows: expected a number of rows after it", 0},
         {{"level.json", "--assets"}, "--assets: expected a folder after it", 0},
         {{"level.json", "--bogus"}, "--bogus: expected one of the options below (it is not one)", 0},
         {{"a.json", "b.json"}, "b.json: expected one level file at a time", 0},

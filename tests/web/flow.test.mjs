@@ -6,6 +6,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
 
+// The flow scene by name: the page's default is the game.
+const FLOW = "?scene=flow/main.json";
 let server, url, browser;
 before(async () => {
   ({ server, url } = await b.startServer());
@@ -19,7 +21,7 @@ after(async () => {
 // Loads (or reloads) the game and waits for its first round to show the start screen.
 async function startGame(page, reload = false) {
   if (reload) await page.reload();
-  else await page.goto(url);
+  else await page.goto(url + FLOW);
   await b.waitForFrames(page);
   await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
   const lines = await b.traceLines(page);
@@ -51,7 +53,7 @@ test("a press hides the start screen and drags steer the hand inside the borders
   try {
     const { page, messages } = await b.openPage(context);
     // The hand's position every 5 frames.
-    await page.goto(url + "?trace-every=5");
+    await page.goto(url + FLOW + "&trace-every=5");
     await b.waitForFrames(page);
     await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
     assert.equal((await b.traceLines(page)).some((l) => l.event === "StartHide"), false);
@@ -93,7 +95,7 @@ test("a finger steering down level 1's lanes wins it; the game stores the next l
   const context = await browser.newContext(b.PHONE);
   try {
     const { page, messages } = await b.openPage(context);
-    await page.goto(url + "?trace-every=1");
+    await page.goto(url + FLOW + "&trace-every=1");
     await b.waitForFrames(page);
     await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
     assert.equal(await page.evaluate(() => localStorage.getItem("LevelIndex")), null);

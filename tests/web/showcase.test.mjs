@@ -74,6 +74,34 @@ test("the canvas follows a resize of the page", async () => {
   }
 });
 
+test("a page larger than the GL context draws gets a drawing buffer fitted to it, its shape kept", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url + SCENE);
+    await b.waitForFrames(page);
+    const [maxWidth, maxHeight] = await page.evaluate(() => {
+      const gl = document.createElement("canvas").getContext("webgl2");
+      const most = gl.getParameter(gl.MAX_RENDERBUFFER_SIZE), dims = gl.getParameter(gl.MAX_VIEWPORT_DIMS);
+      return [Math.min(most, dims[0]), Math.min(most, dims[1])];
+    });
+    // At a pixel ratio of 2 this page asks for a buffer twice as tall as the context allows.
+    const css = { width: Math.round(maxHeight * 0.5625), height: maxHeight };
+    await page.setViewportSize(css);
+    await page.waitForFunction(() => document.querySelector("#canvas").height !== 1688, null, { timeout: 20000 });
+    const [cw, ch, width, height] = await page.evaluate(() => {
+      const c = document.querySelector("#canvas");
+      return [c.clientWidth, c.clientHeight, c.width, c.height];
+    });
+    assert.ok(width <= maxWidth && height <= maxHeight, `${width} x ${height} within ${maxWidth} x ${maxHeight}`);
+    assert.ok(height >= maxHeight - 1, `${height} uses the height the context allows`);
+    assert.ok(Math.abs(width / height - cw / ch) < 0.01, `${width} x ${height} keeps the shape of ${cw} x ${ch}`);
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
 test("the first finger steers: its tap on a UI button reaches the game, a second finger's does not", async () => {
   const context = await browser.newContext(b.PHONE);
   try {

@@ -15,7 +15,10 @@
 #include "engine/core/Random.h"
 #include "engine/scene/Scene.h"
 #include "game/Register.h"
+#include "engine/physics/Collider.h"
+#include "game/arm/HandController.h"
 #include "game/flow/Manager.h"
+#include "game/loot/SafeController.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
@@ -217,7 +220,7 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
            const char* kind, const Ordered& patch, std::string& out, Problem& problem) {
     std::string text;
     if (!ReadText(assets, prefab, text)) {
-        problem = {prefab, "", "a readable prefab file"};
+        problem = {prefab, "", "a readable prefab file (" + ReadFaultText(errno) + ")"};
         return false;
     }
     Ordered src = Ordered::parse(text, nullptr, false);
@@ -255,6 +258,31 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
     return true;
 }
 
+// Row `index` (1..ObstructionGenerator::kRows) is among `keep` rows spread evenly over the ten.
+bool KeptRow(int index, int keep) {
+    const int n = ObstructionGenerator::kRows;
+    return index * keep / n > (index - 1) * keep / n;
+}
+
+// The hand's forward limit must end inside the safe's trigger (see Author.h); empty when it does
+// or when the scene has no hand or no safe.
+std::string ReachProblem(Scene& scene) {
+    const SafeController* safe = scene.FindFirst<SafeController>(true);
+    const auto* trigger = safe ? dynamic_cast<const BoxCollider*>(safe->thisCollider.Get()) : nullptr;
+    if (!trigger) return "";
+    const Transform& at = trigger->Owner().Xform();
+    const Vec3 half = Vec3(trigger->size) * 0.5f;
+    const float nearZ = at.TransformPoint(trigger->center - half).z, farZ = at.TransformPoint(trigger->center + half).z;
+    for (const HandController* hand : scene.FindAll<HandController>(true)) {
+        if (hand->maxZPos <= std::max(nearZ, farZ) && hand->maxZPos >= std::min(nearZ, farZ)) continue;
+        return "a hand whose forward limit ends inside the safe's trigger (z " + Number(std::min(nearZ, farZ)) + " to " +
+               Number(std::max(nearZ, farZ)) + "); the hand's maxZPos is " + Number(hand->maxZPos) +
+               (hand->maxZPos > farZ ? ", so a hand that passes beside the safe drives on and waits there forever"
+                                      : ", so the hand never reaches the safe");
+    }
+    return "";
+}
+
 }  // namespace
 
 Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv) {
@@ -273,6 +301,13 @@ Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv) {
             const Result<uint64_t> seed = ParseSeed(argv[++i]);
             if (!seed) return Problem{a, "", seed.Error().expected};
             o.seed = *seed;
+        } else if (a == "--rows") {
+            if (i + 1 >= argc) return Problem{a, "", "a number of rows after it"};
+            const std::string v = argv[++i];
+            if (v.size() > 2 || v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoi(v) < 1 || std::stoi(v) > ObstructionGenerator::kRows)
+                return Problem{a, "", "a whole number from 1 to 10, not '" + v + "'"};
+            o.rows = std::stoi(v);
         } else if (a == "--scene") {
             if (!value(o.scene)) return Problem{a, "", "a file after it"};
         } else if (a == "--assets") {
@@ -305,7 +340,7 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     const std::string& levelFile = *levelPath;
     std::string text;
     if (!ReadFileBytes(levelFile, text)) {
-        result.problem = {options.level, "", "a readable level file (" + std::string(std::strerror(errno)) + ")"};
+        result.problem = {options.level, "", "a readable level file (" + ReadFaultText(errno) + ")"};
         return result;
     }
     // A syntax error is named by its line and column.
@@ -344,6 +379,10 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         result.problem = {options.scene, "", "a Manager with an obstructionGenerator"};
         return result;
     }
+    if (const std::string reach = ReachProblem(scene); !reach.empty()) {
+        result.problem = {options.level, "", reach + " (in " + options.scene + ")"};
+        return result;
+    }
     SceneObject* level = scene.Spawn(*levelTemplate);
     // The level's side walls register as they would on their first frame, so that the layout
     // replaces them instead of adding a second pair.
@@ -373,7 +412,7 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     const std::string rowPrefab = generator->wallObstructionPrefab ? generator->wallObstructionPrefab.asset->AssetPath() : "";
     for (const auto& ref : generator->walls) {
         const ObstructionController* piece = ref.Get();
-        if (!piece) continue;
+        if (!piece || !KeptRow(piece->GetIndex(), options.rows)) continue;
         std::string line;
         if (!Entry(options.assets, rowPrefab, "Row " + std::to_string(piece->GetIndex()),
                    root.InverseTransformPoint(piece->Xform().Position()), piece->Xform().LocalScale(), "ObstructionController",

@@ -16,8 +16,9 @@ namespace lootline {
 struct AuthorOptions {
     std::string assets;                      // the assets folder
     std::string level;                       // relative to it: the level file to lay out
-    std::string scene = "flow/main.json";    // the scene with the manager, markers and registry
+    std::string scene = "game/runner.json";  // the scene with the manager, markers and registry
     uint64_t seed = 1;                       // the random rows
+    int rows = 10;                           // --rows N (1..10): keep N of the ten, spread evenly
     bool dryRun = false;                     // print the new text instead of writing it
     bool help = false;                       // --help: print the usage and stop
 };
@@ -34,6 +35,10 @@ struct AuthorResult {
     int rows = 0;
 };
 
+// A scene whose hand can drive on past the end of the safe's trigger (its maxZPos beyond it) or
+// stops short of the trigger is refused: a hand that passes beside the safe would wait at its
+// far limit forever, with no win and no loss.
+//
 // The level path follows the game's one path rule (engine/assets/AssetRoot.h) and is checked
 // before the file is read; the file is replaced atomically (engine/core/File.h), keeping its
 // mode, so a failed or killed write leaves it as it was.

@@ -10,10 +10,12 @@ namespace {
 int Usage(const char* why) {
     if (why) std::fprintf(stderr, "lootline-author: %s\n", why);
     std::fprintf(stderr,
-                 "usage: lootline-author LEVEL [--seed N] [--scene FILE] [--assets DIR] [--dry-run]\n"
+                 "usage: lootline-author LEVEL [--seed N] [--rows N] [--scene FILE] [--assets DIR] [--dry-run]\n"
                  "  LEVEL and FILE are relative to the assets folder (default: ./assets);\n"
-                 "  the scene (default flow/main.json) holds the manager, the border markers and the\n"
-                 "  obstacle registry; --dry-run prints the new file instead of writing it.\n");
+                 "  the scene (default game/runner.json) holds the manager, the border markers and the\n"
+                 "  obstacle registry; --rows N keeps N of the ten rows (spread evenly); --dry-run\n"
+                 "  prints the new file instead of writing it. A scene whose hand can drive past the\n"
+                 "  end of the safe's trigger is refused.\n");
     return 2;
 }
 

@@ -4,23 +4,12 @@
 // live once, in NavCrowd.cpp.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "engine/core/Math.h"
+#include "engine/nav/internal/NavMeshLibrary.h"
 
 namespace lootline {
-
-class NavMesh;
-
-// A polygon of a navigation mesh; 0 is none.
-using NavPolyRef = uint64_t;
-
-// The nearest polygon within the box of half size `halfExtents` around `point`, its nearest point
-// into `nearest`; 0 when none. (In the backend's NavMesh file.)
-NavPolyRef NearestPoly(const NavMesh& mesh, const float* point, const float* halfExtents, float* nearest);
-// The same within `maxDistance`, widening the search only as far as needed.
-NavPolyRef NearestPolyWithin(const NavMesh& mesh, const float* point, float maxDistance, float* nearest);
 
 // The library's state of a move request.
 enum class CrowdTarget { None, Failed, Valid, Requesting, WaitingForQueue, WaitingForPath, Velocity };

@@ -81,7 +81,7 @@ private:
 }  // namespace
 
 std::unique_ptr<CrowdLibrary> CrowdLibrary::Create(const NavMesh& mesh, int capacity, float maxRadius) {
-    const int h = lootline_crowd_create(mesh.impl().handle, capacity, maxRadius);
+    const int h = lootline_crowd_create(Web(mesh).handle, capacity, maxRadius);
     if (h <= 0) return nullptr;
     return std::make_unique<WebCrowd>(h);
 }

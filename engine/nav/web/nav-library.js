@@ -1,4 +1,4 @@
-// The navigation library for the web build: the same steps as engine/nav/NavMesh.cpp takes with
+// The navigation library for the web build: the same steps as engine/nav/NavMeshDetour.cpp takes with
 // Debian's native Recast & Detour, through the WebAssembly build's JavaScript API
 // (globalThis.lootlineRecast, loaded by nav-pre.js). Meshes live here, named by a handle.
 mergeInto(LibraryManager.library, {
@@ -155,28 +155,26 @@ mergeInto(LibraryManager.library, {
     return r.nearestRef;
   },
 
-  // The corners of the walk from `from` to `to`, both snapped within `extents`, as NavMesh::FindPath
-  // answers them; up to `max` corners into `out` (3 floats each). Answers the count (0: no path).
+  // The corners of the walk from `from` on polygon `startRef` to `to` on `endRef` (the ends
+  // NavMesh::FindPath snapped), or to the point of the last polygon reached nearest to `to`; up
+  // to `max` corners into `out` (3 floats each). Answers the count (0: no path).
   lootline_nav_path__deps: ["$LootlineNav"],
-  lootline_nav_path: function (handle, from, to, extents, out, max) {
+  lootline_nav_path: function (handle, startRef, from, endRef, to, out, max) {
     var m = LootlineNav.meshes[handle];
     if (!m) return 0;
-    var ext = { halfExtents: LootlineNav.vec(extents) };
-    var a = m.query.findNearestPoly(LootlineNav.vec(from), ext);
-    var b = m.query.findNearestPoly(LootlineNav.vec(to), ext);
-    if (!a.success || !b.success || !a.nearestRef || !b.nearestRef) return 0;
-    var found = m.query.findPath(a.nearestRef, b.nearestRef, a.nearestPoint, b.nearestPoint, { maxPathPolys: 512 });
+    var a = LootlineNav.vec(from), b = LootlineNav.vec(to);
+    var found = m.query.findPath(startRef, endRef, a, b, { maxPathPolys: 512 });
     var polys = found.polys;
     try {
       if (!found.success || polys.size === 0) return 0;
       // A partial path ends in the last polygon reached: aim at its nearest point to the goal.
-      var end = b.nearestPoint;
+      var end = b;
       var last = polys.get(polys.size - 1);
-      if (last !== b.nearestRef) {
-        var closest = m.query.closestPointOnPoly(last, b.nearestPoint);
+      if (last !== endRef) {
+        var closest = m.query.closestPointOnPoly(last, b);
         if (closest.success) end = closest.closestPoint;
       }
-      return LootlineNav.withStraightPath(m.query, a.nearestPoint, end, polys, 256, function (straight) {
+      return LootlineNav.withStraightPath(m.query, a, end, polys, 256, function (straight) {
         if (!straight) return 0;
         var n = Math.min(straight.straightPathCount, max);
         for (var i = 0; i < n * 3; ++i) HEAPF32[(out >> 2) + i] = straight.straightPath.get(i);

@@ -82,6 +82,16 @@ Registration* g_registration = nullptr;
 
 }  // namespace
 
+void FitDrawingBuffer(int& width, int& height, int maxWidth, int maxHeight) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width <= maxWidth && height <= maxHeight) return;
+    const double scale = std::min(static_cast<double>(std::max(maxWidth, 1)) / width,
+                                  static_cast<double>(std::max(maxHeight, 1)) / height);
+    width = std::max(1, static_cast<int>(width * scale));
+    height = std::max(1, static_cast<int>(height * scale));
+}
+
 Vec2 PageToPixels(Vec2 css, Vec2 cssSize, Vec2 bufferSize) {
     const Vec2 perCss{cssSize.x > 0 ? bufferSize.x / cssSize.x : 1.0f, cssSize.y > 0 ? bufferSize.y / cssSize.y : 1.0f};
     return {css.x * perCss.x, (cssSize.y - css.y) * perCss.y};
@@ -107,6 +117,13 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
     emscripten_webgl_make_context_current(context);
     c->context_ = static_cast<intptr_t>(context);
     c->glDescription_ = GlString(GL_VERSION) + ", " + GlString(GL_RENDERER);
+    GLint renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    if (renderbuffer > 0 && viewport[0] > 0 && viewport[1] > 0) {
+        c->maxWidth_ = std::min(renderbuffer, viewport[0]);
+        c->maxHeight_ = std::min(renderbuffer, viewport[1]);
+    }
 
     delete g_registration;
     g_registration = new Registration{c.get(), selector};
@@ -147,8 +164,10 @@ void WebCanvas::FollowPageSize() {
     double w = 0, h = 0;
     if (emscripten_get_element_css_size(selector_.c_str(), &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return;
     const double ratio = std::max(emscripten_get_device_pixel_ratio(), 0.25);
-    const int bw = std::max(1, static_cast<int>(std::lround(w * ratio)));
-    const int bh = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    // The page's size is the browser's to say; held to sane numbers before the conversion to int.
+    int bw = static_cast<int>(std::lround(std::clamp(w * ratio, 1.0, 1e6)));
+    int bh = static_cast<int>(std::lround(std::clamp(h * ratio, 1.0, 1e6)));
+    FitDrawingBuffer(bw, bh, maxWidth_, maxHeight_);
     cssWidth_ = w;
     cssHeight_ = h;
     if (bw == width_ && bh == height_) return;

@@ -11,6 +11,8 @@
 //
 // Size: the page lays the canvas out (CSS); its drawing buffer follows that size times the
 // device pixel ratio, checked every frame, so it stays sharp on phones and after a turn or resize.
+// A buffer larger than the context can draw (MAX_RENDERBUFFER_SIZE, MAX_VIEWPORT_DIMS: a huge
+// window at a ratio of 2) is scaled down to fit, keeping its shape; the browser stretches it.
 //
 // Input: the first finger that touches is the pointer until it lifts; other fingers are ignored
 // meanwhile. The left mouse button works the same way (a release outside the canvas still counts).
@@ -66,9 +68,14 @@ private:
     bool mouseHeld_ = false;
     double cssWidth_ = 0, cssHeight_ = 0;
     int width_ = 0, height_ = 0;  // drawing buffer
+    int maxWidth_ = 4096, maxHeight_ = 4096;  // what the context draws (asked of it at Open)
     intptr_t context_ = 0;
     std::string glDescription_;
 };
+
+// A drawing buffer of `width` x `height` scaled down, shape kept, to at most `maxWidth` x
+// `maxHeight` (unchanged when it fits); never below 1 x 1.
+void FitDrawingBuffer(int& width, int& height, int maxWidth, int maxHeight);
 
 // CSS pixels from the canvas's top-left as drawing-buffer pixels from its bottom-left.
 Vec2 PageToPixels(Vec2 css, Vec2 cssSize, Vec2 bufferSize);

@@ -1,6 +1,7 @@
 #include "engine/render/gl/Renderer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 #include "engine/render/gl/Shader.h"
 
 namespace lootline {
@@ -41,16 +43,6 @@ constexpr const char* kUniformNames[kUniformCount] = {
 
 // GL wants byte offsets into bound buffers as pointers.
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
-
-bool ReadText(const std::string& path, std::string& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return true;
-}
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -169,6 +161,9 @@ GlRenderer::GlRenderer(GlContext& context, RendererSettings settings, Log& log)
     white.pixels = {255, 255, 255, 255};
     whiteTexture_ = MakeTexture(white, true);
     missingTexture_ = MakeTexture(MakeMissingTexture(8), true);
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (maxTexture > 0) maxTextureSide_ = std::min(maxTextureSide_, static_cast<int>(maxTexture));
     glBindTexture(GL_TEXTURE_2D, missingTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -209,8 +204,8 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
     std::string variant;
     for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
     if (!variant.empty()) variant += ")";
-    if (!ReadText(path, source)) {
-        error = "cannot open the file";
+    if (!ReadFileBytes(path, source)) {
+        error = "cannot read the file (" + ReadFaultText(errno) + ")";
     } else {
         p.id = lootline::BuildProgram(source, context_.Flavour(), defines, &error);
     }
@@ -344,7 +339,7 @@ GLuint GlRenderer::Texture(const std::string& assetPath) {
     if (Result<std::string> file = AssetFile(root, assetPath); !file) {
         log_.Error("texture " + assetPath + ": expected " + file.Error().expected + "; drawn as a magenta checker");
     } else {
-        const Result<Image> load = LoadImageFile(*file);
+        const Result<Image> load = LoadImageFile(*file, maxTextureSide_);
         if (!load) {
             log_.Error("texture " + load.Error().Message() + "; drawn as a magenta checker");
         } else {

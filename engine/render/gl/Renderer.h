@@ -119,6 +119,7 @@ private:
     GLuint spriteVao_ = 0, spriteVertices_ = 0, quadIndices_ = 0;
     size_t quadIndexCapacity_ = 0;
     GLuint whiteTexture_ = 0, missingTexture_ = 0;
+    int maxTextureSide_ = kMaxImageSide;  // the fixed cap, or the context's limit when smaller
 
     struct Instance {
         Mat4 model;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,6 +7,7 @@
 #include <fstream>
 
 #include "engine/assets/Assets.h"
+#include "engine/core/File.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/Loaded.h"
 
@@ -59,7 +62,7 @@ void Gadget::Describe(TypeBuilder<Gadget>& t) {
     t.Field("speed", &Gadget::speed).Above(0);
     t.Field("count", &Gadget::count);
     t.Field("mood", &Gadget::mood);
-    t.Field("offset", &Gadget::offset);
+    t.Field("offset", &Gadget::offset).Within(kMaxPosition);
     t.Field("tint", &Gadget::tint);
     t.Field("curve", &Gadget::curve);
     t.Field("target", &Gadget::target);
@@ -133,6 +136,9 @@ TEST_F(AssetsFixture, LoadsObjectsFieldsReferencesAndAssets) {
 TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
     Write("prefabs/broken.json", R"({"components": [{"type": "Gadget", "speed": "fast"}]})");
     Write("outside.json", "{}");
+    ASSERT_EQ(::mkfifo((root / "assets" / "prefabs" / "fifo.json").c_str(), 0600), 0);
+    Write("prefabs/huge.json", "");
+    fs::resize_file(root / "assets" / "prefabs" / "huge.json", kMaxReadFileBytes + 1);  // sparse: no disk taken
     struct Case {
         const char* text;
         const char* file;
@@ -153,7 +159,13 @@ TEST_F(AssetsFixture, BadFilesNameTheFileThePathAndWhatWasExpected) {
         {R"({"components": [{"type": "Gadget", "catalogue": "/etc/passwd"}]})", "bad.json", "/components/0/catalogue", "relative path"},
         {R"({"components": [{"type": "Gadget", "setting": {"volume": 2}}]})", "bad.json", "/components/0/setting/volume", "at most 1"},
         {R"({"children": [{"template": "prefabs/broken.json"}]})", "prefabs/broken.json", "/components/0/speed", "a number"},
-        {R"({"children": [{"template": "prefabs/missing.json"}]})", "bad.json", "/children/0/template", "missing or unreadable"},
+        {R"({"children": [{"template": "prefabs/missing.json"}]})", "bad.json", "/children/0/template", "No such file"},
+        {R"({"children": [{"template": "prefabs/fifo.json"}]})", "bad.json", "/children/0/template", "not a regular file"},
+        {R"({"children": [{"template": "prefabs/huge.json"}]})", "bad.json", "/children/0/template", "larger than 64 MB"},
+        // Lengths beyond the authored ranges, which keep every value made from them finite.
+        {R"({"position": [0, 1e6, 0]})", "bad.json", "/position", "[x, y, z], each a number of at least -100000 and of at most 100000"},
+        {R"({"scale": [2e4, 1, 1]})", "bad.json", "/scale", "each a number of at least -10000 and of at most 10000"},
+        {R"({"components": [{"type": "Gadget", "offset": [0, 0, -2e5]}]})", "bad.json", "/components/0/offset", "at least -100000"},
         {R"({"colour": 1})", "bad.json", "/colour", "one of: name"},
         {"{\"name\": \"a\",\n \"children\": [1, 2,,]}", "bad.json", "line 2, column 20", "valid JSON"},
         {R"({"components": [{"type": "Gadget", "mood": 3}]})", "bad.json", "/components/0/mood", "3 is none"},
@@ -184,6 +196,60 @@ TEST_F(AssetsFixture, AKindUnderComponentLeavesTypeToTheComponentsOwnField) {
     // An unknown kind is named at the key it was written under.
     EXPECT_FALSE(Loaded(db->TemplateFromText(R"({"components": [{"component": "Nope"}]})", "typed.json"), err));
     EXPECT_EQ(err.path, "/components/0/component");
+}
+
+// A scene made of another with a few values changed: "set" changes the named fields of components
+// inside the instance, including a field called "type", and leaves every other value, and the
+// template itself, as they were.
+TEST_F(AssetsFixture, SetChangesFieldsOfComponentsInsideATemplateInstance) {
+    Registry::Get().Add<Typed>();
+    Write("prefabs/base.json", R"({"name": "Base", "children": [
+        {"name": "Hand", "id": "hand", "components": [{"type": "Gadget", "speed": 3, "count": 4, "peer": "g2"}]},
+        {"name": "Other", "components": [{"type": "Gadget", "id": "g2", "speed": 5}, {"component": "Typed", "id": "look"}]}]})");
+    LoadError err;
+    auto t = Loaded(db->TemplateFromText(R"({"objects": [{"template": "prefabs/base.json", "id": "base", "set": [
+        {"target": "hand", "component": "Gadget", "fields": {"speed": 7, "mood": "Angry", "target": "marker"}},
+        {"target": "look", "fields": {"type": "Sleepy"}}]},
+        {"name": "Marker", "id": "marker"}]})", "scene.json"), err);
+    ASSERT_TRUE(t) << err.Message();
+    Scene scene;
+    auto roots = scene.SpawnAll(*t);
+    ASSERT_EQ(roots.size(), 2u);
+    SceneObject& hand = roots[0]->Xform().Child(0).Owner();
+    SceneObject& other = roots[0]->Xform().Child(1).Owner();
+    const Gadget* g = hand.GetComponent<Gadget>();
+    EXPECT_EQ(g->speed, 7);
+    EXPECT_EQ(g->mood, Mood::Angry);
+    EXPECT_EQ(g->count, 4);
+    EXPECT_EQ(g->target.Get(), roots[1]);
+    EXPECT_EQ(g->peer.Get(), other.GetComponent<Gadget>());  // still the instance's own
+    EXPECT_EQ(other.GetComponent<Gadget>()->speed, 5);
+    EXPECT_EQ(other.GetComponent<Typed>()->type, Mood::Sleepy);
+    const auto base = db->LoadTemplate("prefabs/base.json").Value();
+    EXPECT_EQ(base->Root()->Xform().Child(0).Owner().GetComponent<Gadget>()->speed, 3);
+
+    struct Case {
+        const char* set;
+        const char* path;
+        const char* expectedContains;
+    };
+    const Case cases[] = {
+        {R"([{"target": "nobody", "component": "Gadget", "fields": {}}])", "/objects/0/set/0/target", "'nobody' is not one"},
+        {R"([{"target": "hand", "component": "Typed", "fields": {}}])", "/objects/0/set/0/component", "a kind that 'hand' has"},
+        {R"([{"target": "hand", "fields": {}}])", "/objects/0/set/0/target", "a component id"},
+        {R"([{"target": "g2", "fields": {"speed": -1}}])", "/objects/0/set/0/fields/speed", "above 0"},
+        {R"([{"target": "g2", "fields": {"sped": 1}}])", "/objects/0/set/0/fields/sped", "a field of Gadget"},
+        {R"([{"target": "g2", "value": 1}])", "/objects/0/set/0/value", "one of: target"},
+        {R"({"g2": {}})", "/objects/0/set", "a list"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"objects": [{"template": "prefabs/base.json", "set": )") + c.set + "}]}";
+        EXPECT_FALSE(Loaded(db->TemplateFromText(text, "scene.json"), err)) << c.set;
+        EXPECT_EQ(err.path, c.path) << c.set << " -> " << err.Message();
+        EXPECT_NE(err.expected.find(c.expectedContains), std::string::npos) << c.set << " -> " << err.Message();
+    }
+    EXPECT_FALSE(Loaded(db->TemplateFromText(R"({"name": "A", "set": []})", "scene.json"), err));
+    EXPECT_EQ(err.path, "/set");
 }
 
 // Children nest deeply only in hostile files; the reader refuses them with the file named instead

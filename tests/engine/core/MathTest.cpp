@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
@@ -68,10 +70,11 @@ TEST(LookRotation, FacesTheDirectionWithUpKept) {
 }
 
 // Reading on from the last piece answers what a fresh search does (to float rounding), forwards,
-// after a jump back, on a piece of no length and outside the keys.
+// after a jump back, on a piece of no length, outside the keys and at times that are no number.
 TEST(CurveTest, EvaluateFromAgreesWithEvaluate) {
     const Curve bumps({{0, 0, 0, 0}, {0.25f, 1, 2, -1}, {0.5f, -1, 0, 0}, {0.5f, 2, 0, 0}, {1, 0, 3, 3}});
-    const float times[] = {-1, 0, 0.1f, 0.25f, 0.3f, 0.5f, 0.7f, 1, 2, 0.2f, 0.6f, 0.05f, 0.99f};
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float times[] = {-1, 0, 0.1f, 0.25f, 0.3f, 0.5f, 0.7f, 1, 2, 0.2f, 0.6f, nan, 0.05f, inf, 0.99f, -inf, 0.3f};
     size_t piece = 0;
     for (float t : times) {
         SCOPED_TRACE(t);
@@ -93,6 +96,11 @@ TEST(CurveTest, HermiteBetweenKeysAndHoldsOutside) {
     EXPECT_FLOAT_EQ(bump.Evaluate(0.5f), 1);
     EXPECT_NEAR(bump.Evaluate(0.25f), 0.5f, 1e-6);
     EXPECT_EQ(Curve().Evaluate(0.3f), 0);
+    // Times that are no number clamp to an end, never past the last key.
+    const Curve ramp({{0, 2, 0, 0}, {1, 5, 0, 0}});
+    EXPECT_EQ(ramp.Evaluate(std::numeric_limits<float>::quiet_NaN()), 2);
+    EXPECT_EQ(ramp.Evaluate(std::numeric_limits<float>::infinity()), 5);
+    EXPECT_EQ(ramp.Evaluate(-std::numeric_limits<float>::infinity()), 2);
 }
 
 TEST(RandomTest, SeededRunsRepeatAndRangesHold) {

@@ -1,5 +1,7 @@
 #include "engine/mesh/MeshFile.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -152,8 +154,23 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
         };
     };
     const std::vector<Case> cases = {
-        {"missing", [&] { return dir.File("nothing.glb"); }, "a file that opens"},
+        {"missing", [&] { return dir.File("nothing.glb"); }, "a regular file that opens (No such file"},
         {"wrong kind", [&] { return dir.Write("mesh.obj", "v 0 0 0"); }, "a .gltf or .glb file"},
+        // Reading a FIFO would wait for a writer for ever.
+        {"a FIFO",
+         [&] {
+             EXPECT_EQ(::mkfifo(dir.File("fifo.glb").c_str(), 0600), 0);
+             return dir.File("fifo.glb");
+         },
+         "(it is not a regular file but a FIFO"},
+        {"a FIFO as its buffer",
+         [&] {
+             EXPECT_EQ(::mkfifo(dir.File("fifo.bin").c_str(), 0600), 0);
+             Gltf g = QuadFile();
+             g.json["buffers"][0]["uri"] = "fifo.bin";
+             return dir.Write("fifobuffer.gltf", g.json.dump());
+         },
+         "fifo.bin"},
         {"not JSON", [&] { return dir.Write("junk.gltf", "{ this is not"); }, "junk.gltf"},
         {"cut-short binary", [&] { return dir.Write("cut.glb", AsBinary(QuadFile()).substr(0, 40)); }, "cut.glb"},
         {"accessor past its buffer",

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "engine/nav/internal/NavMeshImpl.h"
+#include "engine/nav/internal/NavMeshDetour.h"
 #include "tests/engine/nav/NavFixtures.h"
 #include "tests/support/ReferenceCorridor.h"
 
@@ -20,7 +20,7 @@ constexpr float kSame = 1e-4f;  // [units] corners and points count as the same 
 // The library's answer to FindPath: nearest polygons with the same reach, its A* search, the
 // nearest point of the last polygon for a partial path, its string pulling.
 std::vector<Vec3> LibraryPath(const NavMesh& mesh, Vec3 from, Vec3 to) {
-    const NavMesh::Impl& impl = mesh.impl();
+    const DetourNavMesh& impl = Detour(mesh);
     const NavBakeSettings& s = mesh.Settings();
     const float snap = std::max(s.agentRadius * 2.0f, s.cellSize * 4.0f);
     const float ext[3] = {snap, std::max(s.agentHeight, snap), snap};
@@ -102,7 +102,7 @@ TEST(NavLibraryMatch, PathsHaveTheLibrarysCornersForRandomEnds) {
 TEST(NavLibraryMatch, NearestPointsAreTheLibrarysForRandomPointsAndBoxes) {
     auto mesh = Bake(ReferenceCorridor());
     ASSERT_TRUE(mesh);
-    const NavMesh::Impl& impl = mesh->impl();
+    const DetourNavMesh& impl = Detour(*mesh);
     std::mt19937 rng(1223);
     std::uniform_real_distribution<float> x(-8, 8), y(-2, 5), z(-3, 63), across(0.05f, 4), up(0.05f, 6);
     int found = 0, none = 0;

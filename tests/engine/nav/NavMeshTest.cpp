@@ -65,6 +65,27 @@ TEST(NavBake, RefusesBadInputWithAStatusAndAReason) {
          [](NavGeometry&, NavBakeSettings& s) { s.agentRadius = 6; }},
         {"cell size in the wrong unit", NavBakeStatus::TooLarge,
          [](NavGeometry&, NavBakeSettings& s) { s.cellSize = 0.001f; }},
+        // Far out, floats cannot tell the cells apart: the library's rasteriser overran its stack.
+        {"floor far from the origin", NavBakeStatus::TooLarge,
+         [](NavGeometry& g, NavBakeSettings&) {
+             for (Vec3& v : g.walkableVertices) v.z += 1e7f;
+         }},
+        // Its grid side overflowed an int and passed the cell count as a negative number.
+        {"floor a billion units across", NavBakeStatus::TooLarge,
+         [](NavGeometry& g, NavBakeSettings&) {
+             for (Vec3& v : g.walkableVertices) v *= Vec3(1e8f, 1, 1e8f);
+         }},
+        {"floor whose bounds overflow a float", NavBakeStatus::TooLarge,
+         [](NavGeometry& g, NavBakeSettings&) {
+             for (Vec3& v : g.walkableVertices) v.x = v.x < 0 ? -3e38f : 3e38f;
+         }},
+        // Within the cell count, but longer than the library's 16-bit vertex cells: its far end
+        // wrapped round to the middle.
+        {"floor longer than the grid holds", NavBakeStatus::TooLarge,
+         [](NavGeometry& g, NavBakeSettings&) { g = Floor(3, 0, 14000); }},
+        // Its footprint's cells overflowed in the library, which then carved nothing.
+        {"box too large to carve", NavBakeStatus::TooLarge,
+         [](NavGeometry& g, NavBakeSettings&) { g.obstacleBoxes.push_back(Wall(0, 5, 1e9f, 1e9f)); }},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,6 +97,15 @@ TEST(NavBake, RefusesBadInputWithAStatusAndAReason) {
         EXPECT_FALSE(r.mesh);
         EXPECT_FALSE(r.message.empty());
     }
+}
+
+TEST(NavBake, AFloorFarOutButWithinTheLimitsStillBakes) {
+    // 13 km out at the default cell size (the limit is 65536 cells).
+    NavGeometry g = Floor(10, 13000, 13010);
+    auto mesh = Bake(g);
+    ASSERT_TRUE(mesh);
+    EXPECT_TRUE(Walkable(*mesh, {0, 0, 13005}));
+    EXPECT_FALSE(Walkable(*mesh, {0, 0, 5}));
 }
 
 TEST(NavBake, LibraryComplaintsGoToTheGivenLog) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace lootline {
@@ -39,6 +40,10 @@ TEST(InputState, PointerFlagsFollowTheEventsOfEachFrame) {
         in.PointerDown({10, 20});
         in.PointerDown({11, 21});
     };
+    const Feed downAtInfinity = [](InputState& in) {
+        in.PointerDown({std::numeric_limits<float>::infinity(), 20});
+        in.Feed({{InputEvent::Down, {10, std::numeric_limits<float>::quiet_NaN()}, 0}});
+    };
     struct Case {
         const char* name;
         std::vector<Feed> frames;
@@ -61,6 +66,9 @@ TEST(InputState, PointerFlagsFollowTheEventsOfEachFrame) {
         {"an up without a down is not a release",
          {up},
          {{false, false, false}}},
+        {"a down at a position that is no finite number is dropped, fed or called",
+         {downAtInfinity, up},
+         {{false, false, false}, {false, false, false}}},
     };
     for (const Case& c : cases) {
         InputState input;
@@ -81,6 +89,8 @@ TEST(InputState, PointerPositionIsKeptBetweenFramesAndAfterRelease) {
     EXPECT_EQ(input.PointerPosition(), Vec2(100, 200));
     input.PointerMove({110, 190});
     input.PointerMove({120, 180});
+    input.PointerMove({std::numeric_limits<float>::infinity(), 0});  // dropped: the game never sees it
+    input.Feed({{InputEvent::Move, {0, -std::numeric_limits<float>::infinity()}, 0}});
     input.BeginFrame();
     EXPECT_EQ(input.PointerPosition(), Vec2(120, 180));
     input.PointerUp();

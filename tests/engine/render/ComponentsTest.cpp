@@ -118,8 +118,22 @@ TEST_F(RenderComponents, WrongDescriptionsAreLoadErrorsNamingTheField) {
     struct Case {
         const char* component;
         const char* path;
+        const char* expected = "";
     };
     const Case cases[] = {
+        // Counts beyond the range would take gigabytes, or wrap round in the conversion to int.
+        {R"({"type": "MeshRenderer", "mesh": {"primitive": "sphere", "segments": 1e7}})",
+         "/objects/0/components/0/mesh/segments", "a whole number from 1 to 256"},
+        {R"({"type": "MeshRenderer", "mesh": {"primitive": "cylinder", "segments": 2147483647}})",
+         "/objects/0/components/0/mesh/segments", "a whole number from 1 to 256"},
+        {R"({"type": "MeshRenderer", "mesh": {"primitive": "sphere", "rings": 2.5}})",
+         "/objects/0/components/0/mesh/rings", "a whole number"},
+        {R"({"type": "MeshRenderer", "mesh": {"primitive": "gem", "facets": 0}})",
+         "/objects/0/components/0/mesh/facets", "a whole number from 1"},
+        {R"({"type": "MeshRenderer", "mesh": {"primitive": "capsule", "radius": 1e20}})",
+         "/objects/0/components/0/mesh/radius", "above 0 and at most 10000"},
+        {R"({"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [1, 1, 2e4]}})",
+         "/objects/0/components/0/mesh/size", "at most 10000"},
         {R"({"type": "MeshRenderer", "mesh": {"primitive": "teapot"}})", "/objects/0/components/0/mesh"},
         {R"({"type": "MeshRenderer", "mesh": {"primitive": "box", "size": [1, -2, 1]}})", "/objects/0/components/0/mesh"},
         {R"({"type": "MeshRenderer", "mesh": {"primitive": "sphere", "radius": "big"}})", "/objects/0/components/0/mesh"},
@@ -133,6 +147,7 @@ TEST_F(RenderComponents, WrongDescriptionsAreLoadErrorsNamingTheField) {
         const LoadError e = LoadFails(std::string(R"({"name": "x", "components": [)") + c.component + "]}");
         EXPECT_EQ(e.file, "levels/bad.json");
         EXPECT_EQ(e.path.rfind(c.path, 0), 0u) << e.Message();
+        EXPECT_NE(e.expected.find(c.expected), std::string::npos) << e.Message();
     }
 }
 

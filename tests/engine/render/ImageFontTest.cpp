@@ -1,5 +1,8 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -33,12 +36,32 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
 
 TEST(Image, FailuresNameTheFile) {
     TempDir dir;
-    const Result<Image> missing = LoadImageFile(dir.File("nope.png"));
-    ASSERT_FALSE(missing);
-    EXPECT_NE(missing.Error().Message().find("nope.png"), std::string::npos);
-    const Result<Image> garbage = LoadImageFile(dir.Write("junk.png", "\x89PNG but not really"));
-    ASSERT_FALSE(garbage);
-    EXPECT_NE(garbage.Error().Message().find("junk.png"), std::string::npos);
+    // A PNG header claiming 16000 x 16000 pixels: 1 GB decoded from a file of 33 bytes.
+    const std::string huge = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x3e\x80\0\0\x3e\x80\x08\x06\0\0\0", 29) +
+                             "\0\0\0\0";
+    std::filesystem::create_directories(dir.File("folder.png"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.png").c_str(), 0600), 0);
+    const std::pair<std::string, const char*> rows[] = {
+        {dir.File("nope.png"), "an image file that opens (No such file or directory)"},
+        {dir.File("folder.png"), "an image file that opens (it is a folder)"},
+        {dir.File("fifo.png"), "an image file that opens (it is not a regular file but a FIFO, a device or a socket)"},
+        {dir.Write("empty.png", ""), "image data (the file is empty)"},
+        {dir.Write("junk.png", "\x89PNG but not really"), "an image that decodes (unknown image type)"},
+        // A header of 8 x 8 pixels and nothing after it: the decoder's own reason.
+        {dir.Write("cut.png", std::string(huge).replace(16, 8, std::string("\0\0\0\x08\0\0\0\x08", 8))), "an image that decodes (the data is cut short or corrupt)"},
+        {dir.Write("huge.png", huge), "an image of at most 4096 x 4096 pixels (it is 16000 x 16000)"},
+    };
+    for (const auto& [file, expected] : rows) {
+        const Result<Image> r = LoadImageFile(file);
+        ASSERT_FALSE(r) << file;
+        EXPECT_EQ(r.Error().Message(), file + ": expected " + expected) << r.Error().Message();
+    }
+    // The renderer's cap, when its GL context draws no larger texture.
+    ASSERT_TRUE(WritePng(dir.File("eight.png"), MakeMissingTexture(8)));
+    EXPECT_TRUE(LoadImageFile(dir.File("eight.png"), 8));
+    const Result<Image> capped = LoadImageFile(dir.File("eight.png"), 4);
+    ASSERT_FALSE(capped);
+    EXPECT_NE(capped.Error().expected.find("at most 4 x 4 pixels (it is 8 x 8)"), std::string::npos);
     EXPECT_FALSE(WritePng(dir.File("empty.png"), Image{}));
     const Result<void> nowhere = WritePng(dir.File("no-such-dir/x.png"), MakeMissingTexture());
     ASSERT_FALSE(nowhere);

@@ -43,20 +43,25 @@ protected:
     ObstructionGenerator* registry = nullptr;
 };
 
-TEST(HandFileTest, TheLoaderRefusesAForwardRangeWithNoRoomAndAStillSpeed) {
+TEST(HandFileTest, TheLoaderRefusesAForwardRangeWithNoRoomAStillSpeedAndLengthsOutOfRange) {
     RegisterGameTypes();
     AssetDatabase db(LOOTLINE_SOURCE_DIR "/assets");
     struct Row { const char* fields; const char* path; const char* expected; };
     const Row rows[] = {
-        {R"("minZPos": -12, "maxZPos": 43)", "", ""},
-        {R"("minZPos": 5, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (5"},
-        {R"("minZPos": 6, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (6"},
-        {R"("maxZPos": -2000)", "/components/0/maxZPos", "above minZPos (-1000"},  // against the default
-        {R"("speed": 0)", "/components/0/speed", "above 0"},
+        {R"("type": "HandController", "minZPos": -12, "maxZPos": 43)", "", ""},
+        {R"("type": "HandController", "minZPos": 5, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (5"},
+        {R"("type": "HandController", "minZPos": 6, "maxZPos": 5)", "/components/0/maxZPos", "above minZPos (6"},
+        {R"("type": "HandController", "maxZPos": -2000)", "/components/0/maxZPos", "above minZPos (-1000"},  // against the default
+        {R"("type": "HandController", "speed": 0)", "/components/0/speed", "above 0"},
+        // Lengths beyond the authored ranges, where the borders and the path would stop being finite.
+        {R"("type": "HandController", "speed": 1e38)", "/components/0/speed", "above 0 and of at most 10000"},
+        {R"("type": "HandController", "minZPos": -1e6)", "/components/0/minZPos", "of at least -100000"},
+        {R"("type": "HandController", "currentWidth": 1e20)", "/components/0/currentWidth", "of at most 10000"},
+        {R"("type": "WallController", "width": 1e20)", "/components/0/width", "of at least 0 and of at most 10000"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.fields);
-        const std::string text = std::string(R"({"components": [{"type": "HandController", )") + r.fields + "}]}";
+        const std::string text = std::string(R"({"components": [{)") + r.fields + "}]}";
         LoadError error;
         const bool loaded = static_cast<bool>(Loaded(db.TemplateFromText(text, "hand.json"), error));
         EXPECT_EQ(loaded, *r.path == 0) << error.Message();
@@ -222,12 +227,14 @@ TEST_F(HandTest, TheFirstJewelOfARoundRollsTheHandHalfATurnOnce) {
     hand->AddJewel(nullptr, false);
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);  // the round start reset the angles to 0
-    hand->HRWJ_animTime = 0;  // no duration: ends at once, no turn
+    hand->HRWJ_animTime = 0;  // no duration: the half turn at once
     GetRound().OnGameStart.Raise();
     hand->ActivateHand(true);
-    hand->AddJewel(nullptr, false);
-    Frame();
     EXPECT_NEAR(hand->Xform().Euler().z, 0, 1e-3);
+    hand->AddJewel(nullptr, false);
+    EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);
+    Frame();
+    EXPECT_NEAR(hand->Xform().Euler().z, 180, 1e-2);
 }
 
 TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
@@ -271,17 +278,16 @@ TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
     EXPECT_FALSE(path->lineAnimIsEnabled);
 }
 
-TEST_F(HandTest, ARetractionOfNoDurationReportsAtOnceWithoutMoving) {
+TEST_F(HandTest, ARetractionOfNoDurationIsBackAtTheStartAndReportsAtOnce) {
     StartAndShow();
     Forward(30);
-    const Vec3 before = At();
-    const float total = PathManager::GetDistancePath();
+    EXPECT_GT(glm::length(At() - Round::GetStartPointPosition()), 1);
     hand->moveBackAnimTime = 0;
     hand->MoveBack();
     EXPECT_EQ(Lines("HandIsReturn").size(), 1u);
-    ExpectNear(At(), before);
+    ExpectNear(At(), Round::GetStartPointPosition());
     ASSERT_EQ(Lines("handRetractEnd").size(), 1u);
-    EXPECT_NEAR(Lines("handRetractEnd")[0]["length"].get<float>(), total, 1e-4);  // the whole arm is still out
+    EXPECT_NEAR(Lines("handRetractEnd")[0]["length"].get<float>(), 0, 1e-4);  // nothing of the arm is left out
 }
 
 TEST_F(HandTest, ArrestPutsOnePairOfCuffsTurnedByTheOfficersSide) {

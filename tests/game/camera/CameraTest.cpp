@@ -138,17 +138,20 @@ TEST_F(CameraTest, TheFollowMovesOnlyWhenTheHandLeavesItsWindow) {
     }
 }
 
-TEST_F(CameraTest, ZeroDurationsEndAtOnceWithoutMoving) {
-    hand->Xform().SetPosition({0, 1, -14});  // inside the window measured at the start pose
+TEST_F(CameraTest, ZeroDurationsEndAtOnceAtTheEndPose) {
+    hand->Xform().SetPosition({0, 1, -14});  // inside the window measured at the end pose
     camera->animTime = 0;
     const int took = RunUntil("CameraAnimStartComplete");
     EXPECT_NEAR(took * dt, 1.0, dt + 1e-6);  // the second's wait stays
-    ExpectNear(Pos(), {0, 12, -24});
+    ExpectNear(Pos(), {0, 9, -20});
+    EXPECT_NEAR(camera->Xform().Euler().x, 24, 1e-3);
     camera->gameOverAnimTime = 0;
+    camera->gameOverDelta = {0, -2, 3};
     const Vec3 before = Pos();
     Manager::GameOver();
     EXPECT_EQ(Count("CameraHasBringCloserGameOver"), 1u);  // in the same step
-    EXPECT_EQ(Pos(), before);
+    ExpectNear(Pos(), before + Vec3(0, -2, 3));
+    ExpectNear(camera->Xform().Forward(), Normalized(hand->Xform().Position() - Pos()));  // looking at the hand
     // A second round the same way: one warning per duration, naming the camera.
     manager->RestartRound();
     ASSERT_GT(RunUntil("CameraAnimStartComplete"), 0);

@@ -1,5 +1,5 @@
-// Private to engine/nav: the library objects behind a NavMesh. Nothing outside this folder
-// includes it.
+// Private to engine/nav: the desktop backend's mesh, Debian's native Recast & Detour behind a
+// NavMesh. Nothing outside this folder (and its tests) includes it.
 #pragma once
 
 #include <DetourNavMesh.h>
@@ -11,6 +11,7 @@
 
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/internal/NavBakeInput.h"
+#include "engine/nav/internal/NavMeshLibrary.h"
 
 namespace lootline {
 
@@ -51,18 +52,28 @@ struct NavPolyGraph {
     std::vector<dtPolyRef> pathPolys;   // and its polygons, to know it again
 };
 
-struct NavMesh::Impl {
+class DetourNavMesh final : public NavMeshLibrary {
+public:
     dtNavMesh* mesh = nullptr;        // owns the baked tile data
     dtNavMeshQuery* query = nullptr;  // for nearest points and paths outside the crowd
     dtQueryFilter filter;             // every walkable polygon (flag 1), cost 1
 
-    Impl() = default;
-    Impl(const Impl&) = delete;
-    Impl& operator=(const Impl&) = delete;
-    ~Impl() {
+    DetourNavMesh() = default;
+    DetourNavMesh(const DetourNavMesh&) = delete;
+    DetourNavMesh& operator=(const DetourNavMesh&) = delete;
+    ~DetourNavMesh() override {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
     }
+
+    // The library's choice (findNearestPoly), with polygons that cannot be nearer than the best so
+    // far left out.
+    NavPolyRef Nearest(const float* point, const float* halfExtents, float* nearest, bool* over) const override;
+    // Our polygon search and string pulling (FindPolyPath, StraightPath), the library's own
+    // string pulling should ours not apply.
+    std::vector<Vec3> Path(NavPolyRef start, const float* startPos, NavPolyRef end, const float* endPos) const override;
+    int PolygonCount() const override;
+    std::vector<Vec3> Triangles() const override;
 
     mutable std::unique_ptr<NavPolyGraph> graph;  // made by the first search that needs it
     const NavPolyGraph& Graph() const;
@@ -78,12 +89,9 @@ struct NavMesh::Impl {
     // tile's or the corners do not fit.
     bool StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path, int count,
                       std::vector<Vec3>& corners) const;
-
-    // Nearest polygon and point within `halfExtents`; ref 0 when none. The library's choice
-    // (findNearestPoly), with polygons that cannot be nearer than the best so far left out.
-    dtPolyRef Nearest(const float* point, const float* halfExtents, float* nearest, bool* over = nullptr) const;
-    // Nearest within `maxDistance`, widening the search only as far as needed.
-    dtPolyRef NearestWithin(const float* point, float maxDistance, float* nearest) const;
 };
+
+// The desktop's library behind `mesh`.
+inline const DetourNavMesh& Detour(const NavMesh& mesh) { return static_cast<const DetourNavMesh&>(mesh.Library()); }
 
 }  // namespace lootline

@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""The game's level catalogue: remakes the obstacle layout of every level with lootline-author
+(each level's seed and row count below) and the input script of a won round on each level
+(assets/game/routes/levelNN.json: the default style's finger, steering round the rows and out of
+the officers' sight), and the lost round's script (routes/lost.json: into the first officer).
+
+    tools/game-levels.py AUTHOR_BINARY            # lay out again and write the routes
+    tools/game-levels.py AUTHOR_BINARY --new      # also rewrite each level's hand-made part
+
+--new writes a level's floor, look, decoration, officers and jewels afresh (officers where a route
+past them exists but the plain route would be seen, jewels on the route); without it only the
+layout (side walls, rows) is laid out again and the routes are planned from the files as they are.
+"""
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+ASSETS = os.path.join(ROOT, "assets")
+SCENE = "game/runner.json"
+
+# level: seed, rows kept of ten, look, officers as (sight range, speed), jewels
+LEVELS = [
+    (11, 4, "museum", [], 3),
+    (23, 5, "mansion", [], 4),
+    (37, 6, "vault", [(3.0, 5.5)], 4),
+    (41, 6, "gallery", [(3.2, 5.8)], 4),
+    (53, 7, "museum", [(3.4, 6.0)], 5),
+    (67, 7, "mansion", [(3.2, 6.0), (3.2, 6.0)], 5),
+    (71, 8, "vault", [(3.4, 6.2), (3.4, 6.2)], 5),
+    (83, 8, "gallery", [(3.6, 6.4), (3.4, 6.4)], 6),
+    (97, 9, "museum", [(3.6, 6.5), (3.6, 6.5)], 6),
+    (102, 9, "mansion", [(3.6, 6.6), (3.4, 6.6), (3.4, 6.6)], 6),
+    (114, 10, "vault", [(3.8, 6.8), (3.6, 6.8), (3.4, 6.8)], 7),
+    (127, 10, "gallery", [(4.0, 7.0), (3.8, 7.0), (3.6, 7.0)], 7),
+]
+LOST_LEVEL = 2  # index: the first level with an officer
+
+# look: materials (colour, gloss) by part, and the ambient light
+LOOKS = {
+    "museum": dict(floor=("#9aa0aa", 0.2), wall=("#c9c0b0", 0), safeFloor=("#55606e", 0), smoke=("#dfe4ea", 0),
+                   final1=("#8d8478", 0), final2=("#a89c88", 0.2), final3=("#6e665c", 0),
+                   db=[("#7fb2c8", 0.9), ("#3b3f47", 0.3), ("#c9a84a", 0.7)], pot=("#b5542f", 0.2),
+                   sky=[0.7, 0.74, 0.86], equator=[0.48, 0.47, 0.52], ground=[0.26, 0.24, 0.22], shadow=[0.4, 0.46, 0.62]),
+    "mansion": dict(floor=("#5e3a22", 0.3), wall=("#efe4cf", 0), safeFloor=("#6b2a2a", 0), smoke=("#f3e6d8", 0),
+                    final1=("#7a4a2e", 0.2), final2=("#d9c8a6", 0.2), final3=("#5c3520", 0),
+                    db=[("#8c5a34", 0.4), ("#c74b4b", 0.2), ("#e8d59a", 0.6)], pot=("#d9d2c3", 0.5),
+                    sky=[0.86, 0.78, 0.66], equator=[0.55, 0.5, 0.44], ground=[0.3, 0.25, 0.2], shadow=[0.5, 0.44, 0.4]),
+    "vault": dict(floor=("#4e5a66", 0.5), wall=("#7c8a96", 0.6), safeFloor=("#2b3440", 0.4), smoke=("#b9d6e0", 0),
+                  final1=("#3e4852", 0.6), final2=("#9aa6b0", 0.8), final3=("#2e353d", 0.5),
+                  db=[("#d6a23a", 0.8), ("#28303a", 0.5), ("#b0bac4", 0.9)], pot=("#5e6b78", 0.6),
+                  sky=[0.62, 0.76, 0.82], equator=[0.4, 0.48, 0.52], ground=[0.2, 0.24, 0.26], shadow=[0.3, 0.42, 0.5]),
+    "gallery": dict(floor=("#ece8e0", 0.4), wall=("#b9474a", 0.1), safeFloor=("#3a2f4a", 0.2), smoke=("#f0dcf0", 0),
+                    final1=("#5a3d6e", 0.2), final2=("#f0ece4", 0.3), final3=("#402a50", 0),
+                    db=[("#f4f0e8", 0.3), ("#2d6d8c", 0.4), ("#e0b030", 0.7)], pot=("#2f8a8a", 0.3),
+                    sky=[0.8, 0.72, 0.9], equator=[0.52, 0.46, 0.56], ground=[0.26, 0.22, 0.3], shadow=[0.46, 0.4, 0.6]),
+}
+
+HAND_Z0, SPEED, PRESS_FRAME, DT = -11.5, 5.0, 300, 1.0 / 120
+LANES = [-2.5, 0.0, 2.5]  # where the hand passes a row: the outer lanes hug the side walls
+PX_PER_FRAME = 6  # finger speed while changing lanes
+UNITS_PER_PX = 15.0 / 540  # the Runner drag: a screen's width is 15 units
+ROW_BAND = 0.2 + 0.35 + 0.2  # half a row's depth, the hand's clearance and a margin
+SIGHT_MARGIN = 0.5
+SAFE_NEAR_Z = 38.8
+
+
+def mat_path(look, part):
+    return "game/materials/%s-%s.json" % (look, part)
+
+
+def write_looks():
+    for look, m in LOOKS.items():
+        parts = {k: m[k] for k in ("floor", "wall", "safeFloor", "smoke", "final1", "final2", "final3", "pot")}
+        for i, v in enumerate(m["db"]):
+            parts["db%d" % (i + 1)] = v
+        for part, (colour, gloss) in parts.items():
+            entry = {"name": "%s-%s" % (look, part), "color": colour}
+            if gloss:
+                entry["gloss"] = gloss
+            if part == "smoke":
+                entry = {"name": entry["name"], "color": colour + "b0", "transparent": True, "lit": False}
+            with open(os.path.join(ASSETS, mat_path(look, part)), "w") as f:
+                f.write(json.dumps(entry) + "\n")
+
+
+def view_settings(look):
+    m = LOOKS[look]
+    s = {"type": "LevelViewSettings", "floorMaterial": mat_path(look, "floor"), "wallMaterial": mat_path(look, "wall"),
+         "safeFloorMaterial": mat_path(look, "safeFloor"), "smokeMaterial": mat_path(look, "smoke"),
+         "finalWall1Material": mat_path(look, "final1"), "finalWall2Material": mat_path(look, "final2"),
+         "finalWall3Material": mat_path(look, "final3")}
+    for k in (1, 2, 3):
+        for i in (1, 2, 3):
+            s["DB%d_Mat%d" % (k, i)] = mat_path(look, "db%d" % ((i + k - 2) % 3 + 1))
+    s["flowerPot"] = mat_path(look, "pot")
+    s.update(skyColor=m["sky"], equatorColor=m["equator"], groundColor=m["ground"], shadowColor=m["shadow"])
+    return s
+
+
+def compact(v):
+    return json.dumps(v, separators=(", ", ": "))
+
+
+# ---- reading a level ----
+
+def level_path(n):
+    return "game/levels/level%02d.json" % (n + 1)
+
+
+def read_level(n):
+    with open(os.path.join(ASSETS, level_path(n))) as f:
+        j = json.load(f)
+    rows, officers = [], []
+    for c in j["children"]:
+        kinds = [k.get("component", k.get("type")) for k in c.get("components", [])]
+        if "ObstructionController" in kinds:
+            rows.append((c["position"][0], c["position"][2], c["scale"][0]))
+        if c.get("template") == "game/prefabs/officer.json":
+            sight = 5.0
+            for s in c.get("set", []):
+                sight = s["fields"].get("showDistance", sight)
+            officers.append((c["position"][0], c["position"][2], sight))
+    return j, sorted(rows, key=lambda r: r[1]), officers
+
+
+# ---- the route ----
+
+def blocked_lane(row):
+    return min(range(3), key=lambda i: abs(LANES[i] - row[0]))
+
+
+def segment(x0, x1, z_start, z_end):
+    """Points (x, z) of the hand from z_start to z_end, turning from x0 to x1 at once."""
+    pts, x, z = [], x0, z_start
+    step = PX_PER_FRAME * UNITS_PER_PX
+    dz = SPEED * DT
+    while z < z_end:
+        if abs(x1 - x) > 1e-6:
+            x += max(-step, min(step, x1 - x))
+        pts.append((x, z))
+        z += dz
+    return pts
+
+
+def seen(points, officers):
+    return any(math.hypot(x - ox, z - oz) <= s + SIGHT_MARGIN for (x, z) in points for (ox, oz, s) in officers)
+
+
+def plan(rows, officers, seek=None):
+    """Lanes at each row (indices) with the fewest lane changes that keeps out of every officer's
+    sight; with `seek` an officer, the route runs at it instead (at its z, the lane nearest it)."""
+    starts = [HAND_Z0] + [r[1] + ROW_BAND for r in rows]
+    best = {1: (0, [])}  # lane index -> (changes, lanes so far); the hand starts in the middle
+    for i, row in enumerate(rows + [None]):
+        nxt = {}
+        z_end = row[1] - ROW_BAND if row else SAFE_NEAR_Z
+        for a, (cost, lanes) in best.items():
+            choices = [1] if row is None else [b for b in range(3) if b != blocked_lane(row)]
+            for b in choices:
+                pts = segment(LANES[a], LANES[b], starts[i], z_end + 2 * ROW_BAND)
+                if seek is None and seen(pts, officers):
+                    continue
+                c = cost + abs(a - b)
+                if seek is not None and starts[i] <= seek[1] <= z_end + 2 * ROW_BAND:
+                    c += 10 * abs(LANES[b] - seek[0])
+                if b not in nxt or c < nxt[b][0]:
+                    nxt[b] = (c, lanes + [b])
+        best = nxt
+        if not best:
+            return None
+    return best[1][1]
+
+
+def route_points(rows, lanes):
+    starts = [HAND_Z0] + [r[1] + ROW_BAND for r in rows]
+    ends = [r[1] + ROW_BAND for r in rows] + [40.0]
+    pts, x = [], 0.0
+    for i, b in enumerate(lanes):
+        pts += segment(x, LANES[b], starts[i], ends[i])
+        x = LANES[b]
+    return pts
+
+
+def script(rows, lanes, extra=()):
+    """The finger: down in the middle when the start screen shows, then a lane change right after
+    each row (6 pixels a frame), held down to the end."""
+    events = [{"frame": PRESS_FRAME, "pointer": "down", "x": 270, "y": 300},
+              {"frame": PRESS_FRAME + 1, "pointer": "move", "x": 270, "y": 301}]
+    px, x = 270.0, 0.0
+    starts = [HAND_Z0] + [r[1] + ROW_BAND for r in rows]
+    for i, b in enumerate(lanes):
+        target = LANES[b]
+        if abs(target - x) < 1e-6:
+            continue
+        frame = PRESS_FRAME - 1 + math.ceil((starts[i] - HAND_Z0) / (SPEED * DT)) + 1
+        frame = max(frame, PRESS_FRAME + 2)
+        total = (target - x) / UNITS_PER_PX
+        n = math.ceil(abs(total) / PX_PER_FRAME)
+        for k in range(1, n + 1):
+            events.append({"frame": frame + k - 1, "pointer": "move", "x": round(px + total * k / n, 3), "y": 301})
+        px += total
+        x = target
+    events += list(extra)
+    return {"screen": [540, 960], "events": events}
+
+
+def write_script(path, s):
+    with open(os.path.join(ASSETS, path), "w") as f:
+        f.write('{"screen": [540, 960],\n "events": [\n  ' + ",\n  ".join(compact(e) for e in s["events"]) + "]}\n")
+
+
+# ---- a level's hand-made part ----
+
+def decoration(n):
+    rnd = random.Random(1000 + n)
+    items = [
+        {"template": "game/prefabs/final-wall-1.json", "name": "BackWall", "position": [0, 0, 42.3]},
+        {"template": "game/prefabs/final-wall-2.json", "name": "PillarLeft", "position": [-3.45, 0, 42.2]},
+        {"template": "game/prefabs/final-wall-2.json", "name": "PillarRight", "position": [3.45, 0, 42.2]},
+        {"template": "game/prefabs/final-wall-3.json", "name": "SafeRoomWalls", "position": [0, 0, 40]},
+        {"template": "game/prefabs/smoke.json", "name": "SmokeLeft", "position": [-2.4, 0, 41.4]},
+        {"template": "game/prefabs/smoke.json", "name": "SmokeRight", "position": [2.2, 0, 41.6]},
+    ]
+    kinds = ["db-1", "db-2", "db-3", "flower-1", "flower-2"]
+    z = -6.0 + rnd.uniform(0, 3)
+    k = 0
+    while z < 38:
+        for side in (-1, 1):
+            kind = kinds[(k + n + (side > 0)) % len(kinds)]
+            x = side * (3.95 if kind.startswith("flower") else 4.3)
+            items.append({"template": "game/prefabs/%s.json" % kind, "name": "%s %d" % (kind, k + 1),
+                          "position": [x, 0, round(z + rnd.uniform(-0.6, 0.6), 1)]})
+            k += 1
+        z += rnd.uniform(5.5, 8.5)
+    return items
+
+
+def officer_entry(name, x, z, sight, speed):
+    return {"template": "game/prefabs/officer.json", "name": name, "position": [x, 0, z], "rotation": [0, 180, 0],
+            "set": [{"target": "officer", "component": "PoliceController", "fields": {"showDistance": sight}},
+                    {"target": "officer", "component": "NavAgent", "fields": {"speed": speed}}]}
+
+
+def place_officers(n, rows, wanted):
+    rnd = random.Random(2000 + n)
+    gaps = [((rows[i][1] + rows[i + 1][1]) / 2) for i in range(len(rows) - 1)]
+    gaps = [g for g in gaps if g > 2]
+    placed = []
+    for sight, speed in wanted:
+        plain = plan(rows, [(o[0], o[1], o[2]) for o in placed])
+        candidates = []
+        for g in gaps:
+            for x in (-2.4, 2.4):
+                if any(abs(g - o[1]) < 5 for o in placed):
+                    continue
+                trial = [o[:3] for o in placed] + [(x, g, sight)]
+                if plan(rows, trial) is None:
+                    continue
+                threat = seen(route_points(rows, plain), [(x, g, sight)]) if plain else False
+                candidates.append((not threat, rnd.random(), x, g))
+        if not candidates:
+            raise SystemExit("level %d: no place for an officer" % (n + 1))
+        candidates.sort()
+        _, _, x, g = candidates[0]
+        placed.append((x, round(g, 2), sight, speed))
+    return placed
+
+
+def place_jewels(n, rows, lanes, count):
+    pts = route_points(rows, lanes)
+    kinds = ["money", "clock", "brilliant"]
+    zs = sorted({round((rows[i][1] + rows[i + 1][1]) / 2, 1) for i in range(len(rows) - 1)} |
+                {round(rows[0][1] - 2.5, 1), round(rows[-1][1] + 2.4, 1)})
+    rnd = random.Random(3000 + n)
+    rnd.shuffle(zs)
+    out = []
+    for k, z in enumerate(sorted(zs[:count])):
+        x = min(pts, key=lambda p: abs(p[1] - z))[0]
+        kind = kinds[(k + n) % 3]
+        out.append({"template": "game/jewels/%s.json" % kind, "name": "%s %d" % (kind.capitalize(), k + 1),
+                    "position": [round(x, 2), 0, z]})
+    return out
+
+
+def write_new(n, seed, rows_kept, look, officers, jewels, author):
+    root = {"name": "Level%d" % (n + 1)}
+    head = ('{\n  "name": "Level%d",\n  "components": [\n    %s,\n    %s\n  ],\n  "children": [\n' %
+            (n + 1, compact({"type": "NavSurface", "floors": ["ground/floor"], "agentRadius": 0.4, "agentHeight": 1.8}),
+             compact(view_settings(look))))
+    body = [{"template": "game/prefabs/floor.json", "id": "ground", "name": "Floor"}] + decoration(n)
+    path = os.path.join(ASSETS, level_path(n))
+
+    def dump(entries):
+        with open(path, "w") as f:
+            f.write(head + ",\n".join("    " + compact(e) for e in entries) + "\n  ]\n}\n")
+
+    dump(body)
+    layout(n, seed, rows_kept, author)
+    _, rows, _ = read_level(n)
+    placed = place_officers(n, rows, officers)
+    lanes = plan(rows, [(o[0], o[1], o[2]) for o in placed])
+    body += [officer_entry("Officer %d" % (k + 1), *o) for k, o in enumerate(placed)]
+    body += place_jewels(n, rows, lanes, jewels)
+    dump(body)
+    layout(n, seed, rows_kept, author)
+    del root
+
+
+def layout(n, seed, rows_kept, author):
+    subprocess.run([author, level_path(n), "--seed", str(seed), "--rows", str(rows_kept), "--scene", SCENE,
+                    "--assets", ASSETS], check=True, stdout=subprocess.DEVNULL)
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    author, new = sys.argv[1], "--new" in sys.argv[2:]
+    if new:
+        write_looks()
+    for n, (seed, rows_kept, look, officers, jewels) in enumerate(LEVELS):
+        if new:
+            write_new(n, seed, rows_kept, look, officers, jewels, author)
+        else:
+            layout(n, seed, rows_kept, author)
+        _, rows, placed = read_level(n)
+        lanes = plan(rows, placed)
+        if lanes is None:
+            raise SystemExit("%s: no route round the rows out of the officers' sight" % level_path(n))
+        write_script("game/routes/level%02d.json" % (n + 1), script(rows, lanes))
+        if n == LOST_LEVEL:
+            lanes = plan(rows, placed, seek=placed[0])
+            write_script("game/routes/lost.json", script(rows, lanes))
+    with open(os.path.join(ASSETS, "game/levels.json"), "w") as f:
+        f.write('{\n  "levels": [\n' + ",\n".join('    {"currentPath": "%s"}' % level_path(n) for n in range(len(LEVELS))) +
+                "\n  ]\n}\n")
+
+
+if __name__ == "__main__":
+    main()
