@@ -40,6 +40,7 @@
 #include "game/police/PoliceController.h"
 #include "game/publisher/KTManager.h"
 #include "game/publisher/KTSDKEventHandler.h"
+#include "game/screens/Screens.h"
 #include "game/sound/SoundCues.h"
 
 namespace lootline {
@@ -51,6 +52,12 @@ void RegisterGameTypes() {
     r.Add<LevelData>();
     r.Add<LevelDataItem>();
     r.Add<MainUI>();
+    // screens
+    r.Add<SteeringHint>();
+    r.Add<LootCounter>();
+    r.Add<FinishSummary>();
+    r.Add<FinishSkip>();
+    r.Add<RoundControls>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look
