@@ -125,7 +125,6 @@ int RunGame(const RunOptions& o) {
                     "session, or under a virtual display: xvfb-run -a scripts/play\n",
                     display.Error().expected.c_str());
     RunStats stats;
-                    noWindow.c_str());
     // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
     if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
     if (windowed) {
