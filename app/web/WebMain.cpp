@@ -10,6 +10,9 @@
 // answers the CSS position of a UI element's centre on the page; stats() answers the lines that
 // --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
 // far. ?fps=N holds N frames a second (0: every animation frame), like --fps.
+//
+// A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
+// has stopped; a tap there loads the scene again, which starts at the stored level.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include "engine/assets/AssetRoot.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
@@ -88,6 +92,29 @@ EM_JS(void, lootline_first_frame, (), {
     console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
 });
 
+// The stopped screen over the canvas; a tap (or a click) on it removes it and starts the game again.
+EM_JS(void, lootline_show_stopped, (), {
+    var screen = document.createElement("div");
+    screen.id = "stopped";
+    screen.setAttribute("role", "button");
+    screen.style.cssText = "position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;" +
+        "justify-content:center;background:#2b3040;color:#e8ecf6;font:600 28px sans-serif;" +
+        "text-align:center;cursor:pointer;touch-action:none;user-select:none;-webkit-user-select:none";
+    screen.innerHTML = "<div>The game has stopped</div>" +
+        "<div style='font-weight:400;font-size:20px;margin-top:16px;opacity:0.85'>Tap to play again</div>";
+    var started = false;
+    var again = function(e) {
+        e.preventDefault();
+        if (started) return;
+        started = true;
+        screen.remove();
+        _lootline_restart();
+    };
+    screen.addEventListener("click", again);
+    screen.addEventListener("touchend", again);
+    document.body.appendChild(screen);
+});
+
 EM_JS(void, lootline_install_hooks, (), {
     globalThis.lootline = globalThis.lootline || {};
     globalThis.lootline.elementCenter = function(name) {
@@ -120,6 +147,8 @@ struct WebGame {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> drawer;
     std::unique_ptr<FrameDriver> driver;
+    std::shared_ptr<Template> sceneTemplate;
+    std::string scenePath;
     RunStats stats;
     int fps = -1;  // ?fps=N; -1: the game's rate
     double last = -1;
@@ -149,21 +178,22 @@ bool Frame(WebGame& game, double now) {
         scene.NotifyQuit();
         scene.GetTrace().Write("quit", {{"frames", game.frames}, {"requested", true}});
         game.quit = true;
+        // The scene ends here; what stays on the page is the stopped screen, not a frozen frame.
+        game.driver.reset();
+        if (game.store) game.store->SetLog(nullptr);
+        game.scene->End();
+        game.scene.reset();
+        lootline_show_stopped();
         return false;
     }
     return true;
 }
 
-int Start() {
-    RegisterAllTypes();
-    Application& app = Application::Get();
-    app.BeginRun();
-    app.RunBeforeSceneLoad();
-
-    auto* game = new WebGame();
-    g_game = game;
-    game->scene = std::make_unique<Scene>();
-    Scene& scene = *game->scene;
+// A fresh scene of the page's scene file, logging to the console and tracing to the page; it
+// reads its level from the page's store.
+void NewScene(WebGame& game) {
+    game.scene = std::make_unique<Scene>();
+    Scene& scene = *game.scene;
     Log& log = scene.GetLog();
     log.SetEcho(false, false);
     log.AddSink([](LogLevel level, const std::string& text) {
@@ -176,6 +206,36 @@ int Start() {
         if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
         trace.Write("log", f);
     });
+    if (game.store) game.store->SetLog(&log);
+    scene.SetStore(game.store.get());
+}
+
+void StartScene(WebGame& game) {
+    Application& app = Application::Get();
+    Scene& scene = *game.scene;
+    Trace& trace = scene.GetTrace();
+    trace.SetPeriod(lootline_trace_every_parameter());
+    trace.Write("start", {{"scene", game.scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
+                          {"vSyncCount", app.VSyncCount()}});
+    scene.Service<AudioSystem>().OpenDevice();
+    scene.SpawnAll(*game.sceneTemplate);
+    game.driver = std::make_unique<FrameDriver>(scene, app, nullptr);
+    game.last = -1;
+    game.quit = false;
+    RunAnimationFrames(app, [&game](double seconds) { return Frame(game, seconds); });
+}
+
+int Start() {
+    RegisterAllTypes();
+    Application& app = Application::Get();
+    app.BeginRun();
+    app.RunBeforeSceneLoad();
+
+    auto* game = new WebGame();
+    g_game = game;
+    NewScene(*game);
+    Scene& scene = *game->scene;
+    Log& log = scene.GetLog();
     game->store = std::make_unique<LocalStore>(&log);
     scene.SetStore(game->store.get());
 
@@ -206,14 +266,11 @@ int Start() {
         log.Error("cannot load the scene: " + sceneTemplate.Error().Message());
         return 1;
     }
-    trace.SetPeriod(lootline_trace_every_parameter());
-    trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
-                          {"vSyncCount", app.VSyncCount()}});
-    scene.SpawnAll(**sceneTemplate);
-    game->driver = std::make_unique<FrameDriver>(scene, app, nullptr);
+    game->sceneTemplate = *sceneTemplate;
+    game->scenePath = scenePath;
     game->fps = lootline_fps_parameter();
     lootline_install_hooks();
-    RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });
+    StartScene(*game);
     return 0;
 }
 
@@ -236,6 +293,15 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
         text += line;
     }
     return text.c_str();
+}
+
+// The stopped screen's tap: the same scene again, at the level the store holds now.
+EMSCRIPTEN_KEEPALIVE void lootline_restart() {
+    lootline::WebGame* game = lootline::g_game;
+    if (!game || !game->quit) return;
+    lootline::Application::Get().CancelQuit();
+    lootline::NewScene(*game);
+    lootline::StartScene(*game);
 }
 
 // The centre of the named UI element in drawing-buffer pixels from the bottom-left; null when

@@ -57,17 +57,12 @@ void Curve::EvaluateRun(const float* times, float* out, size_t n) const {
     size_t k = 0;
     while (k < n) {
         const float t = times[k];
-        if (t <= front) {
+        if (!(t > front)) {  // NaN included, as in Evaluate
             out[k++] = keys_.front().value;
             continue;
         }
         if (t >= back) {
             out[k++] = keys_.back().value;
-            continue;
-        }
-        // Only a time that is not a number gets here with a single key: it has no piece.
-        if (keys == 1) {
-            out[k++] = keys_.front().value;
             continue;
         }
         // The piece EvaluateFrom finds (the last key at or before t), then every following

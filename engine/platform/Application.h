@@ -21,6 +21,9 @@ public:
     bool QuitRequested() const { return quitRequested_; }
     // A run starts: forgets the quit request of the run before.
     void BeginRun() { quitRequested_ = false; }
+    // Withdraws a quit the platform cannot carry out (a browser tab stays open): the page shows
+    // that the game has stopped and starts it again from there.
+    void CancelQuit() { quitRequested_ = false; }
 
     // Frames per second the loop aims at; -1 leaves pacing to the platform.
     int TargetFrameRate() const { return targetFrameRate_; }

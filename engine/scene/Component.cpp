@@ -54,7 +54,9 @@ Routine Component::RunTween(float duration, std::optional<Curve> curve, std::fun
         co_return;
     }
     while (clock < duration) {
-        clock = std::min(clock + DeltaTime(), duration);
+        // A hurrying scene ends the move on this step, with the end value applied once as always.
+        const bool hurry = HasScene() && GetScene().Hurrying();
+        clock = hurry ? duration : std::min(clock + DeltaTime(), duration);
         const float u = clock / duration;
         apply(curve ? curve->Evaluate(u) : u);
         co_await NextFrame{};

@@ -92,7 +92,7 @@ public:
     // fraction itself); the step after the one that applied the end, it returns. A duration of 0
     // or less (or not a number) applies the end value (the curve's at 1) once and returns at once.
     // `startClock` [s] begins part-way (a loop that starts at some phase); at or past the duration
-    // nothing is applied.
+    // nothing is applied. While the scene hurries (Scene::SetHurry) the next step applies the end.
     //   co_await Tween(animTime, [&](float a) { x.SetPosition(start + a * delta); });
     Routine Tween(float duration, const Curve& curve, std::function<void(float)> apply, float startClock = 0);
     Routine Tween(float duration, std::function<void(float)> apply, float startClock = 0);

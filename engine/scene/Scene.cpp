@@ -516,7 +516,7 @@ void Scene::RunRoutines() {
         bool due = false;
         switch (w.kind) {
             case RoutineWait::NextFrame: due = true; break;
-            case RoutineWait::Seconds: due = clock_.time + 1e-6 >= r.wakeTime; break;
+            case RoutineWait::Seconds: due = hurry_ || clock_.time + 1e-6 >= r.wakeTime; break;
             case RoutineWait::Frames: due = clock_.frame >= r.wakeFrame; break;
             case RoutineWait::Until: due = !w.until || w.until(); break;
         }

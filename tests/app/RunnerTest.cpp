@@ -330,13 +330,14 @@ TEST(RunGameInProcess, EscapeInOneRunDoesNotEndTheNext) {
 }
 
 // scripts/play builds in the repository but runs the game in the folder it was started from, so
-// relative paths the user gives are the user's. Checked on a copy of the script whose setup,
-// build and game are stand-ins that report what they were given.
+// relative paths the user gives are the user's; it asks setup for what playing needs alone.
+// Checked on a copy of the script whose setup, build and game are stand-ins that report what they
+// were given.
 TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     namespace fs = std::filesystem;
     const fs::path repo = fs::path(dir) / "repo";
     fs::create_directories(repo / "scripts");
-    fs::create_directories(repo / "build/release/app");
+    fs::create_directories(repo / "build/play/app");
     fs::create_directories(fs::path(dir) / "bin");
     fs::create_directories(fs::path(dir) / "user");
     fs::copy_file(fs::path(LOOTLINE_SOURCE_DIR) / "scripts/play", repo / "scripts/play");
@@ -344,9 +345,9 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
         std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
         fs::permissions(path, fs::perms::owner_all);
     };
-    stub(repo / "scripts/setup", "exit 0");
+    stub(repo / "scripts/setup", "echo \"$@\" > \"" + dir + "/setup.txt\"");
     stub(fs::path(dir) / "bin/cmake", "exit 0");
-    stub(repo / "build/release/app/lootline", "pwd > \"" + dir + "/seen.txt\"; echo \"$@\" >> \"" + dir + "/seen.txt\"");
+    stub(repo / "build/play/app/lootline", "pwd > \"" + dir + "/seen.txt\"; echo \"$@\" >> \"" + dir + "/seen.txt\"");
     const std::string cmd = "cd " + dir + "/user && PATH=" + dir + "/bin:$PATH " + (repo / "scripts/play").string() +
                             " --headless --trace run.jsonl --input my.json >/dev/null 2>&1";
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
@@ -357,6 +358,9 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     EXPECT_EQ(fs::canonical(where), fs::canonical(fs::path(dir) / "user"));
     EXPECT_NE(args.find("--trace run.jsonl --input my.json"), std::string::npos) << args;
     EXPECT_NE(args.find("--assets " + repo.string() + "/assets"), std::string::npos) << args;
+    std::string setup;
+    std::getline(std::ifstream(dir + "/setup.txt"), setup);
+    EXPECT_EQ(setup, "play");
 }
 
 // Without any display: the test scene is drawn off screen after a scripted click on its button,
