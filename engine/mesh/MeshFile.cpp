@@ -358,6 +358,9 @@ struct Collector {
     }
 };
 
+Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
+                                            const std::string& bytes);
+
 }  // namespace
 
 Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath) {
@@ -378,15 +381,41 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
     if (!binary && !text) return fail("", "a .gltf or .glb file");
-    if (std::string bytes; !ReadFileBytes(path, bytes))
-        return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
+    return MeshFromBytes(guard, path, binary, bytes);
+}
+
+Result<std::shared_ptr<Mesh>> LoadMeshBytes(const std::string& root, const std::string& assetPath,
+                                            const std::string& bytes) {
+    Result<std::string> clean = CleanAssetPath(assetPath);
+    if (!clean) return Problem{assetPath, "", clean.Error().expected};
+    FileGuard guard;
+    guard.root = root;
+    const std::string path = root + "/" + *clean;
+    const size_t cut = clean->find_last_of('/');
+    guard.folder = cut == std::string::npos ? "" : clean->substr(0, cut);
+    guard.file = path;
+    guard.baseDir = path.substr(0, path.find_last_of('/'));
+    const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    return MeshFromBytes(guard, path, binary, bytes);
+}
+
+namespace {
+
+Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
+                                            const std::string& bytes) {
+    auto fail = [&](const std::string& where, const std::string& expected) { return Problem{path, where, expected}; };
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     loader.SetFsCallbacks({&FileGuard::Exists, &FileGuard::Expand, &FileGuard::Read, &FileGuard::Write, &guard});
     tinygltf::Model model;
     std::string err, warn;
-    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                           : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    // Read once, from these bytes: the file cannot change between a check and the read.
+    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                         static_cast<unsigned int>(bytes.size()), guard.baseDir)
+                           : loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
+                                                        static_cast<unsigned int>(bytes.size()), guard.baseDir);
     if (!guard.refused.Empty()) return guard.refused;
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
@@ -425,5 +454,7 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     mesh->name = path.substr(path.find_last_of('/') + 1);
     return mesh;
 }
+
+}  // namespace
 
 }  // namespace lootline
