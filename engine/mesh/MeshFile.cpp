@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 // tinygltf is compiled here and only here. Images are never decoded (materials are our own), and
 // the library is used without exceptions.
@@ -93,6 +95,39 @@ struct FileGuard {
         return false;
     }
 };
+
+// The glTF reader turns "extras" and "extensions" into values by recursion, one call per level:
+// a file nesting thousands of levels would exhaust the stack. Real files nest fewer than ten.
+constexpr int kMaxGltfJsonDepth = 64;
+
+// The deepest nesting of arrays and objects in JSON text (strings skipped).
+int JsonDepth(const char* text, size_t size) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The JSON of a .gltf file, or the JSON chunk of a .glb (empty when the header is cut short).
+std::pair<const char*, size_t> GltfJson(const std::string& bytes, bool binary) {
+    if (!binary) return {bytes.data(), bytes.size()};
+    if (bytes.size() < 20) return {bytes.data(), 0};
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t length = size_t{b[12]} | (size_t{b[13]} << 8) | (size_t{b[14]} << 16) | (size_t{b[15]} << 24);
+    return {bytes.data() + 20, std::min(length, bytes.size() - 20)};
+}
 
 bool IsDataUri(const std::string& uri) { return uri.compare(0, 5, "data:") == 0; }
 
@@ -406,6 +441,8 @@ namespace {
 Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
                                             const std::string& bytes) {
     auto fail = [&](const std::string& where, const std::string& expected) { return Problem{path, where, expected}; };
+    if (const auto [json, size] = GltfJson(bytes, binary); JsonDepth(json, size) > kMaxGltfJsonDepth)
+        return fail("", "glTF whose JSON nests at most " + std::to_string(kMaxGltfJsonDepth) + " levels deep");
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     loader.SetFsCallbacks({&FileGuard::Exists, &FileGuard::Expand, &FileGuard::Read, &FileGuard::Write, &guard});
