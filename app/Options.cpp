@@ -21,13 +21,15 @@ bool ParseInt(const std::string& s, int64_t& out) {
     return true;
 }
 
-// Reads an option's value into the options; answers what was expected when it is bad ("" when
-// it is good). Flags are called with an empty value.
-using Apply = std::string (*)(RunOptions& o, const std::string& value);
+// Reads an option's value into the options; answers the Problem when it is bad, with only what
+// was expected (the caller names the option). Flags are called with an empty value.
+using Apply = Result<void> (*)(RunOptions& o, const std::string& value);
 
-std::string Text(std::string& field, const std::string& v) {
+Problem Expected(std::string what) { return Problem{"", "", std::move(what)}; }
+
+Result<void> Text(std::string& field, const std::string& v) {
     field = v;
-    return "";
+    return {};
 }
 
 struct OptionRow {
@@ -39,55 +41,64 @@ struct OptionRow {
 
 const OptionRow kOptions[] = {
     {"--headless", nullptr, "run without a window (the default when there is no display)",
-     [](RunOptions& o, const std::string&) { o.headless = true; return std::string(); }},
+     [](RunOptions& o, const std::string&) -> Result<void> { o.headless = true; return {}; }},
     {"--scene", "FILE", "scene to load, relative to the assets folder",
      [](RunOptions& o, const std::string& v) { return Text(o.scene, v); }},
     {"--style", "NAME", "play the game in a steering style: Standart, Runner (default), LerpRunner or Rotater",
-     [](RunOptions& o, const std::string& v) {
+     [](RunOptions& o, const std::string& v) -> Result<void> {
          for (const auto& row : kStyleScenes)
              if (v == row[0]) return Text(o.style, v);
-         return "one of Standart, Runner, LerpRunner, Rotater, not '" + v + "'";
+         return Expected("one of Standart, Runner, LerpRunner, Rotater, not '" + v + "'");
      }},
     {"--assets", "DIR", "the assets folder", [](RunOptions& o, const std::string& v) { return Text(o.assets, v); }},
     {"--frames", "N", "stop after N frames",
-     [](RunOptions& o, const std::string& v) {
-         if (!ParseInt(v, o.frames) || o.frames < 0) return "a whole number of 0 or more, not '" + v + "'";
-         return std::string();
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (!ParseInt(v, o.frames) || o.frames < 0) return Expected("a whole number of 0 or more, not '" + v + "'");
+         return {};
      }},
     {"--dt", "SECONDS", "fixed frame time of a headless run (default 1/120)",
-     [](RunOptions& o, const std::string& v) {
+     [](RunOptions& o, const std::string& v) -> Result<void> {
          char* end = nullptr;
          const double d = std::strtod(v.c_str(), &end);
-         if (*end != '\0' || !std::isfinite(d) || d <= 0 || d > 1) return "seconds above 0 and at most 1, not '" + v + "'";
+         if (*end != '\0' || !std::isfinite(d) || d <= 0 || d > 1) return Expected("seconds above 0 and at most 1, not '" + v + "'");
          o.dt = d;
-         return std::string();
+         return {};
      }},
     {"--seed", "N", "seed of the random numbers",
-     [](RunOptions& o, const std::string& v) {
+     [](RunOptions& o, const std::string& v) -> Result<void> {
          const Result<uint64_t> s = ParseSeed(v);
-         if (!s) return s.Error().expected;
+         if (!s) return s.Error();
          o.seed = *s;
-         return std::string();
+         return {};
      }},
     {"--input", "SCRIPT.json", "scripted pointer and key events (see README.md)",
      [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
     {"--trace", "OUT.jsonl", "write the trace, one JSON object per line",
      [](RunOptions& o, const std::string& v) { return Text(o.trace, v); }},
     {"--trace-every", "N", "also trace the hand's position every N frames (default 0: never)",
-     [](RunOptions& o, const std::string& v) {
+     [](RunOptions& o, const std::string& v) -> Result<void> {
          if (!ParseInt(v, o.traceEvery) || o.traceEvery < 0 || o.traceEvery > 1000000)
-             return "a whole number from 0 to 1000000, not '" + v + "'";
-         return std::string();
+             return Expected("a whole number from 0 to 1000000, not '" + v + "'");
+         return {};
      }},
     {"--store", "PATH", "the file that keeps progress (default: the user's data folder)",
      [](RunOptions& o, const std::string& v) { return Text(o.store, v); }},
     {"--screenshot", "OUT.png", "write a picture of the last frame",
      [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
     {"--gizmos", nullptr, "draw the authoring markers: border points and officers' ranges",
-     [](RunOptions& o, const std::string&) { o.gizmos = true; return std::string(); }},
+     [](RunOptions& o, const std::string&) -> Result<void> { o.gizmos = true; return {}; }},
+    {"--fps", "N", "frames a second in the window (0: uncapped; default: the game's)",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (!ParseInt(v, o.fps) || o.fps < 0 || o.fps > 1000) return Expected("a whole number from 0 to 1000, not '" + v + "'");
+         return {};
+     }},
+    {"--stats", nullptr, "print the frame times, draws per frame and peak memory at the end",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.stats = true; return {}; }},
+    {"--draw", nullptr, "a headless run draws every frame, off screen (to measure drawing)",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.draw = true; return {}; }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
-     [](RunOptions& o, const std::string&) { o.listTypes = true; return std::string(); }},
-    {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) { o.help = true; return std::string(); }},
+     [](RunOptions& o, const std::string&) -> Result<void> { o.listTypes = true; return {}; }},
+    {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},
 };
 
 }  // namespace
@@ -117,7 +128,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
                 return Problem{arg, "", std::string("a value: ") + row->value};
             value = argv[++i];
         }
-        if (std::string expected = row->apply(o, value); !expected.empty()) return Problem{arg, "", expected};
+        if (Result<void> applied = row->apply(o, value); !applied) return Problem{arg, "", applied.Error().expected};
     }
     if (!o.style.empty()) {
         // A style is a scene of its own: naming both would leave one of them unused.

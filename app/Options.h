@@ -24,6 +24,9 @@ struct RunOptions {
     std::string store;           // --store PATH (default: the user's data folder)
     std::string screenshot;      // --screenshot OUT.png, written after the last frame
     bool gizmos = false;         // --gizmos: draw the authoring markers
+    int64_t fps = -1;            // --fps N: frames a second in the window; 0: uncapped; -1: the game's
+    bool stats = false;          // --stats: print frame times, draws and peak memory at the end
+    bool draw = false;           // --draw: a headless run draws every frame (to measure drawing)
     bool help = false;
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };

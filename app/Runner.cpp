@@ -6,6 +6,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
+#include "app/RunStats.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -22,13 +23,14 @@ int Fail(const std::string& text) {
     return 2;
 }
 
-// The frames in a window, paced in real time; a screenshot of the last of --frames N. Answers
-// the frames run, or a Problem when the window cannot be opened.
+// The frames in a window, paced in real time; a screenshot of the last of --frames N (its outcome
+// in `screenshot`). Answers the frames run, or a Problem when the window cannot be opened.
 Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app, FrameDriver& driver,
-                            std::string& screenshotProblem) {
-    std::string why;
-    auto window = DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline", &why);
-    if (!window) return Problem{"", "", why};
+                            Result<void>& screenshot, RunStats& stats) {
+    Result<std::unique_ptr<DesktopWindow>> opened =
+        DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline");
+    if (!opened) return opened.Error();
+    std::unique_ptr<DesktopWindow> window = std::move(*opened);
     scene.GetLog().Info("window: " + window->GlDescription());
     auto context = GlContext::AdoptCurrent(GlFlavour::Desktop33);
     GlRenderer renderer(*context, {}, scene.GetLog());
@@ -39,37 +41,68 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     // Real time between frames, held to a sane range so a stall does not teleport the game.
     double last = FramePacer::Now();
     for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested(); ++f) {
+        const double began = FramePacer::Now();
         window->PollInput(scene.Input());
         const double now = FramePacer::Now();
         const float dt = static_cast<float>(std::clamp(now - last, 1.0 / 1000, 0.1));
         last = now;
         driver.Run(f, dt, [&] {
             drawer.Render(scene, window->FramebufferWidth(), window->FramebufferHeight());
-            if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames)
-                if (Result<void> saved = renderer.SaveScreenshot(o.screenshot); !saved)
-                    screenshotProblem = saved.Error().Message();
+            if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames) screenshot = renderer.SaveScreenshot(o.screenshot);
             window->Present();
         });
         ran = f;
+        stats.Add(FramePacer::Now() - began, renderer.Stats().drawCalls);
         // Closing the window is quitting, in every scene.
         if (window->ShouldClose()) app.Quit();
+        // --fps holds its rate whatever the scene asked for (the pacer, not the display's vsync).
+        if (o.fps >= 0) {
+            app.SetTargetFrameRate(static_cast<int>(o.fps));
+            app.SetVSyncCount(0);
+        }
         window->PaceFrame(app);
     }
     return ran;
 }
 
+// Off-screen drawing for a headless run that draws every frame.
+struct HeadlessDrawing {
+    std::unique_ptr<GlContext> context;
+    std::unique_ptr<GlRenderer> renderer;
+    SceneRenderer drawer;
+    GizmoDrawer gizmos;
+
+    HeadlessDrawing(Scene& scene, std::unique_ptr<GlContext> c, bool withGizmos)
+        : context(std::move(c)),
+          renderer(std::make_unique<GlRenderer>(
+              *context, RendererSettings{.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog())),
+          drawer(renderer.get()),
+          gizmos(scene) {
+        if (withGizmos) drawer.decorate = [this](RenderFrame& f) { gizmos.Decorate(f); };
+    }
+    static std::unique_ptr<HeadlessDrawing> Make(Scene& scene, bool withGizmos) {
+        auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
+        if (!context) return nullptr;
+        return std::make_unique<HeadlessDrawing>(scene, std::move(context), withGizmos);
+    }
+    void Draw(Scene& scene) { drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight()); }
+};
+
 // Without a window the picture is drawn once, off screen, after the last frame.
-std::string HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
+Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
     auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
-    if (!context) return "no GL without a display here (EGL surfaceless failed)";
+    // Read as it always was: "screenshot: no GL without a display here (...)".
+    if (!context) return Problem{"", "", "no GL without a display here (EGL surfaceless failed)"};
     GlRenderer renderer(*context, {.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog());
     SceneRenderer drawer(&renderer);
     GizmoDrawer gizmos(scene);
     if (withGizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
-    Result<void> saved = renderer.SaveScreenshot(path);
-    return saved ? std::string() : saved.Error().Message();
+    return renderer.SaveScreenshot(path);
 }
+
+// What the user reads of a failed screenshot: the reason alone when there is no file to name.
+std::string ScreenshotMessage(const Problem& p) { return p.file.empty() && p.path.empty() ? p.expected : p.Message(); }
 
 }  // namespace
 
@@ -83,39 +116,64 @@ int RunGame(const RunOptions& o) {
 
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
-    std::string screenshotProblem;
-    std::string noWindow;
-    const bool windowed = !o.headless && DesktopWindow::DisplayAvailable(&noWindow);
-    if (!o.headless && !windowed)
+    Result<void> screenshot;
+    const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
+    const bool windowed = !o.headless && display;
+    if (!display)
         std::printf("lootline: no display (%s), so the game runs headless; for a window start it in a desktop "
                     "session, or under a virtual display: xvfb-run -a scripts/play\n",
-                    noWindow.c_str());
+                    display.Error().expected.c_str());
+    RunStats stats;
     if (windowed) {
-        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshotProblem);
+        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
         ran = *frames;
     } else {
         const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
         const float dt = static_cast<float>(o.dt);
+        // --draw: every frame is drawn off screen, as a window would draw it.
+        std::unique_ptr<HeadlessDrawing> drawing;
+        if (o.draw) {
+            drawing = HeadlessDrawing::Make(scene, o.gizmos);
+            if (!drawing) return Fail("--draw: no GL without a display here (EGL surfaceless failed)");
+        }
         for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
-            driver.Run(f, dt);
+            const double frameBegan = FramePacer::Now();
+            if (drawing) {
+                driver.Run(f, dt, [&] { drawing->Draw(scene); });
+            } else {
+                driver.Run(f, dt);
+            }
+            stats.Add(FramePacer::Now() - frameBegan, drawing ? drawing->renderer->Stats().drawCalls : -1);
             ran = f;
         }
-        if (!o.screenshot.empty()) screenshotProblem = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
+        if (!o.screenshot.empty()) {
+            if (drawing && ran > 0) {
+                // The last frame's own picture.
+                screenshot = drawing->renderer->SaveScreenshot(o.screenshot);
+            } else {
+                screenshot = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
+            }
+        }
     }
     Log& log = scene.GetLog();
-    if (!screenshotProblem.empty()) log.Error("screenshot: " + screenshotProblem);
+    const std::string screenshotProblem = screenshot ? std::string() : ScreenshotMessage(screenshot.Error());
+    if (!screenshot) log.Error("screenshot: " + screenshotProblem);
     scene.NotifyQuit();
     scene.GetTrace().Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
                 static_cast<long long>(ran), scene.Clock().time, seconds * 1000.0, scene.ObjectCount(), log.Warnings());
+    if (o.stats) {
+        const int rate = o.fps >= 0 ? static_cast<int>(o.fps) : app.TargetFrameRate();
+        for (const std::string& line : stats.Lines(RunStats::BudgetFor(rate))) std::printf("lootline: %s\n", line.c_str());
+    }
     // What the scene's end writes still goes into the trace; then the file must close in full.
     scene.End();
     const Result<void> traced = scene.GetTrace().Close();
     if (!traced) std::fprintf(stderr, "lootline: the trace was not written in full: %s\n", traced.Error().Message().c_str());
-    if (!screenshotProblem.empty()) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
-    return traced && screenshotProblem.empty() ? 0 : 1;
+    if (!screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
+    return traced && screenshot ? 0 : 1;
 }
 
 }  // namespace lootline

@@ -83,8 +83,10 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
         if (Result<void> writable = CheckWritablePath(o.screenshot); !writable)
             return Prefixed("the screenshot ", writable.Error());
 
-    // The application is set up before the first scene exists.
+    // The application is set up before the first scene exists; a quit of an earlier run in this
+    // process is not this run's.
     Application& app = Application::Get();
+    app.BeginRun();
     app.RunBeforeSceneLoad();
 
     // The store is made after the scene (its warnings go to the scene's log) but outlives it.

@@ -4,8 +4,10 @@ function(lootline_settings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
     -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
-  # g++ 12's optimiser reports false alarms inside the standard library (restrict, null
-  # dereference, array bounds); in optimised builds they stay warnings, not errors.
+  # g++ 12's optimiser can report false alarms inside the standard library (restrict, null
+  # dereference, array bounds): in optimised builds they stay warnings, not errors, so that a
+  # newer compiler's guess never stops scripts/play. The release build has none today; a new one
+  # is fixed at our call site (see FieldSetter::Unit in engine/scene/ReflectTraits.h).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE
       $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=null-dereference -Wno-error=array-bounds
@@ -61,6 +63,16 @@ function(lootline_test name)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} lootline_testsupport GTest::gtest GTest::gmock
     GTest::gtest_main)
   lootline_settings(test_${name})
+  # Tests dereference what they have just looked up (a Ref, GetComponent, a template's root)
+  # without checking it first; at -O2 g++ 12 reports each such path as a potential null
+  # dereference (the sanitizer build, which runs the tests, stops on a real one). It also reports
+  # destroying a table of cases holding shared_ptrs, or a Result, as a read of uninitialised
+  # memory inside libstdc++ (shared_ptr_base.h, basic_string.h), though every value is built.
+  # Both are silenced for the tests, in optimised builds only.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(test_${name} PRIVATE
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-null-dereference -Wno-maybe-uninitialized>)
+  endif()
   target_compile_definitions(test_${name} PRIVATE
     LOOTLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     LOOTLINE_BINARY_DIR="${PROJECT_BINARY_DIR}")

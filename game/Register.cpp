@@ -37,6 +37,7 @@
 #include "game/police/PoliceController.h"
 #include "game/publisher/KTManager.h"
 #include "game/publisher/KTSDKEventHandler.h"
+#include "game/screens/Screens.h"
 
 namespace lootline {
 
@@ -47,6 +48,12 @@ void RegisterGameTypes() {
     r.Add<LevelData>();
     r.Add<LevelDataItem>();
     r.Add<MainUI>();
+    // screens
+    r.Add<SteeringHint>();
+    r.Add<LootCounter>();
+    r.Add<FinishSummary>();
+    r.Add<FinishSkip>();
+    r.Add<RoundControls>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look

@@ -7,7 +7,12 @@
 // lines go to the browser's console (info, warnings and errors at their own levels); trace lines,
 // the same JSON Lines the desktop writes with --trace, are kept in globalThis.lootlineTrace (and
 // go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
-// answers the CSS position of a UI element's centre on the page.
+// answers the CSS position of a UI element's centre on the page; stats() answers the lines that
+// --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
+// far. ?fps=N holds N frames a second (0: every animation frame), like --fps.
+//
+// A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
+// has stopped; a tap there loads the scene again, which starts at the stored level.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 #include <string>
 
 #include "app/FrameDriver.h"
+#include "app/RunStats.h"
 #include "app/Setup.h"
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
@@ -69,12 +75,43 @@ EM_JS(int, lootline_trace_every_parameter, (), {
     return n;
 });
 
+// ?fps=N as --fps N; -1 when absent or not a whole number from 0 to 1000.
+EM_JS(int, lootline_fps_parameter, (), {
+    var s = new URLSearchParams(window.location.search).get("fps");
+    var n = Number(s);
+    if (!s || !Number.isInteger(n) || String(n) !== s || n < 0 || n > 1000) return -1;
+    return n;
+});
+
 EM_JS(void, lootline_first_frame, (), {
     var t = performance.now();
     globalThis.lootlineFirstFrameMs = t;
     var status = document.getElementById("status");
     if (status) status.textContent = "";
     console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
+});
+
+// The stopped screen over the canvas; a tap (or a click) on it removes it and starts the game again.
+EM_JS(void, lootline_show_stopped, (), {
+    var screen = document.createElement("div");
+    screen.id = "stopped";
+    screen.setAttribute("role", "button");
+    screen.style.cssText = "position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;" +
+        "justify-content:center;background:#2b3040;color:#e8ecf6;font:600 28px sans-serif;" +
+        "text-align:center;cursor:pointer;touch-action:none;user-select:none;-webkit-user-select:none";
+    screen.innerHTML = "<div>The game has stopped</div>" +
+        "<div style='font-weight:400;font-size:20px;margin-top:16px;opacity:0.85'>Tap to play again</div>";
+    var started = false;
+    var again = function(e) {
+        e.preventDefault();
+        if (started) return;
+        started = true;
+        screen.remove();
+        _lootline_restart();
+    };
+    screen.addEventListener("click", again);
+    screen.addEventListener("touchend", again);
+    document.body.appendChild(screen);
 });
 
 EM_JS(void, lootline_install_hooks, (), {
@@ -89,6 +126,7 @@ EM_JS(void, lootline_install_hooks, (), {
         var x = HEAPF32[at >> 2], y = HEAPF32[(at >> 2) + 1];
         return { x: r.left + x * r.width / canvas.width, y: r.top + (canvas.height - y) * r.height / canvas.height };
     };
+    globalThis.lootline.stats = function() { return UTF8ToString(_lootline_stats()).split("\n"); };
 });
 
 #if defined(LOOTLINE_WEB_DEFAULT_SCENE)
@@ -108,6 +146,10 @@ struct WebGame {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SceneRenderer> drawer;
     std::unique_ptr<FrameDriver> driver;
+    std::shared_ptr<Template> sceneTemplate;
+    std::string scenePath;
+    RunStats stats;
+    int fps = -1;  // ?fps=N; -1: the game's rate
     double last = -1;
     int64_t frames = 0;
     bool quit = false;
@@ -123,28 +165,34 @@ bool Frame(WebGame& game, double now) {
     // Real time between frames, held to a sane range so a hidden tab does not teleport the game.
     const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
     game.last = now;
+    const double began = emscripten_get_now();
     game.canvas->PollInput(scene.Input());
     game.driver->Run(game.frames + 1, dt,
                      [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); });
+    // The browser draws the frame after this returns; what is measured is the frame's own work.
+    game.stats.Add((emscripten_get_now() - began) / 1000.0, game.renderer->Stats().drawCalls);
+    if (game.fps >= 0) app.SetTargetFrameRate(game.fps);
     if (++game.frames == 1) lootline_first_frame();
     if (app.QuitRequested()) {
         scene.NotifyQuit();
         scene.GetTrace().Write("quit", {{"frames", game.frames}, {"requested", true}});
         game.quit = true;
+        // The scene ends here; what stays on the page is the stopped screen, not a frozen frame.
+        game.driver.reset();
+        if (game.store) game.store->SetLog(nullptr);
+        game.scene->End();
+        game.scene.reset();
+        lootline_show_stopped();
         return false;
     }
     return true;
 }
 
-int Start() {
-    RegisterAllTypes();
-    Application& app = Application::Get();
-    app.RunBeforeSceneLoad();
-
-    auto* game = new WebGame();
-    g_game = game;
-    game->scene = std::make_unique<Scene>();
-    Scene& scene = *game->scene;
+// A fresh scene of the page's scene file, logging to the console and tracing to the page; it
+// reads its level from the page's store.
+void NewScene(WebGame& game) {
+    game.scene = std::make_unique<Scene>();
+    Scene& scene = *game.scene;
     Log& log = scene.GetLog();
     log.SetEcho(false, false);
     log.AddSink([](LogLevel level, const std::string& text) {
@@ -157,15 +205,44 @@ int Start() {
         if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
         trace.Write("log", f);
     });
+    if (game.store) game.store->SetLog(&log);
+    scene.SetStore(game.store.get());
+}
+
+void StartScene(WebGame& game) {
+    Application& app = Application::Get();
+    Scene& scene = *game.scene;
+    Trace& trace = scene.GetTrace();
+    trace.SetPeriod(lootline_trace_every_parameter());
+    trace.Write("start", {{"scene", game.scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
+                          {"vSyncCount", app.VSyncCount()}});
+    scene.SpawnAll(*game.sceneTemplate);
+    game.driver = std::make_unique<FrameDriver>(scene, app, nullptr);
+    game.last = -1;
+    game.quit = false;
+    RunAnimationFrames(app, [&game](double seconds) { return Frame(game, seconds); });
+}
+
+int Start() {
+    RegisterAllTypes();
+    Application& app = Application::Get();
+    app.BeginRun();
+    app.RunBeforeSceneLoad();
+
+    auto* game = new WebGame();
+    g_game = game;
+    NewScene(*game);
+    Scene& scene = *game->scene;
+    Log& log = scene.GetLog();
     game->store = std::make_unique<LocalStore>(&log);
     scene.SetStore(game->store.get());
 
-    std::string error;
-    game->canvas = WebCanvas::Open("#canvas", &error);
-    if (!game->canvas) {
-        log.Error("cannot draw: " + error);
+    Result<std::unique_ptr<WebCanvas>> canvas = WebCanvas::Open("#canvas");
+    if (!canvas) {
+        log.Error("cannot draw: " + canvas.Error().expected);
         return 1;
     }
+    game->canvas = std::move(*canvas);
     log.Info("canvas: " + game->canvas->GlDescription());
     game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
     SetAssetRoot(kAssets);
@@ -187,13 +264,11 @@ int Start() {
         log.Error("cannot load the scene: " + sceneTemplate.Error().Message());
         return 1;
     }
-    trace.SetPeriod(lootline_trace_every_parameter());
-    trace.Write("start", {{"scene", scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
-                          {"vSyncCount", app.VSyncCount()}});
-    scene.SpawnAll(**sceneTemplate);
-    game->driver = std::make_unique<FrameDriver>(scene, app, nullptr);
+    game->sceneTemplate = *sceneTemplate;
+    game->scenePath = scenePath;
+    game->fps = lootline_fps_parameter();
     lootline_install_hooks();
-    RunAnimationFrames(app, [game](double seconds) { return Frame(*game, seconds); });
+    StartScene(*game);
     return 0;
 }
 
@@ -203,6 +278,29 @@ int Start() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* lootline_name_buffer() { return lootline::g_name; }
+
+// The --stats lines for the frames so far, one a line; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
+    static std::string text;
+    text.clear();
+    if (!lootline::g_game) return "";
+    const lootline::WebGame& game = *lootline::g_game;
+    const int rate = game.fps >= 0 ? game.fps : lootline::Application::Get().TargetFrameRate();
+    for (const std::string& line : game.stats.Lines(lootline::RunStats::BudgetFor(rate))) {
+        if (!text.empty()) text += "\n";
+        text += line;
+    }
+    return text.c_str();
+}
+
+// The stopped screen's tap: the same scene again, at the level the store holds now.
+EMSCRIPTEN_KEEPALIVE void lootline_restart() {
+    lootline::WebGame* game = lootline::g_game;
+    if (!game || !game->quit) return;
+    lootline::Application::Get().CancelQuit();
+    lootline::NewScene(*game);
+    lootline::StartScene(*game);
+}
 
 // The centre of the named UI element in drawing-buffer pixels from the bottom-left; null when
 // there is none.

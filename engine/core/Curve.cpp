@@ -46,6 +46,51 @@ float Curve::Evaluate(float t) const {
     return Piece(*(it - 1), *it, t);
 }
 
+void Curve::EvaluateRun(const float* times, float* out, size_t n) const {
+    const size_t keys = keys_.size();
+    if (keys == 0) {
+        std::fill(out, out + n, 0.0f);
+        return;
+    }
+    const float front = keys_.front().time, back = keys_.back().time;
+    size_t piece = 0;
+    size_t k = 0;
+    while (k < n) {
+        const float t = times[k];
+        if (!(t > front)) {  // NaN included, as in Evaluate
+            out[k++] = keys_.front().value;
+            continue;
+        }
+        if (t >= back) {
+            out[k++] = keys_.back().value;
+            continue;
+        }
+        // The piece EvaluateFrom finds (the last key at or before t), then every following
+        // time on that piece and strictly inside the keys.
+        size_t i = piece < keys - 1 && keys_[piece].time <= t ? piece : 0;
+        while (keys_[i + 1].time <= t) ++i;
+        piece = i;
+        const float lo = keys_[i].time, hi = keys_[i + 1].time;
+        auto onPiece = [&](float x) { return x > front && x >= lo && x < hi; };
+        size_t end = k + 1;
+        // Eight at a time without an early way out (a loop the compiler runs wide), then one by one.
+        while (end + 8 <= n) {
+            bool all = true;
+            for (size_t j = 0; j < 8; ++j) all &= onPiece(times[end + j]);
+            if (!all) break;
+            end += 8;
+        }
+        while (end < n && onPiece(times[end])) ++end;
+        const Cubic& c = cubics_[i];
+        const float start = c.start, perTime = c.perTime, c0 = c.c0, c1 = c.c1, c2 = c.c2, c3 = c.c3;
+        for (size_t m = k; m < end; ++m) {
+            const float u = (times[m] - start) * perTime;
+            out[m] = c0 + u * (c1 + u * (c2 + u * c3));
+        }
+        k = end;
+    }
+}
+
 bool operator==(const Curve& a, const Curve& b) {
     if (a.keys_.size() != b.keys_.size()) return false;
     for (size_t i = 0; i < a.keys_.size(); ++i) {

@@ -42,6 +42,10 @@ public:
         const float u = (time - c.start) * c.perTime;
         return c.c0 + u * (c.c1 + u * (c.c2 + u * c.c3));
     }
+    // EvaluateFrom's value for each of `n` times, bit for bit, into `out`: times that grow (a
+    // wrap here and there is fine) are read a run per piece, in one loop the compiler can run
+    // several times wide. Any order of times is answered right, only slower.
+    void EvaluateRun(const float* times, float* out, size_t n) const;
     const std::vector<CurveKey>& Keys() const { return keys_; }
     bool Empty() const { return keys_.empty(); }
 

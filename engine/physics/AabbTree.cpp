@@ -1,5 +1,7 @@
 #include "engine/physics/AabbTree.h"
 
+#include "engine/core/Check.h"
+
 #include <cmath>
 #include <numeric>
 
@@ -193,12 +195,14 @@ std::int32_t AabbTree::Insert(const Aabb& box, std::uint32_t user) {
 }
 
 void AabbTree::Remove(std::int32_t leaf) {
+    if (!LOOTLINE_CHECK(IsLeafInTree(leaf), "Remove of a handle that is no leaf of this tree")) return;
     RemoveLeaf(leaf);
     Free(leaf);
     --leaves_;
 }
 
 bool AabbTree::Move(std::int32_t leaf, const Aabb& box) {
+    if (!LOOTLINE_CHECK(IsLeafInTree(leaf), "Move of a handle that is no leaf of this tree")) return false;
     const Aabb& fat = At(leaf).box;
     // Inside its box and the box not grossly larger than needed: nothing to do.
     if (fat.Contains(box) && box.Grown(4 * moveMargin_).Contains(fat)) return false;

@@ -139,6 +139,8 @@ public:
 
     // A leaf for `box` carrying `user`; answers its handle (stable until it is removed).
     std::int32_t Insert(const Aabb& box, std::uint32_t user);
+    // Remove and Move take a handle of a leaf in the tree; anything else (a removed leaf, an inner
+    // node) is misuse, and nothing changes.
     void Remove(std::int32_t leaf);
     // Gives a leaf its body's new box. The tree changes only when the box leaves the leaf's
     // (fat) box; then answers true.
@@ -181,6 +183,9 @@ private:
         bool IsLeaf() const { return child1 == kNull; }
     };
 
+    bool IsLeafInTree(std::int32_t i) const {
+        return i >= 0 && static_cast<std::size_t>(i) < nodes_.size() && At(i).height == 0;
+    }
     Node& At(std::int32_t i) { return nodes_[static_cast<std::size_t>(i)]; }
     const Node& At(std::int32_t i) const { return nodes_[static_cast<std::size_t>(i)]; }
     std::int32_t Allocate();

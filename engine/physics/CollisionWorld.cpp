@@ -1,9 +1,11 @@
 #include "engine/physics/CollisionWorld.h"
 
+#include "engine/core/Check.h"
 #include "engine/physics/AabbTree.h"
 #include "engine/physics/Geometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -12,14 +14,21 @@
 namespace lootline {
 namespace {
 
-// Ids carry a slot and a generation, so a handle of a removed body never finds the body that
-// took its slot.
-constexpr std::uint32_t kSlotBits = 20;
-constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+// At most about a million bodies at once.
+constexpr std::uint32_t kMaxSlots = (1u << 20) - 1;
 
+// A pair of live bodies by their slots: a removed body's contacts are forgotten with it, so a
+// slot stands for one body while a contact lasts.
 std::uint64_t PairKey(BodyId a, BodyId b) {
-    if (a > b) std::swap(a, b);
-    return (std::uint64_t{a} << 32) | b;
+    std::uint32_t x = a.slot, y = b.slot;
+    if (x > y) std::swap(x, y);
+    return (std::uint64_t{x} << 32) | y;
+}
+
+std::uint32_t NextWorldNumber() {
+    static std::atomic<std::uint32_t> next{1};
+    std::uint32_t n = next.fetch_add(1);
+    return n != 0 ? n : next.fetch_add(1);  // 0 is the number of no world
 }
 
 // SetPose compares poses bytewise, so there must be no padding in them.
@@ -114,17 +123,21 @@ RaySlabs ToMeshSpace(const Body& b, const RaySlabs& ray) {
 }  // namespace
 
 struct CollisionWorld::Impl {
-    AabbTree tree;
+    explicit Impl(std::uint32_t worldNumber) : number(worldNumber) {}
 
-    // Id and pose side by side, so that handing over hundreds of unchanged poses a frame stays
-    // within a few cache lines.
+    AabbTree tree;
+    const std::uint32_t number;  // the world's, carried by every handle it makes
+
+    // Generation and pose side by side, so that handing over hundreds of unchanged poses a frame
+    // stays within a few cache lines.
     struct Slot {
-        BodyId id = kNoBody;
+        // Of the body in it; counted on when the body is removed, so that no handle ever given
+        // out matches a free slot.
+        std::uint32_t generation = 1;
         BodyPose pose;
-        std::unique_ptr<Body> body;
+        std::unique_ptr<Body> body;  // null while the slot is free
     };
     std::vector<Slot> slots;
-    std::vector<std::uint32_t> generations;
     std::vector<std::uint32_t> freeSlots;
     std::size_t count = 0;
     std::uint64_t nextSerial = 1;
@@ -138,11 +151,31 @@ struct CollisionWorld::Impl {
     std::unordered_set<std::uint64_t> decided;
     std::vector<Body*> found;
 
+    // The slot of a body of this world, or null for none and for a handle that finds nothing.
+    Slot* Lookup(BodyId id) {
+        const std::uint32_t i = id.slot - 1;  // none wraps past the end
+        if (i >= slots.size()) return nullptr;
+        Slot& s = slots[i];
+        return s.generation == id.generation && id.world == number ? &s : nullptr;
+    }
+    const Slot* Lookup(BodyId id) const { return const_cast<Impl*>(this)->Lookup(id); }
     Body* Find(BodyId id) const {
-        std::uint32_t slot = (id & kSlotMask);
-        if (slot == 0 || slot > slots.size()) return nullptr;
-        const Slot& s = slots[slot - 1];
-        return s.id == id ? s.body.get() : nullptr;
+        const Slot* s = Lookup(id);
+        return s ? s->body.get() : nullptr;
+    }
+    // The same for a handle handed in by the caller: one that is not none must find its body.
+    Slot* Resolve(BodyId id) {
+        Slot* s = Lookup(id);
+        if (!s) [[unlikely]]
+            FoundNothing(id);
+        return s;
+    }
+    [[gnu::noinline]] static void FoundNothing(BodyId id) {
+        (void)LOOTLINE_CHECK(id.IsNone(), "a body id of another world, or of a body removed from this one");
+    }
+    Body* Use(BodyId id) {
+        Slot* s = Resolve(id);
+        return s ? s->body.get() : nullptr;
     }
     // The body of a tree leaf (leaves carry their slot).
     Body* OfLeaf(std::uint32_t slot) const { return slots[slot].body.get(); }
@@ -228,8 +261,7 @@ struct CollisionWorld::Impl {
     }
     void JoinWorld(Body& b) {
         if (b.InWorld() || !b.def.enabled || !b.built) return;
-        std::uint32_t slot = (b.id & kSlotMask) - 1;
-        b.leaf = tree.Insert(b.bounds.Grown(kBoundsSlack), slot);
+        b.leaf = tree.Insert(b.bounds.Grown(kBoundsSlack), b.id.slot - 1);
     }
 
     // Rebuilds the shape for the current definition and scale and puts the body in or out of the
@@ -372,7 +404,7 @@ struct CollisionWorld::Impl {
     }
 };
 
-CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
+CollisionWorld::CollisionWorld() : number_(NextWorldNumber()) { impl_ = std::make_unique<Impl>(number_); }
 
 CollisionWorld::~CollisionWorld() = default;
 
@@ -385,21 +417,21 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
         slot = w.freeSlots.back();
         w.freeSlots.pop_back();
     } else {
-        if (w.slots.size() >= kSlotMask) return kNoBody;
+        if (w.slots.size() >= kMaxSlots) return kNoBody;
         slot = static_cast<std::uint32_t>(w.slots.size());
         w.slots.emplace_back();
-        w.generations.push_back(0);
     }
-    std::uint32_t gen = ++w.generations[slot] & ((1u << (32 - kSlotBits)) - 1);
+    Impl::Slot& s = w.slots[slot];
     auto body = std::make_unique<Body>();
     Body& b = *body;
-    b.id = (gen << kSlotBits) | (slot + 1);
+    b.id = {slot + 1, s.generation, w.number};
     b.serial = w.nextSerial++;
     b.shapeDef = shape;
     b.pose = pose;
     b.def = def;
     if (shape.kind == ShapeKind::Mesh) b.mesh = w.AcquireMesh(shape.mesh);
-    w.slots[slot] = {b.id, pose, std::move(body)};
+    s.pose = pose;
+    s.body = std::move(body);
     ++w.count;
     ++w.addedSinceTidy;
     w.Rebuild(b);
@@ -408,14 +440,16 @@ BodyId CollisionWorld::Add(const ShapeDef& shape, const BodyPose& pose, const Bo
 
 void CollisionWorld::Remove(BodyId id) {
     Impl& w = *impl_;
-    Body* b = w.Find(id);
+    Impl::Slot* s = w.Resolve(id);
+    Body* b = s ? s->body.get() : nullptr;  // null only for a handle made up by hand
     if (!b) return;
     w.LeaveWorld(*b);
     w.ForgetContacts(*b);
     w.ReleaseMesh(b->mesh);
-    std::uint32_t slot = (id & kSlotMask) - 1;
-    w.slots[slot] = {};
-    w.freeSlots.push_back(slot);
+    s->body.reset();
+    s->pose = {};
+    if (++s->generation == 0) s->generation = 1;  // the removed body's handles find nothing now
+    w.freeSlots.push_back(id.slot - 1);
     --w.count;
 }
 
@@ -424,7 +458,7 @@ std::size_t CollisionWorld::Count() const { return impl_->count; }
 
 bool CollisionWorld::SetShape(BodyId id, const ShapeDef& shape) {
     Impl& w = *impl_;
-    Body* b = w.Find(id);
+    Body* b = w.Use(id);
     if (!b || !ShapeIsValid(shape)) return false;
     MeshEntry* old = b->mesh;
     b->mesh = shape.kind == ShapeKind::Mesh ? w.AcquireMesh(shape.mesh) : nullptr;
@@ -437,15 +471,13 @@ bool CollisionWorld::SetShape(BodyId id, const ShapeDef& shape) {
 
 void CollisionWorld::SetPose(BodyId id, const BodyPose& pose) {
     Impl& w = *impl_;
-    std::uint32_t slot = (id & kSlotMask) - 1;
+    Impl::Slot* s = w.Resolve(id);
     // Bitwise: most bodies hand over the very pose they had, and ten float compares with their
     // branches cost more than one block compare (a -0 for a 0 merely places the body again).
-    if (slot >= w.slots.size() || w.slots[slot].id != id ||
-        std::memcmp(&w.slots[slot].pose, &pose, sizeof(BodyPose)) == 0)
-        return;
-    if (!Finite(pose.position) || !Finite(pose.scale)) return;
-    Body* b = w.slots[slot].body.get();
-    w.slots[slot].pose = pose;
+    if (!s || std::memcmp(&s->pose, &pose, sizeof(BodyPose)) == 0) return;
+    Body* b = s->body.get();
+    if (!b || !Finite(pose.position) || !Finite(pose.scale)) return;
+    s->pose = pose;
     b->pose = pose;
     if (pose.scale != b->builtScale) {
         w.Rebuild(*b);
@@ -457,11 +489,11 @@ void CollisionWorld::SetPose(BodyId id, const BodyPose& pose) {
 }
 
 void CollisionWorld::SetLayer(BodyId id, int layer) {
-    if (Body* b = impl_->Find(id); b && layer >= 0 && layer < kLayerCount) b->def.layer = layer;
+    if (Body* b = impl_->Use(id); b && layer >= 0 && layer < kLayerCount) b->def.layer = layer;
 }
 
 void CollisionWorld::SetTrigger(BodyId id, bool trigger) {
-    Body* b = impl_->Find(id);
+    Body* b = impl_->Use(id);
     if (!b || b->def.trigger == trigger) return;
     b->def.trigger = trigger;
     impl_->MarkDirty(*b);
@@ -469,7 +501,7 @@ void CollisionWorld::SetTrigger(BodyId id, bool trigger) {
 
 void CollisionWorld::SetEnabled(BodyId id, bool enabled) {
     Impl& w = *impl_;
-    Body* b = w.Find(id);
+    Body* b = w.Use(id);
     if (!b || b->def.enabled == enabled) return;
     b->def.enabled = enabled;
     if (enabled) {
@@ -564,7 +596,9 @@ void CollisionWorld::UpdateContacts(std::vector<ContactChange>& changes) {
 }
 
 bool CollisionWorld::InContact(BodyId a, BodyId b) const {
-    return impl_->contacts.count(PairKey(a, b)) != 0;
+    const Impl& w = *impl_;
+    if (!w.Lookup(a) || !w.Lookup(b)) return false;
+    return w.contacts.count(PairKey(a, b)) != 0;
 }
 
 std::size_t CollisionWorld::ContactCount() const { return impl_->contacts.size(); }

@@ -57,9 +57,27 @@ struct BodyPose {
     friend bool operator==(const BodyPose&, const BodyPose&) = default;
 };
 
-// A handle; 0 is none. Handles of removed bodies are never valid again.
-using BodyId = std::uint32_t;
-inline constexpr BodyId kNoBody = 0;
+// A body's handle: its slot in the world, the generation of that slot when the body was added
+// (each Add into a slot counts one up) and the number of the world that made it. A handle of a
+// removed body, of a body whose slot has been taken again or of another world finds nothing:
+// the queries (Contains, InContact) answer false for it; handing it to any other call is misuse (a
+// LOOTLINE_CHECK), answered like none. Default-made, it is none (kNoBody), which every call takes
+// and answers neutrally.
+struct BodyId {
+    std::uint32_t slot = 0;        // 1-based; 0 is none
+    std::uint32_t generation = 0;  // from 1
+    std::uint32_t world = 0;       // the world's number (CollisionWorld::Number), from 1
+
+    bool IsNone() const { return slot == 0; }
+    friend bool operator==(const BodyId&, const BodyId&) = default;
+    // An order for maps and for ties among ray hits; bodies made later in a slot come later.
+    friend bool operator<(const BodyId& a, const BodyId& b) {
+        if (a.generation != b.generation) return a.generation < b.generation;
+        if (a.slot != b.slot) return a.slot < b.slot;
+        return a.world < b.world;
+    }
+};
+inline constexpr BodyId kNoBody{};
 
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -97,10 +115,16 @@ public:
     // kNoBody when the shape is not valid (ShapeIsValid) or the layer is outside 0..31.
     [[nodiscard]] BodyId Add(const ShapeDef& shape, const BodyPose& pose, const BodyDef& def = {});
     void Remove(BodyId body);  // its contacts are forgotten without an end
+    // Whether the handle stands for a body in this world now (false for none, for a removed body
+    // and for another world's handle; never a check).
     bool Contains(BodyId body) const;
     std::size_t Count() const;
+    // What the world's handles carry; distinct for every world of the process (it wraps after
+    // four billion worlds).
+    std::uint32_t Number() const { return number_; }
 
-    // false (and nothing changed) for an invalid shape or an unknown body.
+    // The calls below take a handle of a body in this world, or none (then nothing happens).
+    // false (and nothing changed) for an invalid shape or no body.
     bool SetShape(BodyId body, const ShapeDef& shape);
     // Cheap when the pose is unchanged, so it can be called for every body every frame.
     void SetPose(BodyId body, const BodyPose& pose);
@@ -136,6 +160,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::uint32_t number_;
     std::uint32_t raySkipped_ = 0;
 };
 

@@ -138,8 +138,14 @@ Collider* Physics::ColliderOf(std::uint64_t user) const {
     return e.generation == static_cast<std::uint32_t>(user >> 32) ? e.collider : nullptr;
 }
 
+bool Physics::Holds(const Collider& c) const {
+    return c.slot_ >= 0 && static_cast<std::size_t>(c.slot_) < entries_.size() &&
+           entries_[static_cast<std::size_t>(c.slot_)].collider == &c;
+}
+
 bool Physics::InContact(const Collider& a, const Collider& b) const {
     if (a.slot_ < 0 || b.slot_ < 0) return false;
+    if (!LOOTLINE_CHECK(Holds(a) && Holds(b), "InContact asked about a collider of another scene")) return false;
     return world_.InContact(entries_[static_cast<std::size_t>(a.slot_)].body, entries_[static_cast<std::size_t>(b.slot_)].body);
 }
 

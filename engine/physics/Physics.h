@@ -72,6 +72,8 @@ public:
     void SyncTransforms();
 
     std::size_t ColliderCount() const { return live_; }
+    // Both colliders belong to this scene (asking about another scene's is misuse); false when
+    // either does not take part.
     bool InContact(const Collider& a, const Collider& b) const;
 
     void Step(FramePoint point) override;
@@ -94,6 +96,7 @@ private:
 
     void Add(Collider& c);
     void Remove(Collider& c);
+    bool Holds(const Collider& c) const;  // c is registered here (not with another scene's service)
     void Sync(Entry& e, std::uint64_t user, bool mayWarn);
     Collider* ColliderOf(std::uint64_t user) const;
     void Send(const ContactChange& change);

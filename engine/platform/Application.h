@@ -3,7 +3,9 @@
 // There is one application per process (Application::Get()). Start-up code registers hooks that
 // run once before the first scene is loaded (RunBeforeSceneLoad, called by the app); the frame
 // loop honours TargetFrameRate and VSyncCount; Quit() asks the loop to stop after the current
-// frame, and the loop then notifies every component (OnQuit).
+// frame, and the loop then notifies every component (OnQuit). A quit request belongs to one run:
+// the app calls BeginRun() as each run starts, so a run that quit cannot end the next one in the
+// same process (tests run several).
 #pragma once
 
 #include <functional>
@@ -17,6 +19,11 @@ public:
 
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
+    // A run starts: forgets the quit request of the run before.
+    void BeginRun() { quitRequested_ = false; }
+    // Withdraws a quit the platform cannot carry out (a browser tab stays open): the page shows
+    // that the game has stopped and starts it again from there.
+    void CancelQuit() { quitRequested_ = false; }
 
     // Frames per second the loop aims at; -1 leaves pacing to the platform.
     int TargetFrameRate() const { return targetFrameRate_; }

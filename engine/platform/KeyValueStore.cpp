@@ -63,7 +63,10 @@ Result<std::map<std::string, int>> ParseStore(const std::string& text) {
     const std::string range = "a whole number in the 32-bit range";
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const Json& v = it.value();
-        const std::string at = "/" + Quoted(it.key());
+        // Appended, not "/" + ...: inserting in front makes g++ 12 report a memcpy overlap inside
+        // std::string that cannot happen (-Wrestrict, at -O2).
+        std::string at = "/";
+        at += Quoted(it.key());
         // Unsigned first: nlohmann counts unsigned numbers as integers too.
         if (v.is_number_unsigned()) {
             if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)) return Problem{"", at, range};

@@ -106,18 +106,21 @@ void BuildFrame(const Scene& scene, const Camera& camera, RenderFrame& frame) {
 
     for (MeshRenderer* r : registry.MeshRenderers()) {
         if (!r->Enabled() || !r->mesh) continue;
-        const Mat4& model = r->Xform().LocalToWorld();
         const bool standIn = !r->mesh->loadError.empty();
-        const std::shared_ptr<const Mesh> mesh = standIn ? StandInBox() : r->mesh;
-        const Bounds world = mesh->bounds.Transformed(model);
+        const Mesh& drawn = standIn ? *StandInBox() : *r->mesh;
+        const Bounds& world = r->CachedWorldBounds(drawn);
         if (!frustum.Sees(world)) continue;
         MeshDraw d;
-        d.mesh = mesh;
-        d.model = model;
+        if (standIn) {
+            d.mesh = StandInBox();
+        } else {
+            d.mesh = r->mesh;
+        }
+        d.model = r->Xform().LocalToWorld();
         d.castsShadow = r->castShadows;
         d.throughWalls = r->Owner().LayerIndex() == seeThrough;
         d.distance = glm::dot(world.Center() - eye, forward);
-        const int slots = standIn ? 1 : mesh->SubMeshCount();
+        const int slots = standIn ? 1 : drawn.SubMeshCount();
         for (int s = 0; s < slots; ++s) {
             d.subMesh = s;
             const Material* m = standIn || static_cast<size_t>(s) >= r->materials.size() ||

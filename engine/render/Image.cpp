@@ -19,7 +19,10 @@ uint8_t Image::At(int x, int y, int c) const {
 }
 
 void Image::FlipRows() {
+    if (Empty()) return;
     const size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
+    if (!LOOTLINE_CHECK(pixels.size() >= row * static_cast<size_t>(height), "FlipRows of an image with fewer pixels than its size"))
+        return;
     for (int y = 0; y < height / 2; ++y) {
         std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(y)),
                          pixels.begin() + static_cast<ptrdiff_t>(row * static_cast<size_t>(y + 1)),

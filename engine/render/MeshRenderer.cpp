@@ -31,6 +31,20 @@ Bounds MeshRenderer::WorldBounds() const {
     return mesh->bounds.Transformed(Xform().LocalToWorld());
 }
 
+const Bounds& MeshRenderer::CachedWorldBounds(const Mesh& drawn) const {
+    BoundsCache& c = bounds_;
+    const Transform& t = Xform();
+    if (c.mesh != &drawn || c.version != t.WorldVersion() || c.local.min != drawn.bounds.min ||
+        c.local.max != drawn.bounds.max) {
+        c.world = drawn.bounds.Transformed(t.LocalToWorld());
+        // Read after LocalToWorld: reading cleans the transform, and the next change moves it on.
+        c.version = t.WorldVersion();
+        c.mesh = &drawn;
+        c.local = drawn.bounds;
+    }
+    return c.world;
+}
+
 void MeshRenderer::OnCreate() {
     if (mesh && !mesh->loadError.empty()) {
         GetLog().WarnOnce("mesh:" + mesh->name, mesh->loadError + "; drawn as a magenta box");

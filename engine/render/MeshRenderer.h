@@ -31,11 +31,24 @@ public:
 
     // The mesh's bounds in world space (empty without a mesh).
     Bounds WorldBounds() const;
+    // The world bounds of `drawn` (the mesh, or the stand-in drawn for one that did not load),
+    // kept from frame to frame until the placement or the mesh's bounds change: most of a level
+    // never moves.
+    const Bounds& CachedWorldBounds(const Mesh& drawn) const;
 
     void OnCreate() override;
     // Listed for the render frame while active and enabled (RenderRegistry).
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    struct BoundsCache {
+        const Mesh* mesh = nullptr;  // none yet
+        Bounds local;
+        uint32_t version = 0;  // Transform::WorldVersion when `world` was taken
+        Bounds world;
+    };
+    mutable BoundsCache bounds_;
 };
 
 }  // namespace lootline

@@ -16,34 +16,40 @@ void RenderFrame::Clear() {
 }
 
 void RenderFrame::Sort() {
-    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
-        return std::make_tuple(a.throughWalls, a.material, a.mesh.get(), a.subMesh) <
-               std::make_tuple(b.throughWalls, b.material, b.mesh.get(), b.subMesh);
+    // Sorted as small keys with the draw's index as the last tie-break (the order a stable sort
+    // of the draws would give), then the draws moved once into their places.
+    keys_.clear();
+    keys_.reserve(opaque.size());
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        const MeshDraw& d = opaque[i];
+        keys_.push_back({d.throughWalls, d.material, d.mesh.get(), d.subMesh, static_cast<uint32_t>(i)});
+    }
+    std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
+        return std::tie(a.throughWalls, a.material, a.mesh, a.subMesh, a.index) <
+               std::tie(b.throughWalls, b.material, b.mesh, b.subMesh, b.index);
     });
     // Then whole batches near to far, by their nearest member: what is drawn first hides what
     // lies behind it, and hidden pixels are never shaded (the big floor goes last).
-    struct Run {
-        size_t first, count;
-        bool throughWalls;
-        float nearest;
-    };
-    std::vector<Run> runs;
-    for (size_t i = 0; i < opaque.size();) {
+    runs_.clear();
+    for (size_t i = 0; i < keys_.size();) {
         size_t end = i + 1;
-        float nearest = opaque[i].distance;
-        while (end < opaque.size() && SameBatch(opaque[i], opaque[end])) nearest = std::min(nearest, opaque[end++].distance);
-        runs.push_back({i, end - i, opaque[i].throughWalls, nearest});
+        float nearest = opaque[keys_[i].index].distance;
+        while (end < keys_.size() && keys_[end].throughWalls == keys_[i].throughWalls &&
+               keys_[end].material == keys_[i].material && keys_[end].mesh == keys_[i].mesh &&
+               keys_[end].subMesh == keys_[i].subMesh)
+            nearest = std::min(nearest, opaque[keys_[end++].index].distance);
+        runs_.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(end - i), keys_[i].throughWalls, nearest});
         i = end;
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-        return std::make_tuple(a.throughWalls, a.nearest) < std::make_tuple(b.throughWalls, b.nearest);
+    std::sort(runs_.begin(), runs_.end(), [](const SortRun& a, const SortRun& b) {
+        return std::make_tuple(a.throughWalls, a.nearest, a.first) < std::make_tuple(b.throughWalls, b.nearest, b.first);
     });
-    std::vector<MeshDraw> ordered;
-    ordered.reserve(opaque.size());
-    for (const Run& r : runs) {
-        for (size_t k = 0; k < r.count; ++k) ordered.push_back(std::move(opaque[r.first + k]));
+    sorted_.clear();
+    sorted_.reserve(opaque.size());
+    for (const SortRun& r : runs_) {
+        for (uint32_t k = 0; k < r.count; ++k) sorted_.push_back(std::move(opaque[keys_[r.first + k].index]));
     }
-    opaque.swap(ordered);
+    opaque.swap(sorted_);
     std::stable_sort(transparent.begin(), transparent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
 }

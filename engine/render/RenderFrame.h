@@ -89,6 +89,24 @@ struct RenderFrame {
     void Sort();
     // Draws that the GL side turns into one draw call each (before shadows and silhouettes).
     int BatchCount() const;
+
+private:
+    // Sort()'s scratch, kept for its memory.
+    struct SortKey {
+        bool throughWalls;
+        const Material* material;
+        const Mesh* mesh;
+        int subMesh;
+        uint32_t index;  // into `opaque`
+    };
+    struct SortRun {
+        uint32_t first, count;  // into keys_
+        bool throughWalls;
+        float nearest;
+    };
+    std::vector<SortKey> keys_;
+    std::vector<SortRun> runs_;
+    std::vector<MeshDraw> sorted_;
 };
 
 // Opaque draws i and j share a batch (same material, mesh and sub-mesh).

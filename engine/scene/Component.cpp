@@ -7,7 +7,10 @@
 namespace lootline {
 
 Transform& Component::Xform() const { return owner_->Xform(); }
-Scene& Component::GetScene() const { return *owner_->GetScene(); }
+Scene& Component::GetScene() const {
+    (void)LOOTLINE_CHECK(HasScene(), "GetScene of a component in no scene (a template's, or not on an object)");
+    return *owner_->GetScene();
+}
 bool Component::HasScene() const { return owner_ && owner_->GetScene(); }
 const std::string& Component::OwnerName() const { return owner_->Name(); }
 
@@ -51,7 +54,9 @@ Routine Component::RunTween(float duration, std::optional<Curve> curve, std::fun
         co_return;
     }
     while (clock < duration) {
-        clock = std::min(clock + DeltaTime(), duration);
+        // A hurrying scene ends the move on this step, with the end value applied once as always.
+        const bool hurry = HasScene() && GetScene().Hurrying();
+        clock = hurry ? duration : std::min(clock + DeltaTime(), duration);
         const float u = clock / duration;
         apply(curve ? curve->Evaluate(u) : u);
         co_await NextFrame{};

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Object.h"
@@ -47,9 +48,13 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    SceneObject& Owner() const { return *owner_; }
+    SceneObject& Owner() const {
+        (void)LOOTLINE_CHECK(owner_ != nullptr, "Owner of a component not on an object");
+        return *owner_;
+    }
     Transform& Xform() const;
-    // The scene of the owner; components of templates (prototypes) have none: check HasScene().
+    // The scene of the owner; components of templates (prototypes) have none: check HasScene()
+    // (asking one of them is misuse).
     Scene& GetScene() const;
     bool HasScene() const;
     const std::string& OwnerName() const;
@@ -87,7 +92,7 @@ public:
     // fraction itself); the step after the one that applied the end, it returns. A duration of 0
     // or less (or not a number) applies the end value (the curve's at 1) once and returns at once.
     // `startClock` [s] begins part-way (a loop that starts at some phase); at or past the duration
-    // nothing is applied.
+    // nothing is applied. While the scene hurries (Scene::SetHurry) the next step applies the end.
     //   co_await Tween(animTime, [&](float a) { x.SetPosition(start + a * delta); });
     Routine Tween(float duration, const Curve& curve, std::function<void(float)> apply, float startClock = 0);
     Routine Tween(float duration, std::function<void(float)> apply, float startClock = 0);

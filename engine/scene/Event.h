@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Check.h"
 #include "engine/scene/Object.h"
 
 namespace lootline {
@@ -160,6 +161,7 @@ private:
 
 template <auto Method, class T>
 Subscription Event::Subscribe(T* object) {
+    if (!LOOTLINE_CHECK(object != nullptr, "Subscribe with no object to call")) return Subscription();
     if (!list_) list_ = std::make_shared<List>();
     Handler h{object, &Call<Method, T>, nullptr, list_->nextId++};
     if constexpr (std::is_base_of_v<Object, T>) h.life = static_cast<const Object*>(object)->Life();

@@ -1,12 +1,16 @@
 // Ref<T>: the only way one component holds another component or a scene object. It answers none
 // (nullptr) once its target has been destroyed; a target destroyed "at the end of the frame" stays
 // valid until then. Raw pointers taken from a Ref never outlive the call that took them.
+//
+// Test a Ref (`if (ref)`, Get()) before reaching through it: `->` and `*` on a Ref that answers
+// none are misuse (a LOOTLINE_CHECK).
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/Check.h"
 #include "engine/scene/Object.h"
 
 namespace lootline {
@@ -23,8 +27,16 @@ public:
     Ref(const Ref<U>& other) : target_(other.Unchecked()), life_(other.LifeToken()) {}
 
     T* Get() const { return life_ && life_->alive ? target_ : nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const {
+        T* target = Get();
+        (void)LOOTLINE_CHECK(target != nullptr, "-> on a Ref whose target is gone or none");
+        return target;
+    }
+    T& operator*() const {
+        T* target = Get();
+        (void)LOOTLINE_CHECK(target != nullptr, "* on a Ref whose target is gone or none");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     bool IsNone() const { return Get() == nullptr; }
     void Reset() {

@@ -290,7 +290,9 @@ public:
         // -limit to limit (kMaxPosition for a position, say); on a vector, for each component.
         FieldSetter& Within(double limit) { return AtLeast(-limit).AtMost(limit); }
         FieldSetter& Unit(const char* unit) {
-            info_.fields[index_].unit = unit;
+            // Assigned from a built string: assigning the pointer itself makes g++ 12 report a
+            // memcpy overlap inside std::string that cannot happen (-Wrestrict, at -O2).
+            info_.fields[index_].unit = std::string(unit);
             return *this;
         }
 

@@ -29,7 +29,7 @@
 namespace lootline {
 
 struct Seconds {
-    double value = 0;  // seconds of scene time; 0 or less waits one frame
+    double value = 0;  // seconds of scene time; 0 or less waits one frame (so does any while the scene hurries)
 };
 struct NextFrame {};
 struct Frames {

@@ -51,6 +51,7 @@ void Scene::SetStore(KeyValueStore* store) { store_ = store ? store : &memorySto
 // objects
 
 SceneObject& Scene::CreateObject(std::string name, Transform* parent) {
+    (void)LOOTLINE_CHECK(!parent || parent->Owner().GetScene() == this, "an object created under a parent of another scene");
     auto owned = std::make_unique<SceneObject>(std::move(name), this);
     SceneObject& o = *owned;
     o.sceneIndex_ = objects_.size();
@@ -184,24 +185,32 @@ void Scene::AddToStepLists(Component& c) {
 // destruction
 
 void Scene::Destroy(SceneObject* object) {
-    if (!object || object->dead_ || object->destroyPending_ || object->scene_ != this) return;
+    if (!object || object->dead_ || object->destroyPending_) return;
+    if (!LOOTLINE_CHECK(object->scene_ == this, "Destroy of an object of another scene or of a template")) return;
     object->destroyPending_ = true;
     destroyQueue_.emplace_back(object);
 }
 
 void Scene::Destroy(Component* component) {
-    if (!component || component->dead_ || !component->HasScene() || &component->GetScene() != this) return;
+    if (!component || component->dead_) return;
+    if (!LOOTLINE_CHECK(component->HasScene() && &component->GetScene() == this,
+                        "Destroy of a component of another scene or of a template"))
+        return;
     componentDestroyQueue_.emplace_back(component);
 }
 
 void Scene::DestroyNow(SceneObject* object) {
-    if (!object || object->dead_ || object->scene_ != this) return;
+    if (!object || object->dead_) return;
+    if (!LOOTLINE_CHECK(object->scene_ == this, "DestroyNow of an object of another scene or of a template")) return;
     DestroyTree(*object);
     if (stepping_ == 0) CollectGarbage();
 }
 
 void Scene::DestroyNow(Component* component) {
-    if (!component || component->dead_ || !component->HasScene() || &component->GetScene() != this) return;
+    if (!component || component->dead_) return;
+    if (!LOOTLINE_CHECK(component->HasScene() && &component->GetScene() == this,
+                        "DestroyNow of a component of another scene or of a template"))
+        return;
     SceneObject& o = component->Owner();
     DestroyComponentNow(*component);
     for (auto it = o.components_.begin(); it != o.components_.end(); ++it)
@@ -311,6 +320,7 @@ void Scene::CollectGarbage() {
 // the frame
 
 void Scene::StepFrame(float deltaTime) {
+    if (!LOOTLINE_CHECK(stepping_ == 0, "a frame stepped from inside a step of the frame")) return;
     deltaTime = FrameClock::ClampDelta(deltaTime);
     clock_.deltaTime = deltaTime;
     clock_.time += static_cast<double>(deltaTime);
@@ -331,6 +341,7 @@ void Scene::StepFrame(float deltaTime) {
 }
 
 void Scene::EndFrame() {
+    if (!LOOTLINE_CHECK(stepping_ == 0, "a frame ended from inside a step of the frame")) return;
     ++stepping_;
     StepSystems(FramePoint::EndOfFrame);
     // Objects destroyed by OnDestroy handlers here go in the same pass.
@@ -440,6 +451,10 @@ void Scene::NotifyQuit() {
 RoutineId Scene::StartRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
+    if (!LOOTLINE_CHECK(owner.owner_ && owner.owner_->scene_ == this, "a routine started for a component of another scene")) {
+        h.destroy();
+        return 0;
+    }
     if (owner.dead_ || !owner.owner_->activeInHierarchy_ || owner.owner_->dead_) {
         log_.WarnOnce("routine-inactive:" + owner.OwnerName(),
                       "a routine cannot start on the inactive object '" + owner.OwnerName() + "'");
@@ -501,7 +516,7 @@ void Scene::RunRoutines() {
         bool due = false;
         switch (w.kind) {
             case RoutineWait::NextFrame: due = true; break;
-            case RoutineWait::Seconds: due = clock_.time + 1e-6 >= r.wakeTime; break;
+            case RoutineWait::Seconds: due = hurry_ || clock_.time + 1e-6 >= r.wakeTime; break;
             case RoutineWait::Frames: due = clock_.frame >= r.wakeFrame; break;
             case RoutineWait::Until: due = !w.until || w.until(); break;
         }

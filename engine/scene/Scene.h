@@ -131,6 +131,11 @@ public:
     void StopRoutines(const Component& owner);
     bool RoutineRunning(RoutineId id) const;
     size_t RoutineCount() const;
+    // Hurry: while on, every running Tween applies its end on its next step and every Seconds
+    // wait is due on the next frame, so a chain of timed moves runs to its end within a few
+    // frames, each move and each end action still in its order. Off again when asked.
+    void SetHurry(bool on) { hurry_ = on; }
+    bool Hurrying() const { return hurry_; }
 
     // ---- services ----
     FrameClock& Clock() { return clock_; }
@@ -198,6 +203,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Entry> updates_, afterUpdates_;
     bool updatesDirty_ = false, afterUpdatesDirty_ = false;
+    bool hurry_ = false;
     std::vector<std::unique_ptr<RoutineState>> routines_;
     RoutineId nextRoutine_ = 1;
     uint64_t nextSeq_ = 1;

@@ -65,12 +65,12 @@ struct FieldTraits<TemplateRef<T>> {
     static constexpr bool kRefs = false;
     static std::string Name() { return "template<" + TypeNameOf<T>() + ">"; }
     static bool Read(const Json& j, TemplateRef<T>& v, ReadContext& c) {
-        if (j.is_null()) {
+        std::shared_ptr<Template> t;
+        if (!FieldTraits<std::shared_ptr<Template>>::Read(j, t, c)) return false;
+        if (!t) {  // null: no template
             v.asset.reset();
             return true;
         }
-        std::shared_ptr<Template> t;
-        if (!FieldTraits<std::shared_ptr<Template>>::Read(j, t, c)) return false;
         if (!t->Root() || !t->Root()->template GetComponent<T>())
             return c.Fail("a template whose root object has a " + TypeNameOf<T>());
         v.asset = std::move(t);

@@ -40,5 +40,7 @@ Vec2 Canvas::ScreenSize() const {
 
 // Pointer routing lives in a scene system; any canvas brings it into being.
 void Canvas::OnCreate() { GetScene().Service<UiSystem>(); }
+void Canvas::OnEnable() { UiSystem::Enter(*this); }
+void Canvas::OnDisable() { UiSystem::Leave(*this); }
 
 }  // namespace lootline

@@ -55,6 +55,9 @@ public:
     Vec2 Size() const { return SizeFor(ScreenSize()); }
 
     void OnCreate() override;
+    // Listed in the scene's UiSystem while active and enabled.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace lootline

@@ -65,11 +65,46 @@ void Deliver(SceneObject& o, bool press, const PointerEvent& e) {
     }
 }
 
+// Where an object stands in hierarchy order: its root's place among the roots, then its sibling
+// index at each level down.
+std::vector<size_t> HierarchyPlace(const Scene& scene, const SceneObject& o) {
+    std::vector<size_t> place;
+    const Transform* t = &o.Xform();
+    for (; t->Parent(); t = t->Parent()) place.push_back(static_cast<size_t>(t->SiblingIndex()));
+    const std::vector<SceneObject*>& roots = scene.Roots();
+    place.push_back(static_cast<size_t>(std::find(roots.begin(), roots.end(), &t->Owner()) - roots.begin()));
+    std::reverse(place.begin(), place.end());
+    return place;
+}
+
 }  // namespace
 
+void UiSystem::Enter(Canvas& canvas) {
+    if (canvas.HasScene()) canvas.GetScene().Service<UiSystem>().canvases_.push_back(&canvas);
+}
+
+void UiSystem::Leave(Canvas& canvas) {
+    if (!canvas.HasScene()) return;
+    UiSystem* ui = canvas.GetScene().FindService<UiSystem>();
+    if (!ui) return;
+    auto it = std::find(ui->canvases_.begin(), ui->canvases_.end(), &canvas);
+    if (it != ui->canvases_.end()) ui->canvases_.erase(it);
+}
+
 void ForEachUiElement(const Scene& scene, const Visit& visit) {
-    std::vector<Canvas*> canvases = scene.FindAll<Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) { return a->order < b->order; });
+    const UiSystem* ui = scene.FindService<UiSystem>();
+    if (!ui || ui->Canvases().empty()) return;
+    std::vector<Canvas*> canvases = ui->Canvases();
+    if (canvases.size() > 1) {
+        // By order, then hierarchy order (the list itself is in enabling order).
+        std::vector<std::pair<std::vector<size_t>, Canvas*>> keyed;
+        for (Canvas* c : canvases) keyed.emplace_back(HierarchyPlace(scene, c->Owner()), c);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            if (a.second->order != b.second->order) return a.second->order < b.second->order;
+            return a.first < b.first;
+        });
+        for (size_t i = 0; i < keyed.size(); ++i) canvases[i] = keyed[i].second;
+    }
     for (Canvas* canvas : canvases) {
         if (!canvas->ActiveAndEnabled()) continue;
         const float scale = canvas->Scale();

@@ -45,12 +45,19 @@ public:
     // The object that got the press under way, or null.
     SceneObject* Pressed() const { return pressed_.Get(); }
 
+    // The canvases that are active and enabled, listed by their OnEnable / OnDisable so that a
+    // frame never searches the scene for them. In the order they last became enabled.
+    const std::vector<Canvas*>& Canvases() const { return canvases_; }
+    static void Enter(Canvas& canvas);
+    static void Leave(Canvas& canvas);
+
 private:
     void Press(Vec2 at);
     void Release(Vec2 at);
 
     Scene& scene_;
     Ref<SceneObject> pressed_;
+    std::vector<Canvas*> canvases_;
 };
 
 // Visits every element in drawing order with its rectangle in screen pixels and its canvas scale.

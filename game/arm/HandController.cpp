@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "game/arm/PathManager.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelController.h"
 #include "game/loot/SafeController.h"
@@ -60,6 +61,7 @@ void HandController::OnUpdate() {
     if (!freeze) return;
     Transform& hand = HandObject().Xform();
     hand.SetPosition(HandFreezePosition);
+    HandPositionToPath();
     // The roll about the hand's own axis stays free, so the jewel roll plays while it is held.
     hand.SetEuler(Vec3(HandFreezeRotation.x, HandFreezeRotation.y, hand.Euler().z));
 }
@@ -71,6 +73,13 @@ void HandController::OnAfterUpdate() {
     trace.Write("handPosition", Json{{"x", p.x}, {"y", p.y}, {"z", p.z}});
 }
 
+PathManager* HandController::Path() const { return Round::Of(*this).Instance<PathManager>(); }
+
+void HandController::HandPositionToPath() {
+    // The path draws its live point where the hand's own object is.
+    if (PathManager* p = Path()) p->SetHandPosition(Xform().Position());
+}
+
 SceneObject& HandController::HandObject() const {
     SceneObject* h = handGameObject.Get();
     return h ? *h : Owner();
@@ -78,14 +87,14 @@ SceneObject& HandController::HandObject() const {
 
 // ---- borders ----
 
-float HandController::WallWidth() const { return Round::GetWallWidth(); }
+float HandController::WallWidth() const { return Round::Of(*this).WallWidth(); }
 
 float HandController::LeftLimitFor(float border) const { return border + WallWidth() / 2 + currentWidth; }
 float HandController::RightLimitFor(float border) const { return border - WallWidth() / 2 - currentWidth; }
 
 float HandController::RightBorder() {
     if (!maxWidthBorder) {
-        maxWidthBorder = RightLimitFor(Round::RightBorder());
+        maxWidthBorder = RightLimitFor(Round::Of(*this).rightBorder);
         TraceBorders();
     }
     return *maxWidthBorder;
@@ -93,7 +102,7 @@ float HandController::RightBorder() {
 
 float HandController::LeftBorder() {
     if (!minWidthBorder) {
-        minWidthBorder = LeftLimitFor(Round::LeftBorder());
+        minWidthBorder = LeftLimitFor(Round::Of(*this).leftBorder);
         TraceBorders();
     }
     return *minWidthBorder;
@@ -110,13 +119,14 @@ void HandController::SetRightBorder(float value) {
 }
 
 void HandController::TraceBorders() {
+    if (!HasScene()) return;  // a template's hand has no round to keep to
     // The limits as the hand would keep to them now, without filling an empty cache.
-    const float left = minWidthBorder ? *minWidthBorder : LeftLimitFor(Round::LeftBorder());
-    const float right = maxWidthBorder ? *maxWidthBorder : RightLimitFor(Round::RightBorder());
+    const float left = minWidthBorder ? *minWidthBorder : LeftLimitFor(Round::Of(*this).leftBorder);
+    const float right = maxWidthBorder ? *maxWidthBorder : RightLimitFor(Round::Of(*this).rightBorder);
     if (tracedLeft_ == left && tracedRight_ == right) return;
     tracedLeft_ = left;
     tracedRight_ = right;
-    if (HasScene()) GetScene().GetTrace().Write("handBorders", Json{{"left", left}, {"right", right}});
+    GetScene().GetTrace().Write("handBorders", Json{{"left", left}, {"right", right}});
 }
 
 // ---- steering ----
@@ -136,7 +146,8 @@ void HandController::PlaceForRound() {
     Transform& hand = HandObject().Xform();
     hand.SetPosition(HandStartMapPosition);
     hand.SetEuler(Vec3(0));
-    PathManager::CheckStartPoints();
+    HandPositionToPath();
+    if (PathManager* p = Path()) p->CheckStartPointsLocal();
     lastPosition = hand.Position();
     ActivateHand(false);
     canMoveForward = true;
@@ -144,12 +155,14 @@ void HandController::PlaceForRound() {
 
 void HandController::ActivateHand(bool value) {
     Owner().SetActive(value);
-    PathManager::SetShowPath(value);
-    PathManager::CheckStartPoints();
+    if (PathManager* p = Path()) {
+        p->SetShowPathLocal(value);
+        p->CheckStartPointsLocal();
+    }
 }
 
 void HandController::Rotate(float toAngle) {
-    if (!Owner().ActiveInHierarchy() || inputType == InputType::Runner) return;
+    if (!Owner().ActiveInHierarchy() || !StyleOf(inputType).turnsFreely) return;
     Transform& hand = HandObject().Xform();
     const Vec3 e = hand.Euler();
     hand.SetEuler(Vec3(e.x, toAngle, e.z));
@@ -177,7 +190,7 @@ Vec3 HandController::CheckWay(Vec3 from, Vec3 to) {
 void HandController::Swift(float inDelta, float deltaTime) {
     // A move that is not a number (a zero-width screen upstream) is no move at all.
     if (!std::isfinite(inDelta)) return;
-    if (inputType == InputType::LerpRunner) {
+    if (StyleOf(inputType).capsShift) {
         const float sign = inDelta < 0 ? -1.0f : 1.0f;
         inDelta = sign * std::min(std::abs(maxDistanceForSecond * deltaTime), std::abs(inDelta));
     }
@@ -193,17 +206,17 @@ void HandController::Swift(float inDelta, float deltaTime) {
         x = LeftBorder();
     }
     hand.SetPosition(Vec3(x, t.y, t.z));
+    HandPositionToPath();
 }
 
 void HandController::MoveForward(float deltaTime) {
     if (!Owner().ActiveInHierarchy()) return;
     Transform& hand = HandObject().Xform();
-    if (inputType != InputType::Standart) {
-        if (!canMoveForward) return;
-        if (inputType == InputType::Runner || inputType == InputType::LerpRunner) {
-            const Vec3 e = hand.Euler();
-            hand.SetEuler(Vec3(e.x, 0, e.z));
-        }
+    const SteeringStyle& style = StyleOf(inputType);
+    if (style.advancesByItself && !canMoveForward) return;
+    if (style.facesForward) {
+        const Vec3 e = hand.Euler();
+        hand.SetEuler(Vec3(e.x, 0, e.z));
     }
     const Vec3 p = hand.Position();
     const Vec3 f = Normalized(hand.Forward());
@@ -226,11 +239,13 @@ void HandController::MoveForward(float deltaTime) {
     }
     const Vec3 r = CheckWay(hand.Position(), Vec3(x, y, z));
     hand.SetPosition(r);
-    PathManager::SetLastPointPosition(r);
+    HandPositionToPath();
+    PathManager* path = Path();
+    if (path) path->SetLastPointPosition_Local(r);
 
     const Vec3 now = hand.Position();
     if (glm::length(now - lastPosition) > generateDotDistance) {
-        PathManager::AddPoint(now);
+        if (path) path->AddPoint_Local(now);
         lastPosition = now;
     }
 }
@@ -243,7 +258,7 @@ void HandController::OnTriggerBegin(Collider& other) {
     if (!actionForOtherObject) return;
     if (JewelController* jewel = other.Owner().GetComponent<JewelController>()) jewel->Collect(false);
     // Independently of a jewel on the same object.
-    if (other.Owner().GetComponent<SafeController>()) Round::FinishRound();
+    if (other.Owner().GetComponent<SafeController>()) Round::Of(*this).WinRound();
 }
 
 // ---- freeze, jewel roll, retraction, arrest ----
@@ -313,7 +328,8 @@ void HandController::Arest(bool value, Component* policeHandler) {
     if (!value) return;
     const Transform& hand = HandObject().Xform();
     SceneObject* cuffs = nullptr;
-    if (std::shared_ptr<Template> prefab = Round::GetHandscuffsPrefab()) cuffs = GetScene().Spawn(*prefab);
+    RoundHost* host = Round::Of(*this).Host();
+    if (std::shared_ptr<Template> prefab = host ? host->GetHandscuffsPrefab() : nullptr) cuffs = GetScene().Spawn(*prefab);
     GetScene().GetTrace().Write("handArrested");
     if (!cuffs) return;
     handscuffsGameObejct = cuffs;

@@ -35,6 +35,7 @@ namespace lootline {
 class HandJewelPlace;
 class JewelController;
 class ObstructionGenerator;
+class PathManager;
 
 class HandController : public Component, public JewelHand {
     LOOTLINE_TYPE(HandController)
@@ -108,6 +109,8 @@ class HandController : public Component, public JewelHand {
 private:
     void PlaceForRound();  // StartHand's steps
     SceneObject& HandObject() const;
+    PathManager* Path() const;  // the round's path, or none
+    void HandPositionToPath();  // after every move of the hand
     float WallWidth() const;
     float LeftLimitFor(float border) const;
     float RightLimitFor(float border) const;

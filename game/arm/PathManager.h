@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Curve.h"
@@ -35,6 +36,8 @@
 #include "game/round/Round.h"
 
 namespace lootline {
+
+class HandController;
 
 class PathManager : public Component {
     LOOTLINE_TYPE(PathManager)
@@ -83,6 +86,11 @@ class PathManager : public Component {
     float GetDistancePathLocal();
     Vec3 GetPositionForDistanceLocal(float distance, bool withDeleteAfterPoint);
     Vec3 GetDirectionForDistanceLocal(float distance);
+    void SetShowPathLocal(bool value);
+
+    // The hand hands over its position whenever it moves; the live point follows it (the line
+    // animation and AddPoint put it there). Until the first one, AddPoint's own point serves.
+    void SetHandPosition(Vec3 position);
 
     void OnCreate() override;
     void OnStart() override;
@@ -93,23 +101,40 @@ class PathManager : public Component {
     static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 
 private:
+    HandController* Hand() const;  // the round's hand, for the start points and the segments
     void ClearPath();  // GameStart
+    // The two modes' storage of the points (PathManager.cpp); the rest of the path is shared.
+    class Storage;
+    class LineStorage;
+    class SegmentStorage;
+    const Storage& Store() const;  // by isLineRenderer
+
     void CalculateDistances();
     // The samples, rebuilt in full first when they are empty.
     std::vector<DistanceItem>& DistanceItems();
+    float LengthOf(const std::vector<DistanceItem>& items) const;  // GetDistancePath's answer
+    // Every change of the samples, keeping sampleDistances_ beside them.
+    void ClearSamples();
+    void ReserveSamples(size_t n);
+    void AppendSample(const DistanceItem& item);
+    void SetLastSample(const DistanceItem& item);
     void LineAnimation();
-    void TracePoint(int index, Vec3 point);
+    // `chainStart`: the point starts the chain (a line starts at its first point instead).
+    void TracePoint(int index, Vec3 point, bool chainStart);
 
     // First sample whose distance is >= d (strictly > d when `strictly`); m when none.
     size_t FirstSampleReaching(float d, bool strictly);
 
     // The samples' distances, side by side, for the searches: a quarter of the memory the
-    // samples take, so a long arm's search stays in cache. Kept equal to the samples'.
+    // samples take, so a long arm's search stays in cache. Always equal to the samples' (checked
+    // on every read of the samples).
     std::vector<float> sampleDistances_;
 
     // The path length along the recorded points, for the trace only.
     float recordedLength_ = 0;
     Vec3 lastRecorded_{0};
+
+    std::optional<Vec3> handPosition_;  // as the hand last handed it over
 
     Subscriptions subscriptions;  // end with the component
 };

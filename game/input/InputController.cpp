@@ -4,6 +4,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/round/Round.h"
 
 namespace lootline {
@@ -14,8 +15,13 @@ void InputController::Describe(TypeBuilder<InputController>& t) {
     t.Method("EnableInutController", &InputController::EnableInutController);
 }
 
+HandController* InputController::Hand() const {
+    RoundHost* host = Round::Of(*this).Host();
+    return host ? host->Hand() : nullptr;
+}
+
 void InputController::OnStart() {
-    if (const HandController* hand = Round::Hand()) currentHandInputType = hand->GetCurrentInputType();
+    if (const HandController* hand = Hand()) currentHandInputType = hand->GetCurrentInputType();
     deltaAngle = 0;
     if (const UiRect* rect = thisRect.Get()) fullRotateDistance = rect->Width();
     Round& round = Round::Of(*this);
@@ -31,7 +37,7 @@ void InputController::OnPress(const PointerEvent&) {
     lastMouseXPosition = x;
     if (firstTouch) {
         firstTouch = false;
-        Round::StartHide();
+        if (RoundHost* host = Round::Of(*this).Host()) host->StartHide();
     }
 }
 
@@ -41,47 +47,44 @@ void InputController::OnRelease(const PointerEvent&) {
 }
 
 void InputController::OnUpdate() {
-    HandController* hand = Round::Hand();
+    HandController* hand = Hand();
+    const SteeringStyle& style = StyleOf(currentHandInputType);
     const float dt = DeltaTime();
     // The self-advancing styles move from the first press on, finger down or not; the hand
     // decides whether it may.
-    if (currentHandInputType != InputType::Standart && !firstTouch && hand) hand->MoveForward(dt);
+    if (style.advancesByItself && !firstTouch && hand) hand->MoveForward(dt);
     if (!go) return;
     const float x = GetScene().Input().PointerPosition().x;
     currentXTouchPosition = x;
-    switch (currentHandInputType) {
-        case InputType::Runner:
-        case InputType::LerpRunner: {
-            const float k = currentHandInputType == InputType::Runner ? kRunnerFactor : kLerpRunnerFactor;
+    switch (style.gesture) {
+        case SteerGesture::Shift: {
             const int width = GetScene().Input().ScreenWidth();
             // A screen of no width has no drag to measure.
-            if (hand && width > 0) hand->Swift((x - lastMouseXPosition) / static_cast<float>(width) * k, dt);
+            if (hand && width > 0) hand->Swift((x - lastMouseXPosition) / static_cast<float>(width) * style.dragFactor, dt);
             lastMouseXPosition = x;
             break;
         }
-        case InputType::Rotater: {
+        case SteerGesture::QuarterTurn: {
             const float d = x - startXTouchPosiion;
             if (d > 1) {
                 if (hand) hand->Rotate(false);
             } else if (d < -1) {
                 if (hand) hand->Rotate(true);
             } else {
-                return;  // wait for the finger to move further
+                break;  // wait for the finger to move further
             }
             go = false;  // one quarter turn per press
             break;
         }
-        case InputType::Standart:
+        case SteerGesture::FreeTurn:
             // A surface of no width turns nothing: the angle stays at its base.
             angle = deltaAngle + (fullRotateDistance > 0 ? (x - startXTouchPosiion) / fullRotateDistance * 180 : 0.0f);
-            if (hand) {
-                hand->Rotate(angle);
-                hand->MoveForward(dt);
-            }
+            if (hand) hand->Rotate(angle);
             break;
-        default:
+        case SteerGesture::None:
             break;
     }
+    if (style.advancesWhileDown && hand) hand->MoveForward(dt);
 }
 
 void InputController::SetAccepting(bool value) {

@@ -1,6 +1,6 @@
 // The touch surface: a UI image covering the play area. Each frame it turns the pointer's x into
 // calls on the hand by the level's steering style (the hand's `inputType`, copied on the first
-// frame):
+// frame), as the style's row in game/arm/SteeringStyle.h says:
 //   Standart    while a finger is down: Rotate(angle) and MoveForward; a drag across the whole
 //               surface turns by 180 degrees, and the angle builds up over successive drags;
 //   Runner      MoveForward every frame from the first press on; while a finger is down,
@@ -26,6 +26,8 @@
 
 namespace lootline {
 
+class HandController;
+
 class InputController : public Component {
     LOOTLINE_TYPE(InputController)
 
@@ -44,10 +46,6 @@ class InputController : public Component {
     float lastMouseXPosition = 0;     // px: pointer x in the previous steering frame (Runner styles)
     float fullRotateDistance = 0;     // px: width of thisRect; a drag this long turns 180 degrees
 
-    // Shift per screen width dragged, in world units.
-    static constexpr float kRunnerFactor = 15;
-    static constexpr float kLerpRunnerFactor = 28;
-
     void OnStart() override;
     void OnUpdate() override;
     void OnPress(const PointerEvent& e) override;
@@ -57,6 +55,7 @@ class InputController : public Component {
     void EnableInutController();
 
 private:
+    HandController* Hand() const;  // the round's hand, or none
     void StartRound();  // GameStart
     void Stop();        // GameOver and EndRound
     void SetAccepting(bool value);

@@ -28,7 +28,8 @@ void ThiefController::HandToForward() {
 
 Routine ThiefController::HandActiveDelay(float delay) {
     co_await Seconds{delay};
-    if (HandController* hand = Round::Hand()) hand->ActivateHand(true);
+    RoundHost* host = Round::Of(*this).Host();
+    if (HandController* hand = host ? host->Hand() : nullptr) hand->ActivateHand(true);
 }
 
 void ThiefController::Idle() {

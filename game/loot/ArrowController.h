@@ -40,6 +40,9 @@ class ArrowController : public Component {
     Routine ArrowUpAnim(float deltaHeight, float maxValue);
     void ThisDestroy();  // GameStart
 
+    // The value the arrow shows now (0 before its rise writes one): what a finish screen repeats.
+    long long ShownValue() const { return shownValue_; }
+
 private:
     long long shownValue_ = 0;
     bool shown_ = false;

@@ -65,6 +65,17 @@ RoundHost* Round::CurrentHost() {
     return r ? r->Host() : nullptr;
 }
 
+// The neutral answers without a manager, shared by the statics and the instance forms.
+namespace {
+Vec3 StartPointOf(RoundHost* h) { return h ? h->GetStartPointPosition() : kFallbackStartPoint; }
+Vec3 StartDirectionOf(RoundHost* h) { return h ? h->GetStartPointDirection() : kForward; }
+float WallWidthOf(RoundHost* h) { return h ? h->GetWallWidth() : 1.0f; }
+}  // namespace
+
+Vec3 Round::StartPointPosition() const { return StartPointOf(Host()); }
+Vec3 Round::StartPointDirection() const { return StartDirectionOf(Host()); }
+float Round::WallWidth() const { return WallWidthOf(Host()); }
+
 // ---- statics ----
 
 HandController* Round::Hand() {
@@ -77,15 +88,9 @@ Vec3 Round::PlacePosition() {
     return h ? h->PlacePosition() : Vec3(0);
 }
 
-Vec3 Round::GetStartPointPosition() {
-    RoundHost* h = CurrentHost();
-    return h ? h->GetStartPointPosition() : kFallbackStartPoint;
-}
+Vec3 Round::GetStartPointPosition() { return StartPointOf(CurrentHost()); }
 
-Vec3 Round::GetStartPointDirection() {
-    RoundHost* h = CurrentHost();
-    return h ? h->GetStartPointDirection() : kForward;
-}
+Vec3 Round::GetStartPointDirection() { return StartDirectionOf(CurrentHost()); }
 
 SceneObject* Round::GetCurrentPath() {
     RoundHost* h = CurrentHost();
@@ -188,10 +193,7 @@ bool Round::NeedInitRightWall() {
     return r && r->needInitRightWall;
 }
 
-float Round::GetWallWidth() {
-    RoundHost* h = CurrentHost();
-    return h ? h->GetWallWidth() : 1.0f;
-}
+float Round::GetWallWidth() { return WallWidthOf(CurrentHost()); }
 
 #define LOOTLINE_ROUND_REPORT(name)             \
     void Round::name() {                        \

@@ -168,6 +168,10 @@ public:
     void WinRound();                    // as FinishRound
     void MoveLeftBorder(float value);   // as SetLeftBorder
     void MoveRightBorder(float value);  // as SetRightBorder
+    // The manager's answer, or the static's neutral value when there is none.
+    Vec3 StartPointPosition() const;    // as GetStartPointPosition
+    Vec3 StartPointDirection() const;   // as GetStartPointDirection
+    float WallWidth() const;            // as GetWallWidth
     // ==== end of the instance forms ====
 
     // What GameOver and FinishRound do without a manager: the publisher's report, the flag and

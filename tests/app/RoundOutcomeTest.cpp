@@ -55,6 +55,11 @@ struct PlayedRound {
         }
         return out;
     }
+    int FrameOf(const std::string& event) const {
+        for (const Json& j : trace)
+            if (j.value("event", "") == event) return j.value("frame", -1);
+        return -1;
+    }
     const Json* Last(const std::string& event) const {
         const Json* found = nullptr;
         for (const Json& j : trace)
@@ -81,14 +86,15 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
     // `level` is the stored level index the run starts at, in `store` (default: a fresh file).
-    PlayedRound Play(int level, const std::string& script, int frames, fs::path store = {}) {
+    PlayedRound Play(int level, const std::string& script, int frames, fs::path store = {},
+                     const std::string& sceneFile = "flow/main.json") {
         if (store.empty()) {
             store = dir / "store.json";
             std::ofstream(store) << "{\"LevelIndex\": " << level << "}";
         }
         std::ofstream(dir / "script.json") << script;
         const fs::path trace = dir / "trace.jsonl";
-        const std::string cmd = exe + " --headless --scene flow/main.json --assets " + (dir / "assets").string() +
+        const std::string cmd = exe + " --headless --scene " + sceneFile + " --assets " + (dir / "assets").string() +
                                 " --store " + store.string() + " --input " + (dir / "script.json").string() +
                                 " --frames " + std::to_string(frames) + " --trace " + trace.string() + " >/dev/null 2>&1";
         PlayedRound r;
@@ -231,6 +237,44 @@ TEST_F(RoundOutcome, AWonRoundWithEveryDurationZeroStillEndsAtTheFinishScreen) {
     const Json* finish = r.Last("MainUI");
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ((*finish)["invoked"], "FinishEvent");
+}
+
+// The game's screens over the same won round: a tap right after the safe is touched runs the
+// whole finish (hand-over, retraction, camera moves, the arrow's count) to its end within a few
+// frames, every report in its order and with the values of a finish played out in full.
+TEST_F(RoundOutcome, ATapAfterTheWinRunsTheFinishToItsEndAtOnce) {
+    const std::vector<std::string> kFinish = {"EndRound", "safeHandOver", "AllJewelFromSafeCollect", "HandIsReturn",
+                                              "CameraIsMoving", "ArrowHasUp", "finishSkipped"};
+    const PlayedRound full = Play(0, kHoldStraight, 2700, {}, "game/ui/preview.json");
+    ASSERT_EQ(full.exit, 0);
+    const int won = full.FrameOf("EndRound");
+    ASSERT_GT(won, 300);
+    ASSERT_NE(full.Last("arrowValue"), nullptr);
+
+    std::string script = kHoldStraight;
+    const std::string lift = std::to_string(won + 1), tap = std::to_string(won + 2), off = std::to_string(won + 3);
+    script.insert(script.rfind(']'), ", {\"frame\": " + lift + ", \"pointer\": \"up\"}, {\"frame\": " + tap +
+                                         ", \"pointer\": \"down\", \"x\": 270, \"y\": 480}, {\"frame\": " + off +
+                                         ", \"pointer\": \"up\"}");
+    const PlayedRound r = Play(0, script, won + 200, {}, "game/ui/preview.json");
+    ASSERT_EQ(r.exit, 0);
+    EXPECT_EQ(r.FrameOf("EndRound"), won);
+    EXPECT_EQ(r.Events(kFinish), (std::vector<std::string>{"EndRound", "finishSkipped", "safeHandOver",
+                                                           "AllJewelFromSafeCollect", "HandIsReturn", "CameraIsMoving",
+                                                           "ArrowHasUp"}));
+    EXPECT_EQ(r.FrameOf("finishSkipped"), won + 2);
+    const Json* screen = r.Last("MainUI");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ((*screen)["invoked"], "FinishEvent");
+    // Within a few frames of the tap, where the full finish takes seconds.
+    EXPECT_LE(screen->value("frame", 0) - (won + 2), 30);
+    EXPECT_GT(full.FrameOf("ArrowHasUp") - won, 600);
+    // The same loot and the same arm at the end as when it is watched to the end.
+    EXPECT_EQ((*r.Last("arrowValue"))["value"], (*full.Last("arrowValue"))["value"]);
+    EXPECT_EQ((*r.Last("safeHandOver"))["count"], (*full.Last("safeHandOver"))["count"]);
+    ASSERT_NE(r.Last("handRetractEnd"), nullptr);
+    EXPECT_EQ((*r.Last("handRetractEnd"))["length"], (*full.Last("handRetractEnd"))["length"]);
+    EXPECT_EQ(r.Events({"jewelCollected"}).size(), full.Events({"jewelCollected"}).size());
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/Runner.h"
 #include "engine/core/Json.h"
 #include "engine/render/Image.h"
 
@@ -37,12 +39,33 @@ TEST(Options, GoodAndBadCommandLines) {
     EXPECT_EQ(o->seed, 7u);
     EXPECT_EQ(o->store, "s.json");
     EXPECT_EQ(o->traceEvery, 4);
+    EXPECT_EQ(o->fps, -1);
+    EXPECT_FALSE(o->stats || o->draw);
+
+    struct Good {
+        std::vector<const char*> args;
+        int64_t fps;
+        bool stats, draw;
+    };
+    const Good good[] = {
+        {{"--fps", "0"}, 0, false, false},
+        {{"--fps", "60", "--stats"}, 60, true, false},
+        {{"--headless", "--draw", "--fps", "1000"}, 1000, false, true},
+    };
+    for (const Good& g : good) {
+        auto p = Parse(g.args, error);
+        ASSERT_TRUE(p) << g.args[0] << ": " << error;
+        EXPECT_EQ(p->fps, g.fps) << g.args[0];
+        EXPECT_EQ(p->stats, g.stats) << g.args[0];
+        EXPECT_EQ(p->draw, g.draw) << g.args[0];
+    }
 
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"}, {"--frames", "-1"}, {"--frames", "ten"}, {"--dt", "0"}, {"--dt", "nan"},
         {"--dt", "2"}, {"--seed", "x"},   {"--bogus"},        {"--scene", ""},
         {"--trace-every", "-1"}, {"--trace-every", "often"},
         {"--seed", "-1"}, {"--seed", "99999999999999999999"},
+        {"--fps"}, {"--fps", "-1"}, {"--fps", "1001"}, {"--fps", "fast"},
     };
     for (const auto& args : bad) {
         error.clear();
@@ -271,14 +294,50 @@ TEST_F(ProgramTest, EscapeQuitsAnySceneAndScriptProblemsCarryTheirFrame) {
     EXPECT_EQ(problems, 1);
 }
 
+// A quit belongs to the run that asked for it: after a run in this process ended on Escape, the
+// next one runs all its frames.
+TEST(RunGameInProcess, EscapeInOneRunDoesNotEndTheNext) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lootline-runs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "escape.json") << R"({"events": [{"frame": 4, "key": "Escape"}]})";
+    auto quitLine = [](const std::filesystem::path& trace) {
+        std::ifstream in(trace);
+        Json last;
+        for (std::string line; std::getline(in, line);) last = Json::parse(line, nullptr, false);
+        return last;
+    };
+    RunOptions o;
+    o.headless = true;
+    o.assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
+    o.store = (dir / "store.json").string();
+    o.frames = 12;
+    o.input = (dir / "escape.json").string();
+    o.trace = (dir / "first.jsonl").string();
+    ASSERT_EQ(RunGame(o), 0);
+    const Json first = quitLine(o.trace);
+    EXPECT_EQ(first.value("frames", 0), 4);
+    EXPECT_EQ(first.value("requested", false), true);
+
+    o.input.clear();
+    o.trace = (dir / "second.jsonl").string();
+    ASSERT_EQ(RunGame(o), 0);
+    const Json second = quitLine(o.trace);
+    EXPECT_EQ(second.value("event", ""), "quit");
+    EXPECT_EQ(second.value("frames", 0), 12);
+    EXPECT_EQ(second.value("requested", true), false);
+    std::filesystem::remove_all(dir);
+}
+
 // scripts/play builds in the repository but runs the game in the folder it was started from, so
-// relative paths the user gives are the user's. Checked on a copy of the script whose setup,
-// build and game are stand-ins that report what they were given.
+// relative paths the user gives are the user's; it asks setup for what playing needs alone.
+// Checked on a copy of the script whose setup, build and game are stand-ins that report what they
+// were given.
 TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     namespace fs = std::filesystem;
     const fs::path repo = fs::path(dir) / "repo";
     fs::create_directories(repo / "scripts");
-    fs::create_directories(repo / "build/release/app");
+    fs::create_directories(repo / "build/play/app");
     fs::create_directories(fs::path(dir) / "bin");
     fs::create_directories(fs::path(dir) / "user");
     fs::copy_file(fs::path(LOOTLINE_SOURCE_DIR) / "scripts/play", repo / "scripts/play");
@@ -286,9 +345,9 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
         std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
         fs::permissions(path, fs::perms::owner_all);
     };
-    stub(repo / "scripts/setup", "exit 0");
+    stub(repo / "scripts/setup", "echo \"$@\" > \"" + dir + "/setup.txt\"");
     stub(fs::path(dir) / "bin/cmake", "exit 0");
-    stub(repo / "build/release/app/lootline", "pwd > \"" + dir + "/seen.txt\"; echo \"$@\" >> \"" + dir + "/seen.txt\"");
+    stub(repo / "build/play/app/lootline", "pwd > \"" + dir + "/seen.txt\"; echo \"$@\" >> \"" + dir + "/seen.txt\"");
     const std::string cmd = "cd " + dir + "/user && PATH=" + dir + "/bin:$PATH " + (repo / "scripts/play").string() +
                             " --headless --trace run.jsonl --input my.json >/dev/null 2>&1";
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
@@ -299,6 +358,9 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     EXPECT_EQ(fs::canonical(where), fs::canonical(fs::path(dir) / "user"));
     EXPECT_NE(args.find("--trace run.jsonl --input my.json"), std::string::npos) << args;
     EXPECT_NE(args.find("--assets " + repo.string() + "/assets"), std::string::npos) << args;
+    std::string setup;
+    std::getline(std::ifstream(dir + "/setup.txt"), setup);
+    EXPECT_EQ(setup, "play");
 }
 
 // Without any display: the test scene is drawn off screen after a scripted click on its button,
@@ -340,8 +402,59 @@ TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
     };
     EXPECT_EQ(greenPixels(plain), 0);
     EXPECT_GT(greenPixels(clicked), 50);
+    // Drawn every frame, the last frame's own picture shows the same.
+    ASSERT_EQ(shoot(" --draw --input " + assets + "/showcase/click.json", dir + "/drawn.png"), 0);
+    const Result<Image> drawnLoad = LoadImageFile(dir + "/drawn.png");
+    ASSERT_TRUE(drawnLoad) << drawnLoad.Error().Message();
+    EXPECT_GT(drawnLoad->At(bx, by, 0), 200);
+    EXPECT_GT(greenPixels(*drawnLoad), 50);
     std::filesystem::remove_all(dir);
 }
 #endif
 
 }  // namespace
+
+// --stats sums a run up at its end: the frame times in order (median <= 99th percentile <=
+// worst), the frames over budget, the draws (none headless unless --draw) and the peak memory.
+TEST_F(ProgramTest, StatsPrintTheirLinesAtTheEnd) {
+    const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+    auto run = [&](const std::string& extra, std::string& out) {
+        const std::string cmd = exe + " --headless --assets " + std::string(LOOTLINE_SOURCE_DIR) + "/assets --store " +
+                                dir + "/s.json --frames 30 --stats" + extra + " >" + dir + "/out.txt 2>&1";
+        const int rc = WEXITSTATUS(std::system(cmd.c_str()));
+        std::ifstream in(dir + "/out.txt");
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return rc;
+    };
+    std::string out;
+    ASSERT_EQ(run("", out), 0) << out;
+    double median = 0, p99 = 0, worst = 0, frames = 0, memory = 0;
+    const size_t at = out.find("stats: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "stats: %lf frames, frame time median %lf ms, 99th percentile %lf ms, worst %lf ms",
+                          &frames, &median, &p99, &worst),
+              4)
+        << out;
+    EXPECT_EQ(frames, 30);
+    EXPECT_GT(median, 0);
+    EXPECT_LE(median, p99);
+    EXPECT_LE(p99, worst);
+    EXPECT_NE(out.find("frames over the budget of 8.33 ms"), std::string::npos) << out;
+    EXPECT_NE(out.find("stats: no frame drawn"), std::string::npos) << out;
+    const size_t mem = out.find("stats: peak memory ");
+    ASSERT_NE(mem, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + mem, "stats: peak memory %lf MB", &memory), 1);
+    EXPECT_GT(memory, 1);
+
+    const int drawn = run(" --draw --fps 60", out);
+    if (drawn == 2 && out.find("no GL") != std::string::npos) GTEST_SKIP() << "no GL without a display here";
+    ASSERT_EQ(drawn, 0) << out;
+    EXPECT_NE(out.find("over the budget of 16.67 ms"), std::string::npos) << out;
+    double draws = 0, drawnFrames = 0;
+    const size_t line = out.rfind("stats: ", out.find(" draws per frame ("));
+    ASSERT_NE(line, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + line, "stats: %lf draws per frame (%lf frames drawn)", &draws, &drawnFrames), 2)
+        << out;
+    EXPECT_GT(draws, 0);
+    EXPECT_EQ(drawnFrames, 30);
+}

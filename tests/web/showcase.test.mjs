@@ -50,6 +50,14 @@ test("the page loads without console errors and WebGL 2 draws the scene", async 
     assert.ok(b.near(floor, FLOOR), `floor ${floor}`);
     assert.ok(b.near(button, BUTTON), `button ${button}`);
     assert.deepEqual(problems(messages), []);
+    // The frame statistics that --stats prints, for the frames drawn so far.
+    await page.waitForTimeout(1000);
+    const stats = await page.evaluate(() => globalThis.lootline.stats());
+    console.log(stats.join("\n"));
+    assert.match(stats[0], /^stats: \d+ frames, frame time median [\d.]+ ms, 99th percentile [\d.]+ ms, worst [\d.]+ ms$/);
+    assert.match(stats[1], /^stats: \d+ frames over the budget of 8\.33 ms$/);
+    assert.match(stats[2], /^stats: [\d.]+ draws per frame \(\d+ frames drawn\)$/);
+    assert.match(stats[3], /^stats: peak memory [\d.]+ MB$/);
   } finally {
     await context.close();
   }

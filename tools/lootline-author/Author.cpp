@@ -247,8 +247,10 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
     }
     if (e.contains("components")) {
         for (Ordered& c : e["components"]) {
-            const std::string k = c.contains("component") ? c.value("component", "") : c.value("type", "");
-            if (k != kind) continue;
+            // Looked up with find: ordered_json's value() makes g++ 12 report a null dereference
+            // inside the JSON library at -O2.
+            const auto named = c.find(c.contains("component") ? "component" : "type");
+            if (named == c.end() || named->get<std::string>() != kind) continue;
             for (auto it = patch.begin(); it != patch.end(); ++it) c[it.key()] = it.value();
         }
     }
@@ -371,7 +373,9 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     scene.Rng().Seed(options.seed);
     scene.SpawnAll(*sceneTemplate);
     Manager* manager = scene.FindFirst<Manager>(true);
-    if (!manager || !manager->obstructionGenerator) {
+    // Kept as a pointer checked here: a Ref looks its target up at each use and may answer null.
+    const ObstructionGenerator* generator = manager ? manager->obstructionGenerator.Get() : nullptr;
+    if (!generator) {
         result.problem = {options.scene, "", "a Manager with an obstructionGenerator"};
         return result;
     }
@@ -405,9 +409,8 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         entries.push_back(line);
         ++result.walls;
     }
-    const ObstructionGenerator& generator = *manager->obstructionGenerator;
-    const std::string rowPrefab = generator.wallObstructionPrefab ? generator.wallObstructionPrefab.asset->AssetPath() : "";
-    for (const auto& ref : generator.walls) {
+    const std::string rowPrefab = generator->wallObstructionPrefab ? generator->wallObstructionPrefab.asset->AssetPath() : "";
+    for (const auto& ref : generator->walls) {
         const ObstructionController* piece = ref.Get();
         if (!piece || !KeptRow(piece->GetIndex(), options.rows)) continue;
         std::string line;

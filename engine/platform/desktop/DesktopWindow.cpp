@@ -60,10 +60,13 @@ bool StartGlfw() {
     return g_started;
 }
 
-std::string GlfwProblem(const char* what) {
+// The reason goes in `expected` as the user reads it, after "cannot open a window: ".
+Problem Reason(std::string why) { return Problem{"", "", std::move(why)}; }
+
+Problem GlfwProblem(const char* what) {
     const char* description = nullptr;
     glfwGetError(&description);
-    return std::string(what) + (description ? std::string(": ") + description : std::string());
+    return Reason(std::string(what) + (description ? std::string(": ") + description : std::string()));
 }
 
 bool HasDisplayVariable() {
@@ -89,30 +92,14 @@ Vec2 CursorToPixels(Vec2 cursor, Vec2 windowSize, Vec2 framebufferSize) {
     return {cursor.x * perUnit.x, (windowSize.y - cursor.y) * perUnit.y};
 }
 
-bool DesktopWindow::DisplayAvailable(std::string* why) {
-    if (!HasDisplayVariable()) {
-        if (why) *why = kNoDisplay;
-        return false;
-    }
-    if (!StartGlfw()) {
-        if (why) *why = GlfwProblem("the windowing system does not start");
-        return false;
-    }
-    return true;
+Result<void> DesktopWindow::DisplayAvailable() {
+    if (!HasDisplayVariable()) return Reason(kNoDisplay);
+    if (!StartGlfw()) return GlfwProblem("the windowing system does not start");
+    return {};
 }
 
-std::unique_ptr<DesktopWindow> DesktopWindow::Open(int width, int height, const char* title, std::string* error) {
-    std::string local;
-    std::string& err = error ? *error : local;
-    err.clear();
-    if (!HasDisplayVariable()) {
-        err = kNoDisplay;
-        return nullptr;
-    }
-    if (!StartGlfw()) {
-        err = GlfwProblem("the windowing system does not start");
-        return nullptr;
-    }
+Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Open(int width, int height, const char* title) {
+    if (Result<void> display = DisplayAvailable(); !display) return display.Error();
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -130,10 +117,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::Open(int width, int height, const 
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());
     w->window_ = glfwCreateWindow(width > 0 ? width : kDefaultWidth, height > 0 ? height : kDefaultHeight,
                                   title ? title : "", nullptr, nullptr);
-    if (!w->window_) {
-        err = GlfwProblem("no window with an OpenGL 3.3 core context");
-        return nullptr;
-    }
+    if (!w->window_) return GlfwProblem("no window with an OpenGL 3.3 core context");
     glfwSetWindowUserPointer(w->window_, w.get());
     glfwMakeContextCurrent(w->window_);
     glfwSetMouseButtonCallback(w->window_, &OnMouseButton);

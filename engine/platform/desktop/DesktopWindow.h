@@ -1,8 +1,8 @@
 // The desktop window: a resizable GLFW window with an OpenGL 3.3 core context, the mouse standing
 // in for the finger, and frame pacing. Reached by the app only.
 //
-//   std::string error;
-//   auto window = DesktopWindow::Open(540, 960, "Lootline", &error);   // null + error when it fails
+//   Result<std::unique_ptr<DesktopWindow>> window = DesktopWindow::Open(540, 960, "Lootline");
+//   if (!window) ... window.Error().expected says why (no display, no GL 3.3)
 //   while (!window->ShouldClose() && !app.QuitRequested()) {
 //       window->PollInput(scene.Input());   // events since the last frame; screen = framebuffer
 //       scene.StepFrame(dt);  draw into the default framebuffer, FramebufferWidth/Height() big;
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Problem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/desktop/FramePacer.h"
@@ -37,11 +38,12 @@ public:
     static constexpr int kDefaultHeight = 960;
 
     // Whether a window can be opened: DISPLAY or WAYLAND_DISPLAY is set and GLFW starts on it.
-    // `why` (optional) says what is missing.
-    static bool DisplayAvailable(std::string* why = nullptr);
-    // Opens a window of this size in screen units, with its GL context current on this thread.
-    // Answers null, with the reason in `error` (optional), when there is no display or no GL 3.3.
-    static std::unique_ptr<DesktopWindow> Open(int width, int height, const char* title, std::string* error);
+    // Else the Problem's `expected` is the reason as the user reads it ("no display (neither
+    // DISPLAY nor ...); run under xvfb-run -a for a virtual one").
+    static Result<void> DisplayAvailable();
+    // Opens a window of this size in screen units, with its GL context current on this thread;
+    // the Problem (reason in `expected`, as above) when there is no display or no GL 3.3.
+    static Result<std::unique_ptr<DesktopWindow>> Open(int width, int height, const char* title);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;

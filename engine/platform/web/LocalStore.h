@@ -19,6 +19,8 @@ class LocalStore final : public KeyValueStore {
 public:
     // Problems go to `log` (may be null: then to stderr). The log must outlive the store.
     explicit LocalStore(Log* log = nullptr) : log_(log) {}
+    // Problems go to `log` from now on (null: stderr); a new scene brings its own log.
+    void SetLog(Log* log) { log_ = log; }
 
     bool HasKey(const std::string& key) const override;
     int GetInt(const std::string& key, int fallback = 0) const override;

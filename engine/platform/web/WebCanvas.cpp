@@ -97,7 +97,7 @@ Vec2 PageToPixels(Vec2 css, Vec2 cssSize, Vec2 bufferSize) {
     return {css.x * perCss.x, (cssSize.y - css.y) * perCss.y};
 }
 
-std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::string* error) {
+Result<std::unique_ptr<WebCanvas>> WebCanvas::Open(const std::string& selector) {
     std::unique_ptr<WebCanvas> c(new WebCanvas());
     c->selector_ = selector;
     EmscriptenWebGLContextAttributes attributes;
@@ -110,10 +110,7 @@ std::unique_ptr<WebCanvas> WebCanvas::Open(const std::string& selector, std::str
     attributes.antialias = EM_TRUE;
     attributes.premultipliedAlpha = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attributes);
-    if (context <= 0) {
-        if (error) *error = "this browser gives no WebGL 2 context for " + selector;
-        return nullptr;
-    }
+    if (context <= 0) return Problem{"", "", "this browser gives no WebGL 2 context for " + selector};
     emscripten_webgl_make_context_current(context);
     c->context_ = static_cast<intptr_t>(context);
     c->glDescription_ = GlString(GL_VERSION) + ", " + GlString(GL_RENDERER);

@@ -1,8 +1,7 @@
 // The web window: the page's canvas with a WebGL 2 context, a finger or the mouse as the pointer,
 // and the browser's animation-frame loop. Reached by the app only.
 //
-//   std::string error;
-//   auto canvas = WebCanvas::Open("#canvas", &error);   // null + error without WebGL 2
+//   Result<std::unique_ptr<WebCanvas>> canvas = WebCanvas::Open("#canvas");  // a Problem without WebGL 2
 //   RunAnimationFrames(app, [&](double seconds) {       // once per frame the browser draws
 //       canvas->PollInput(scene.Input());               // also follows the page's size
 //       scene.StepFrame(dt);  draw into the default framebuffer;  scene.EndFrame();
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Problem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 
@@ -33,8 +33,10 @@ namespace lootline {
 
 class WebCanvas {
 public:
-    // `selector` is the canvas's CSS selector ("#canvas").
-    static std::unique_ptr<WebCanvas> Open(const std::string& selector, std::string* error);
+    // `selector` is the canvas's CSS selector ("#canvas"). Without a WebGL 2 context the Problem's
+    // `expected` is the reason as the user reads it ("this browser gives no WebGL 2 context for
+    // #canvas").
+    static Result<std::unique_ptr<WebCanvas>> Open(const std::string& selector);
     ~WebCanvas();
     WebCanvas(const WebCanvas&) = delete;
     WebCanvas& operator=(const WebCanvas&) = delete;

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/Check.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/core/File.h"
 #include "engine/render/gl/Shader.h"
@@ -200,24 +201,24 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
     const std::string folder =
         settings_.shaderFolder.empty() ? AssetRoot() + "/render/shaders" : settings_.shaderFolder;
     const std::string path = folder + "/" + file;
-    std::string source, error;
+    std::string source;
     std::string variant;
     for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
     if (!variant.empty()) variant += ")";
-    if (!ReadFileBytes(path, source)) {
-        error = "cannot read the file (" + ReadFaultText(errno) + ")";
-    } else {
-        p.id = lootline::BuildProgram(source, context_.Flavour(), defines, &error);
-    }
-    if (p.id == 0) {
-        log_.Error("shader " + path + variant + ": " + error + "; drawing with the magenta fallback");
+    Result<GLuint> built = Result<GLuint>(Problem{"", "", ""});
+    if (!ReadFileBytes(path, source))
+        built = Result<GLuint>(Problem{"", "", "cannot read the file (" + ReadFaultText(errno) + ")"});
+    else
+        built = lootline::BuildProgram(source, context_.Flavour(), defines);
+    p.id = built ? *built : 0;
+    if (!built) {
+        log_.Error("shader " + path + variant + ": " + built.Error().expected + "; drawing with the magenta fallback");
         shadersOk_ = false;
         p.fallback = true;
-        std::string fallbackError;
-        p.id = lootline::BuildProgram(FallbackShaderSource(), context_.Flavour(),
-                                      instanced ? std::vector<std::string>{"INSTANCED"} : std::vector<std::string>{},
-                                      &fallbackError);
-        if (p.id == 0) log_.Error("the fallback shader does not compile either: " + fallbackError);
+        const Result<GLuint> fallback = lootline::BuildProgram(
+            FallbackShaderSource(), context_.Flavour(), instanced ? std::vector<std::string>{"INSTANCED"} : std::vector<std::string>{});
+        p.id = fallback ? *fallback : 0;
+        if (!fallback) log_.Error("the fallback shader does not compile either: " + fallback.Error().expected);
     }
     for (int u = 0; u < kUniformCount; ++u) p.uniforms[u] = glGetUniformLocation(p.id, kUniformNames[u]);
     glUseProgram(p.id);
@@ -525,6 +526,10 @@ void GlRenderer::DrawLines(const RenderFrame& frame, bool transparent) {
     for (const LineDraw& l : frame.lines) {
         const Material* m = l.material ? l.material : &Material::Fallback();
         if (m->transparent != transparent || l.indexCount == 0) continue;
+        // The frame builder makes every run from the frame's own indices.
+        if (!LOOTLINE_CHECK(std::size_t{l.firstIndex} + l.indexCount <= frame.lineIndices.size(),
+                            "a line draw past the frame's line indices"))
+            continue;
         if (!any) {
             SetFrameUniforms(*line_, frame);
             glBindVertexArray(lineVao_);
@@ -565,7 +570,9 @@ void GlRenderer::DrawTexts(const RenderFrame& frame) {
     glDisable(GL_CULL_FACE);
     glActiveTexture(GL_TEXTURE0);
     for (const TextDraw& t : frame.texts) {
-        if (t.quadCount == 0 || static_cast<size_t>(t.firstQuad) + t.quadCount > quads) continue;
+        if (t.quadCount == 0) continue;
+        if (!LOOTLINE_CHECK(static_cast<size_t>(t.firstQuad) + t.quadCount <= quads, "a text draw past the frame's glyph quads"))
+            continue;
         glBindTexture(GL_TEXTURE_2D, FontAtlas(t.font));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.quadCount * 6), GL_UNSIGNED_INT,
                        Offset(static_cast<size_t>(t.firstQuad) * 6 * 4));

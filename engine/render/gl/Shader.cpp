@@ -14,7 +14,7 @@ std::string ShaderPreamble(GlFlavour flavour, const char* stage, const std::vect
 
 namespace {
 
-GLuint Compile(GLenum stage, const std::string& text, std::string* error) {
+Result<GLuint> Compile(GLenum stage, const std::string& text) {
     const GLuint shader = glCreateShader(stage);
     const char* src = text.c_str();
     glShaderSource(shader, 1, &src, nullptr);
@@ -27,28 +27,26 @@ GLuint Compile(GLenum stage, const std::string& text, std::string* error) {
     std::string log(static_cast<size_t>(length > 1 ? length : 1), '\0');
     glGetShaderInfoLog(shader, length, nullptr, log.data());
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log;
     glDeleteShader(shader);
-    return 0;
+    return Problem{"", "", std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log};
 }
 
 }  // namespace
 
-GLuint BuildProgram(const std::string& source, GlFlavour flavour,
-                    const std::vector<std::string>& defines, std::string* error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, ShaderPreamble(flavour, "VERTEX", defines) + source, error);
-    if (vs == 0) return 0;
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, ShaderPreamble(flavour, "FRAGMENT", defines) + source, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
+Result<GLuint> BuildProgram(const std::string& source, GlFlavour flavour, const std::vector<std::string>& defines) {
+    const Result<GLuint> vs = Compile(GL_VERTEX_SHADER, ShaderPreamble(flavour, "VERTEX", defines) + source);
+    if (!vs) return vs.Error();
+    const Result<GLuint> fs = Compile(GL_FRAGMENT_SHADER, ShaderPreamble(flavour, "FRAGMENT", defines) + source);
+    if (!fs) {
+        glDeleteShader(*vs);
+        return fs.Error();
     }
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    glAttachShader(program, *vs);
+    glAttachShader(program, *fs);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok == GL_TRUE) return program;
@@ -57,9 +55,8 @@ GLuint BuildProgram(const std::string& source, GlFlavour flavour,
     std::string log(static_cast<size_t>(length > 1 ? length : 1), '\0');
     glGetProgramInfoLog(program, length, nullptr, log.data());
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    *error = "link: " + log;
     glDeleteProgram(program);
-    return 0;
+    return Problem{"", "", "link: " + log};
 }
 
 const char* FallbackShaderSource() {

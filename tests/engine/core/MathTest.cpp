@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Curve.h"
 #include "engine/core/Math.h"
@@ -82,6 +85,33 @@ TEST(CurveTest, EvaluateFromAgreesWithEvaluate) {
     }
     size_t none = 0;
     EXPECT_EQ(Curve().EvaluateFrom(0.5f, none), 0);
+}
+
+// A run of times answers, bit for bit, what EvaluateFrom answers for each: growing runs across
+// pieces, a piece of no length, the keys' own times, a wrap, a step back, outside the keys and a
+// time that is not a number.
+TEST(CurveTest, EvaluateRunAnswersEvaluateFromBitForBit) {
+    const Curve bumps({{0, 0, 0, 0}, {0.25f, 1, 2, -1}, {0.5f, -1, 0, 0}, {0.5f, 2, 0, 0}, {1, 0, 3, 3}});
+    std::vector<float> times;
+    for (int i = 0; i <= 40; ++i) times.push_back(i / 40.0f);  // 0 .. 1, through every key
+    const float odd[] = {-1, 0.3f, 0.3f, 0.1f, 2, 0.5f, std::nanf(""), 0.7f, 0.25f, 1};
+    times.insert(times.end(), std::begin(odd), std::end(odd));
+    for (int i = 0; i <= 20; ++i) times.push_back(0.6f + i / 50.0f);  // grows past the end
+    for (const Curve& curve : {bumps, Curve::EaseInOut(-1, 1), Curve::Constant(3), Curve()}) {
+        std::vector<float> run(times.size());
+        curve.EvaluateRun(times.data(), run.data(), times.size());
+        for (size_t i = 0; i < times.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "time " << times[i]);
+            size_t piece = 0;
+            const float one = curve.Keys().size() == 1 && std::isnan(times[i]) ? curve.Keys()[0].value
+                                                                               : curve.EvaluateFrom(times[i], piece);
+            if (std::isnan(one)) {
+                EXPECT_TRUE(std::isnan(run[i]));
+            } else {
+                EXPECT_EQ(run[i], one);
+            }
+        }
+    }
 }
 
 TEST(CurveTest, HermiteBetweenKeysAndHoldsOutside) {

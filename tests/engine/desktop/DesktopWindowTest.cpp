@@ -66,21 +66,24 @@ TEST(DesktopWindow, WithoutADisplayNothingOpensAndTheReasonSaysHowToGetOne) {
     Environment env;
     env.Unset("DISPLAY");
     env.Unset("WAYLAND_DISPLAY");
-    std::string why, error = "stale";
-    EXPECT_FALSE(DesktopWindow::DisplayAvailable(&why));
+    const Result<void> display = DesktopWindow::DisplayAvailable();
+    ASSERT_FALSE(display);
+    const std::string why = display.Error().expected;
     EXPECT_NE(why.find("xvfb-run"), std::string::npos) << why;
-    EXPECT_EQ(DesktopWindow::Open(540, 960, "t", &error), nullptr);
-    EXPECT_EQ(error, why);
+    const Result<std::unique_ptr<DesktopWindow>> window = DesktopWindow::Open(540, 960, "t");
+    ASSERT_FALSE(window);
+    EXPECT_EQ(window.Error().expected, why);
 }
 
 class OpenWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!DesktopWindow::DisplayAvailable(&why)) GTEST_SKIP() << why;
-        std::string error;
-        window = DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "test", &error);
-        ASSERT_NE(window, nullptr) << error;
+        if (const Result<void> available = DesktopWindow::DisplayAvailable(); !available)
+            GTEST_SKIP() << available.Error().expected;
+        Result<std::unique_ptr<DesktopWindow>> opened =
+            DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "test");
+        ASSERT_TRUE(opened) << opened.Error().expected;
+        window = std::move(*opened);
         display = glfwGetX11Display();
         xwindow = glfwGetX11Window(window->Handle());
         ASSERT_NE(display, nullptr) << "these tests send X11 events";

@@ -47,9 +47,9 @@ pid_t StartXServer(std::string& display) {
     const pid_t server = StartXServer(display);
     if (server < 0) std::exit(3);
     setenv("DISPLAY", display.c_str(), 1);
-    std::string error;
-    auto window = DesktopWindow::Open(540, 960, "lost", &error);
-    if (!window) std::exit(4);
+    Result<std::unique_ptr<DesktopWindow>> opened = DesktopWindow::Open(540, 960, "lost");
+    if (!opened) std::exit(4);
+    std::unique_ptr<DesktopWindow> window = std::move(*opened);
     InputState input;
     for (int i = 0; i < 3; ++i) {
         window->PollInput(input);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Misuse.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -111,6 +113,28 @@ TEST(AabbTree, ARayStopsAtItsLimitAndAtAVisitorsStop) {
         return order.size() == 3 ? -1.0f : INFINITY;
     });
     EXPECT_EQ(order, (std::vector<std::uint32_t>{0, 1, 2}));  // nearest first, then stopped
+}
+
+// Only a leaf in the tree can be moved or removed; any other handle is misuse and changes nothing.
+TEST(AabbTree, HandlesThatAreNoLeafAreMisuseAndChangeNothing) {
+    AabbTree tree;
+    const std::int32_t a = tree.Insert(Cube({0, 0, 0}), 1);
+    const std::int32_t b = tree.Insert(Cube({3, 0, 0}), 2);  // with a parent node made for both
+    const std::int32_t removed = tree.Insert(Cube({6, 0, 0}), 3);
+    tree.Remove(removed);
+    const std::int32_t inner = 2;  // the parent made by the second insertion
+    ASSERT_NE(inner, a);
+    ASSERT_NE(inner, b);
+    const std::pair<const char*, std::int32_t> handles[] = {
+        {"removed leaf", removed}, {"inner node", inner}, {"none", AabbTree::kNull}, {"past the end", 99}};
+    for (const auto& [name, handle] : handles) {
+        SCOPED_TRACE(name);
+        EXPECT_MISUSE(tree.Remove(handle), "Remove of a handle that is no leaf");
+        EXPECT_MISUSE(EXPECT_FALSE(tree.Move(handle, Cube({20, 0, 0}))), "Move of a handle that is no leaf");
+    }
+    EXPECT_EQ(tree.LeafCount(), 2u);
+    EXPECT_EQ(tree.Problem(), "");
+    EXPECT_EQ(Found(tree, Cube({0, 0, 0}, 10)), (std::set<std::uint32_t>{1, 2}));
 }
 
 // Leaves inserted one by one in a sorted row (the worst order for a tree without rotations) keep

@@ -1,5 +1,7 @@
 #include "engine/physics/CollisionWorld.h"
 
+#include "tests/support/Misuse.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -101,17 +103,56 @@ TEST(CollisionWorld, RefusesALayerOutsideTheThirtyTwo) {
     EXPECT_NE(world.Add(Box(), {}, {.layer = 31}), kNoBody);
 }
 
-TEST(CollisionWorld, AHandleOfARemovedBodyStaysInvalidWhenItsSlotIsReused) {
-    CollisionWorld world;
-    BodyId first = world.Add(Box(), At({0, 0, 5}));
-    world.Remove(first);
-    BodyId second = world.Add(Box(), At({0, 0, 5}));
-    EXPECT_NE(first, second);
-    EXPECT_FALSE(world.Contains(first));
-    EXPECT_TRUE(world.Contains(second));
-    world.Remove(first);  // a stale handle changes nothing
-    EXPECT_TRUE(world.Contains(second));
-    EXPECT_EQ(world.Count(), 1u);
+// A handle of a removed body, of a body whose slot was taken again, or of another world (same
+// slot and generation) finds nothing: the queries say so quietly, every other call is misuse and
+// changes nothing. None is answered neutrally without a check.
+TEST(CollisionWorld, HandlesThatFindNoBodyAreMisuseAndChangeNothing) {
+    CollisionWorld world, other;
+    const BodyId removed = world.Add(Box(), At({0, 0, 5}));
+    world.Remove(removed);
+    const BodyId reused = world.Add(Box(), At({0, 0, 5}), {.trigger = true});  // slot of `removed`
+    world.Remove(reused);
+    const BodyId live = world.Add(Box(), At({0, 0, 5}), {.trigger = true});
+    const BodyId partner = world.Add(Sphere(0.5f), At({0, 0, 5.8f}));
+    std::vector<ContactChange> changes;
+    world.UpdateContacts(changes);
+    ASSERT_TRUE(world.InContact(live, partner));
+    const BodyId foreign = other.Add(Box(), At({0, 0, 5}));
+    ASSERT_EQ(removed.slot, live.slot);
+    ASSERT_EQ(foreign.slot, live.slot);
+    ASSERT_NE(world.Number(), other.Number());
+
+    const std::pair<const char*, BodyId> stale[] = {
+        {"removed", removed}, {"slot taken again", reused}, {"another world's", foreign},
+        {"made up", BodyId{live.slot, live.generation + 1, live.world}}};
+    for (const auto& [name, id] : stale) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(world.Contains(id));
+        EXPECT_MISUSE(world.Remove(id), "a body id of another world");
+        EXPECT_MISUSE(world.SetPose(id, At({0, 0, 50})), "a body id of another world");
+        EXPECT_MISUSE(EXPECT_FALSE(world.SetShape(id, Sphere(3))), "a body id of another world");
+        EXPECT_MISUSE(world.SetLayer(id, 3), "a body id of another world");
+        EXPECT_MISUSE(world.SetTrigger(id, false), "a body id of another world");
+        EXPECT_MISUSE(world.SetEnabled(id, false), "a body id of another world");
+        EXPECT_FALSE(world.InContact(id, partner));
+    }
+    // Nothing above reached the live body.
+    EXPECT_EQ(world.Count(), 2u);
+    EXPECT_TRUE(world.Contains(live));
+    world.UpdateContacts(changes);
+    EXPECT_TRUE(world.InContact(live, partner));
+    auto hit = world.CastRay({0, 0, 0}, {0, 0, 1}, kInfinity, 1u);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, live);
+    EXPECT_FLOAT_EQ(hit->distance, 4.5f);
+
+    // None: nothing happens, and no check.
+    world.Remove(kNoBody);
+    world.SetPose(kNoBody, At({0, 0, 50}));
+    EXPECT_FALSE(world.SetShape(kNoBody, Box()));
+    EXPECT_FALSE(world.InContact(kNoBody, live));
+    EXPECT_FALSE(world.Contains(kNoBody));
+    EXPECT_EQ(world.Count(), 2u);
 }
 
 // --- Ray casts -----------------------------------------------------------------------------------
@@ -678,7 +719,7 @@ TEST(CollisionWorld, AnswersAsAFreshWorldAfterRandomChanges) {
     for (auto a = same.begin(); a != same.end(); ++a)
         for (auto b = std::next(a); b != same.end(); ++b)
             ASSERT_EQ(world.InContact(a->second, b->second), fresh.InContact(a->first, b->first))
-                << "bodies " << a->second << " and " << b->second;
+                << "bodies in slots " << a->second.slot << " and " << b->second.slot;
 
     int hits = 0;
     for (int r = 0; r < 300; ++r) {

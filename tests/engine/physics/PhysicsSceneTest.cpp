@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Register.h"
 #include "tests/support/Loaded.h"
+#include "tests/support/Misuse.h"
 
 namespace lootline {
 namespace {
@@ -91,6 +92,21 @@ TEST_F(PhysicsScene, ACollidersParentMovingCarriesItIntoContact) {
     EXPECT_EQ(Frame(), Log{"hand+safe"});
     arm.Xform().SetEuler({0, 180, 0});  // the hand swings behind the arm, out of the box
     EXPECT_EQ(Frame(), Log{"hand-safe"});
+}
+
+// Contacts are asked of the service of the colliders' own scene: a collider of another scene is
+// misuse, answered false, even where its place in its own service holds a touching collider here.
+TEST_F(PhysicsScene, InContactWithAColliderOfAnotherSceneIsMisuse) {
+    SceneObject& hand = Object("hand", {0, 0, 0});
+    auto& handCollider = Add<SphereCollider>(hand, true);
+    auto& safeCollider = Add<BoxCollider>(Object("safe", {0, 0, 0.5f}));
+    Frame();
+    ASSERT_TRUE(Service().InContact(handCollider, safeCollider));
+    Scene other;
+    auto& stranger = other.CreateObject("stranger").AddComponent<BoxCollider>();  // first in its service, as the hand here
+    other.Frame(1.0f / 60);
+    EXPECT_MISUSE(EXPECT_FALSE(Service().InContact(stranger, safeCollider)), "InContact asked about a collider of another scene");
+    EXPECT_TRUE(Service().InContact(handCollider, safeCollider));
 }
 
 // The hand (a trigger sphere of radius 0.5) and a jewel (a solid unit box at z 3).

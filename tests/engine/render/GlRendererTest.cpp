@@ -8,6 +8,7 @@
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
 #include "tests/engine/render/TempDir.h"
+#include "tests/support/Misuse.h"
 
 namespace lootline {
 namespace {
@@ -229,6 +230,32 @@ TEST_P(GlRendererTest, ALineIsARibbonOfItsWidthWithItsGradient) {
     EXPECT_TRUE(Near(Pixel(img, static_cast<int>(centre.x), static_cast<int>(centre.y)), {128, 0, 128}, 16));
     EXPECT_TRUE(Near(Pixel(img, static_cast<int>(edge.x), static_cast<int>(edge.y)), {128, 0, 128}, 16));
     EXPECT_TRUE(Near(Pixel(img, static_cast<int>(outside.x), static_cast<int>(outside.y)), {0, 0, 128}));
+}
+
+// The frame builder makes every line and text run from the frame's own indices and glyph quads;
+// a run past them is misuse, and nothing of it is drawn.
+TEST_P(GlRendererTest, LineAndTextRunsPastTheFramesDataAreMisuseAndNotDrawn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the GL driver has threads of its own
+    auto unlit = Flat({1, 1, 1, 1}, false);
+    RenderFrame lines = Frame();
+    RibbonStyle style;
+    style.width = 1;
+    BuildRibbon({{-2, 0, 0}, {2, 0, 0}}, style, lines.view.pose.position, lines.lineVertices, lines.lineIndices);
+    lines.lines.push_back({unlit.get(), 0, static_cast<uint32_t>(lines.lineIndices.size()) + 6});
+    RenderFrame texts = Frame();
+    for (Vec2 corner : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}})
+        texts.textVertices.push_back({Vec3(corner, 0), {0.5f, 0.5f}, {1, 1, 0, 1}});
+    texts.texts.push_back({Font::Load(Font::kDefaultPath, log), 0, 2});
+    const std::pair<RenderFrame*, const char*> cases[] = {{&lines, "a line draw past the frame's line indices"},
+                                                          {&texts, "a text draw past the frame's glyph quads"}};
+    for (const auto& [frame, message] : cases) {
+        SCOPED_TRACE(message);
+        Image img;
+        EXPECT_MISUSE(img = Render(*frame), message);
+        if (!kMisuseStops) {
+            EXPECT_TRUE(Near(Pixel(img, kSize / 2, kSize / 2), {0, 0, 128}));
+        }
+    }
 }
 
 TEST_P(GlRendererTest, ASeeThroughObjectShowsItsSilhouetteThroughAWall) {

@@ -9,6 +9,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Image.h"
 #include "tests/engine/render/TempDir.h"
+#include "tests/support/Misuse.h"
 
 namespace lootline {
 namespace {
@@ -32,6 +33,18 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
     EXPECT_EQ(img.At(0, 0, 0), 9);
     EXPECT_EQ(img.At(0, 1, 0), 255);
     EXPECT_EQ(img.At(5, 0, 0), 0);  // outside
+}
+
+// An image whose pixels are fewer than its size says is a caller's fault: flipping it would run
+// past its pixels, so it is misuse and the pixels stay as they are.
+TEST(Image, FlippingAnImageShortOfPixelsIsMisuse) {
+    Image img;
+    img.width = 2;
+    img.height = 3;
+    img.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};  // two rows of four bytes
+    const std::vector<uint8_t> before = img.pixels;
+    EXPECT_MISUSE(img.FlipRows(), "FlipRows of an image with fewer pixels than its size");
+    EXPECT_EQ(img.pixels, before);
 }
 
 TEST(Image, FailuresNameTheFile) {

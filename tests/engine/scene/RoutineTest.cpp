@@ -192,4 +192,39 @@ TEST_F(TweenTest, AStartClockBeginsPartWayAndOneAtTheEndAppliesNothing) {
     EXPECT_EQ(mover->marks, (Marks{"begin@5", "end@5"}));
 }
 
+// A chain of moves and waits, hurried part-way through the first move: that move applies its end
+// on the next step, the wait is due on the frame after, the second move ends at once too, and
+// every step keeps its order. Ended again, the scene's moves take their time.
+struct Chain : Component {
+    std::vector<float> first, second;
+    Marks marks;
+    void Mark(const std::string& what) { marks.push_back(what + "@" + std::to_string(GetScene().Clock().frame)); }
+    Routine Run() {
+        co_await Tween(2.0f, [this](float v) { first.push_back(v); });
+        Mark("first");
+        co_await Seconds{5};
+        Mark("waited");
+        co_await Tween(3.0f, [this](float v) { second.push_back(v); });
+        Mark("second");
+    }
+};
+
+TEST_F(TweenTest, AHurryRunsAChainOfMovesAndWaitsToItsEndInOrder) {
+    Chain& chain = scene.CreateObject("chain").AddComponent<Chain>();
+    chain.StartRoutine(chain.Run());            // frame 1: 0.125
+    scene.Frame(dt);                            // frame 2: 0.25
+    scene.SetHurry(true);
+    for (int i = 0; i < 5; ++i) scene.Frame(dt);  // frames 3 to 7
+    EXPECT_EQ(chain.first, (std::vector<float>{0.125f, 0.25f, 1.0f}));
+    EXPECT_EQ(chain.second, (std::vector<float>{1.0f}));
+    EXPECT_EQ(chain.marks, (Marks{"first@4", "waited@5", "second@6"}));
+    EXPECT_EQ(scene.RoutineCount(), 0u);
+
+    scene.SetHurry(false);
+    mover->applied.clear();
+    mover->StartRoutine(mover->Move(0.5f, nullptr, 0));
+    scene.Frame(dt);
+    EXPECT_EQ(mover->applied, (std::vector<float>{0.5f, 1.0f}));
+}
+
 }  // namespace

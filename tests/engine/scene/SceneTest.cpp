@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/Scene.h"
+#include "tests/support/Misuse.h"
 
 using namespace lootline;
 
@@ -470,6 +472,84 @@ TEST_F(SceneFixture, StoppedOrDeactivatedRoutinesEnd) {
     t.Owner().SetActive(false);
     EXPECT_EQ(scene.RoutineCount(), 0u);
     EXPECT_EQ(t.StartRoutine(t.Run()), 0u);  // not on an inactive object
+}
+
+// ---- misuse ----
+
+// A component that steps its own scene's frame from inside the frame.
+struct Reentrant : Component {
+    bool endFrame = false;
+    void OnUpdate() override {
+        if (endFrame) {
+            GetScene().EndFrame();
+        } else {
+            GetScene().StepFrame(1.0f / 120.0f);
+        }
+    }
+};
+
+// Each misuse is caught where it happens. Those with a safe way out leave everything as it was
+// (checked after each in every build); the others reach through a reference that is not there and
+// are only run where the check stops the program.
+TEST_F(SceneFixture, MisuseIsCaughtWhereItHappens) {
+    Scene other;
+    Template prototypes;
+    SceneObject& prototype = prototypes.CreateObject("prototype");
+    Recorder& prototypeComponent = prototype.AddComponent<Recorder>();
+    SceneObject& foreign = other.CreateObject("foreign");
+    Recorder& foreignComponent = foreign.AddComponent<Recorder>();
+    Ref<SceneObject> gone(&scene.CreateObject("gone"));
+    scene.DestroyNow(gone.Get());
+    Timed& timed = scene.CreateObject("timed").AddComponent<Timed>();
+    Listener* noListener = nullptr;
+    Event event;
+
+    struct Case {
+        const char* name;
+        std::function<void()> misuse;
+        const char* message;
+        bool safeWayOut;
+    };
+    const Case cases[] = {
+        {"-> on a none Ref", [] { (void)Ref<SceneObject>()->Name(); }, "-> on a Ref whose target is gone or none", false},
+        {"* on a Ref whose target is gone", [&] { (void)(*gone).Name(); }, "\\* on a Ref whose target is gone or none", false},
+        {"the scene of a template's component", [&] { (void)&prototypeComponent.GetScene(); }, "GetScene of a component in no scene", false},
+        {"the owner of a component on no object", [] { Recorder loose; (void)&loose.Owner(); }, "Owner of a component not on an object", false},
+        {"Destroy of another scene's object", [&] { scene.Destroy(&foreign); }, "Destroy of an object of another scene", true},
+        {"Destroy of a template's object", [&] { scene.Destroy(&prototype); }, "Destroy of an object of another scene or of a template", true},
+        {"DestroyNow of another scene's object", [&] { scene.DestroyNow(&foreign); }, "DestroyNow of an object of another scene", true},
+        {"Destroy of another scene's component", [&] { scene.Destroy(&foreignComponent); }, "Destroy of a component of another scene", true},
+        {"DestroyNow of a template's component", [&] { scene.DestroyNow(&prototypeComponent); }, "DestroyNow of a component of another scene or of a template", true},
+        {"a routine for another scene's component", [&] { EXPECT_EQ(other.StartRoutine(timed, timed.Run()), 0u); }, "a routine started for a component of another scene", true},
+        {"a parent of another scene", [&] { EXPECT_TRUE(scene.CreateObject("orphan", &foreign.Xform()).Xform().Parent() == nullptr); }, "an object created under a parent of another scene", true},
+        {"a subscription without an object", [&] { Subscription s = event.Subscribe<&Listener::A>(noListener); }, "Subscribe with no object to call", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.safeWayOut || kMisuseStops) {
+            EXPECT_MISUSE(c.misuse(), c.message);
+        }
+    }
+    scene.Frame(dt);
+    other.Frame(dt);
+    EXPECT_TRUE(foreign.Alive());
+    EXPECT_EQ(foreign.GetComponent<Recorder>(), &foreignComponent);
+    EXPECT_EQ(foreign.Xform().ChildCount(), 0u);
+    EXPECT_EQ(prototype.GetComponent<Recorder>(), &prototypeComponent);
+    EXPECT_TRUE(timed.marks.empty());
+    EXPECT_EQ(event.Count(), 0u);
+}
+
+// Stepping or ending a frame from inside one is refused; the outer frame goes on as one frame.
+TEST_F(SceneFixture, AFrameSteppedOrEndedInsideAFrameIsMisuse) {
+    for (bool endFrame : {false, true}) {
+        SCOPED_TRACE(endFrame ? "EndFrame" : "StepFrame");
+        Scene inner;
+        inner.CreateObject("reentrant").AddComponent<Reentrant>().endFrame = endFrame;
+        EXPECT_MISUSE(inner.Frame(dt), endFrame ? "a frame ended from inside" : "a frame stepped from inside");
+        // Where the check stops nothing (release builds) the frame still counts once, never twice.
+        EXPECT_EQ(inner.Clock().frame, kMisuseStops ? 0 : 1);
+    }
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ protected:
     }
     // Thief's end (0,1,0) -> 2 along +z -> 2 along +x -> live point 1 further along +z.
     void UseBentLine() { UseLine({{0, 1, 0}, {0, 1, 2}, {2, 1, 2}, {2, 1, 3}}); }
-    void MoveHand(Vec3 to) { hand->Xform().SetPosition(to); }
+    // As the hand moves itself: it hands its new position to the path.
+    void MoveHand(Vec3 to) {
+        hand->Xform().SetPosition(to);
+        path->SetHandPosition(to);
+    }
 };
 
 TEST_F(PathTest, RoundStartLeavesOnePointAndStartPointsAddOneBehindTheHand) {
@@ -75,6 +79,26 @@ TEST_F(PathTest, RebuiltLineSamplesFollowThePoints) {
         ExpectNear(s[i].position, rows[i].position);
         ExpectNear(s[i].direction, rows[i].direction);
     }
+}
+
+// The searches read the samples' distances from a copy kept beside them; a sample edited from
+// outside (anything but clearing the samples, which rebuilds them) breaks it, and the next read
+// says so.
+using PathDeathTest = PathTest;
+TEST_F(PathDeathTest, ASampleEditedBesideItsDistanceIsCaughtOnTheNextRead) {
+    StartAndShow();
+    UseBentLine();
+    EXPECT_FLOAT_EQ(PathManager::GetDistancePath(), 5);
+    path->distanceItems.back().distance = 9;
+#if defined(LOOTLINE_SANITIZE)
+    EXPECT_DEATH(PathManager::GetDistancePath(), "check failed: path samples edited beside their distances");
+#else
+    testing::internal::CaptureStderr();
+    EXPECT_FLOAT_EQ(PathManager::GetDistancePath(), 5);  // the line's length does not read it
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("path samples edited"), std::string::npos);
+#endif
+    path->distanceItems.clear();  // cleared samples are rebuilt: no complaint
+    EXPECT_FLOAT_EQ(PathManager::GetDistancePath(), 5);
 }
 
 TEST_F(PathTest, AddPointExtendsSamplesAndCorrectsOnlyTheLastOne) {

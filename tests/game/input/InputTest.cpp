@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/input/InputController.h"
 #include "tests/game/arm/ArmFixture.h"
 
@@ -162,6 +163,70 @@ TEST(InputTest, OddInputSteersNothingAndStaysFinite) {
     s.scene->Input().SetScreenSize(0, 0);
     s.Move(500);
     EXPECT_TRUE(std::isfinite(s.At().x) && std::isfinite(s.At().z));
+}
+
+// ---- the styles' traits, seen through the surface and the hand ----
+
+// One row per style: what a player (or a bot) sees each style do. A new style adds a row here.
+TEST(SteeringStyleTest, EachStyleSteersAsItsRowSays) {
+    struct Row {
+        InputType style;
+        bool advancesFingerUp;  // after the first press, with no finger down
+        float quarterDragShift; // x moved by a drag of a quarter screen in one frame
+        float quarterDragYaw;   // yaw after that drag
+        float yawAfterStepFrom30;  // a forward step of a hand turned to 30 degrees
+        float yawAfterRotate40;    // Rotate(40)
+        float swiftOf5;            // Swift(5, 0.5 s) with a cap of 2 units/s
+        bool stopHandStops;        // MoveForward after StopHand moves nothing
+    };
+    const Row rows[] = {
+        {InputType::Standart, false, 0, 45, 30, 40, 5, false},
+        {InputType::Runner, true, 3.75f, 0, 0, 0, 5, true},
+        {InputType::LerpRunner, true, 7, 0, 0, 40, 1, true},
+        {InputType::Rotater, true, 0, 90, 30, 40, 5, true},
+        {static_cast<InputType>(7), true, 0, 0, 30, 40, 5, true},  // a value with no row
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.style));
+        {
+            InputStage s(r.style);
+            s.Down(270);
+            const Vec3 pressed = s.At();
+            s.Move(270 + 135);
+            EXPECT_NEAR(s.At().x - pressed.x, r.quarterDragShift, 0.05f);
+            EXPECT_NEAR(s.Yaw(), r.quarterDragYaw, 1e-3);
+            s.Up();
+            const Vec3 released = s.At();
+            s.Frame();
+            EXPECT_EQ(glm::length(s.At() - released) > 0, r.advancesFingerUp);
+        }
+        InputStage s(r.style);
+        s.hand->Xform().SetEuler(Vec3(0, 30, 0));
+        s.hand->MoveForward(s.kDt);
+        EXPECT_NEAR(s.Yaw(), r.yawAfterStepFrom30, 1e-3);
+        s.hand->Xform().SetEuler(Vec3(0));
+        s.hand->Rotate(40.0f);
+        EXPECT_NEAR(s.Yaw(), r.yawAfterRotate40, 1e-3);
+        s.hand->maxDistanceForSecond = 2;
+        const float x = s.At().x;
+        s.hand->Swift(5, 0.5f);
+        EXPECT_NEAR(s.At().x - x, r.swiftOf5, 1e-4);
+        s.hand->StopHand();
+        const Vec3 stopped = s.At();
+        s.hand->MoveForward(s.kDt);
+        EXPECT_EQ(glm::length(s.At() - stopped) == 0, r.stopHandStops);
+    }
+}
+
+TEST(SteeringStyleTest, EveryStyleOfTheEnumerationHasItsRow) {
+    const EnumTable& names = EnumTableOf(static_cast<InputType*>(nullptr));
+    EXPECT_EQ(SteeringStyleCount(), names.entries.size());
+    for (const auto& [name, value] : names.entries) {
+        const SteeringStyle& row = StyleOf(static_cast<InputType>(value));
+        EXPECT_EQ(static_cast<int32_t>(row.type), value) << name;
+        EXPECT_STREQ(row.name, name.c_str());
+    }
+    EXPECT_STREQ(StyleOf(static_cast<InputType>(7)).name, "unlisted");
 }
 
 // ---- the thief ----

@@ -1,0 +1,72 @@
+#include "app/RunStats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#else
+#include <sys/resource.h>
+#endif
+
+namespace lootline {
+
+namespace {
+
+std::string Printed(const char* format, double a, double b = 0, double c = 0, double d = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, a, b, c, d);
+    return buffer;
+}
+
+}  // namespace
+
+void RunStats::Add(double seconds, int drawCalls) {
+    times_.push_back(seconds);
+    if (drawCalls >= 0) {
+        draws_ += drawCalls;
+        ++drawnFrames_;
+    }
+}
+
+std::vector<std::string> RunStats::Lines(double budgetSeconds) const {
+    std::vector<std::string> lines;
+    const double ms = 1000;
+    if (times_.empty()) {
+        lines.emplace_back("stats: no frames");
+    } else {
+        std::vector<double> sorted = times_;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        // Nearest rank: the smallest time that at least 99 % of the frames do not exceed.
+        const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n)));
+        const double p99 = sorted[std::max<size_t>(rank, 1) - 1];
+        lines.push_back(Printed("stats: %.0f frames, frame time median %.3f ms, 99th percentile %.3f ms, worst %.3f ms",
+                                static_cast<double>(n), median * ms, p99 * ms, sorted.back() * ms));
+        const auto over = std::count_if(sorted.begin(), sorted.end(), [budgetSeconds](double t) { return t > budgetSeconds; });
+        lines.push_back(Printed("stats: %.0f frames over the budget of %.2f ms", static_cast<double>(over), budgetSeconds * ms));
+    }
+    if (drawnFrames_ > 0) {
+        lines.push_back(Printed("stats: %.1f draws per frame (%.0f frames drawn)",
+                                static_cast<double>(draws_) / static_cast<double>(drawnFrames_),
+                                static_cast<double>(drawnFrames_)));
+    } else {
+        lines.emplace_back("stats: no frame drawn");
+    }
+    lines.push_back(Printed("stats: peak memory %.1f MB", static_cast<double>(PeakMemoryBytes()) / (1024.0 * 1024.0)));
+    return lines;
+}
+
+int64_t RunStats::PeakMemoryBytes() {
+#ifdef __EMSCRIPTEN__
+    return static_cast<int64_t>(emscripten_get_heap_size());
+#else
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // kilobytes on Linux
+#endif
+}
+
+}  // namespace lootline

@@ -1,0 +1,30 @@
+#include "game/arm/SteeringStyle.h"
+
+namespace lootline {
+
+namespace {
+
+// clang-format off
+constexpr SteeringStyle kStyles[] = {
+    //  type                  name          by itself while down  gesture                     drag  faces fwd  turns  caps
+    {InputType::Standart,   "Standart",   false,    true,       SteerGesture::FreeTurn,     0,    false,     true,  false},
+    {InputType::Runner,     "Runner",     true,     false,      SteerGesture::Shift,        15,   true,      false, false},
+    {InputType::LerpRunner, "LerpRunner", true,     false,      SteerGesture::Shift,        28,   true,      true,  true},
+    {InputType::Rotater,    "Rotater",    true,     false,      SteerGesture::QuarterTurn,  0,    false,     true,  false},
+};
+// clang-format on
+
+constexpr SteeringStyle kUnlisted{static_cast<InputType>(-1), "unlisted", true, false, SteerGesture::None, 0, false, true, false};
+
+}  // namespace
+
+const SteeringStyle& StyleOf(InputType type) {
+    for (const SteeringStyle& s : kStyles)
+        if (s.type == type) return s;
+    return kUnlisted;
+}
+
+const SteeringStyle* SteeringStyles() { return kStyles; }
+size_t SteeringStyleCount() { return sizeof(kStyles) / sizeof(kStyles[0]); }
+
+}  // namespace lootline

@@ -1,0 +1,132 @@
+#include "game/screens/Screens.h"
+
+#include "engine/scene/Scene.h"
+#include "game/arm/HandController.h"
+#include "game/flow/Manager.h"
+#include "game/loot/ArrowController.h"
+#include "game/loot/JewelManager.h"
+#include "game/round/Round.h"
+
+namespace lootline {
+
+// ---- SteeringHint ----
+
+void SteeringHint::Describe(TypeBuilder<SteeringHint>& t) {
+    t.Field("text", &SteeringHint::text);
+    t.Field("standartHint", &SteeringHint::standartHint);
+    t.Field("runnerHint", &SteeringHint::runnerHint);
+    t.Field("lerpRunnerHint", &SteeringHint::lerpRunnerHint);
+    t.Field("rotaterHint", &SteeringHint::rotaterHint);
+}
+
+const std::string& SteeringHint::HintForScene() const {
+    const HandController* hand = Round::Hand();
+    switch (hand ? hand->GetCurrentInputType() : InputType::Runner) {
+        case InputType::Standart: return standartHint;
+        case InputType::LerpRunner: return lerpRunnerHint;
+        case InputType::Rotater: return rotaterHint;
+        case InputType::Runner:
+        default: return runnerHint;
+    }
+}
+
+void SteeringHint::OnStart() {
+    if (UiText* t = text.Get()) t->SetText(HintForScene());
+}
+
+// ---- LootCounter ----
+
+void LootCounter::Describe(TypeBuilder<LootCounter>& t) { t.Field("text", &LootCounter::text); }
+
+void LootCounter::OnStart() { OnUpdate(); }
+
+// The record is the one count of the round's loot: jewels flown to the counter, those on the hand
+// and the safe's. It is emptied at each round start, so the counter follows it by reading.
+void LootCounter::OnUpdate() {
+    const int count = JewelManager::RecordCount();
+    if (count == shown_) return;
+    shown_ = count;
+    if (UiText* t = text.Get()) t->SetText(std::to_string(count));
+}
+
+// ---- FinishSummary ----
+
+void FinishSummary::Describe(TypeBuilder<FinishSummary>& t) {
+    t.Field("valueText", &FinishSummary::valueText);
+    t.Field("jewelsText", &FinishSummary::jewelsText);
+    t.Field("valuePrefix", &FinishSummary::valuePrefix);
+    t.Field("jewelsPrefix", &FinishSummary::jewelsPrefix);
+}
+
+void FinishSummary::OnEnable() {
+    if (!HasScene()) return;
+    const ArrowController* arrow = GetScene().FindFirst<ArrowController>();
+    const long long value = arrow ? arrow->ShownValue() : 0;
+    if (UiText* t = valueText.Get()) t->SetText(valuePrefix + std::to_string(value));
+    if (UiText* t = jewelsText.Get()) t->SetText(jewelsPrefix + std::to_string(JewelManager::RecordCount()));
+}
+
+// ---- FinishSkip ----
+
+void FinishSkip::Describe(TypeBuilder<FinishSkip>& t) { t.Method("EndSkip", &FinishSkip::EndSkip); }
+
+void FinishSkip::OnStart() {
+    Catch(false);
+    Round& round = Round::Of(*this);
+    subscriptions.Add<&FinishSkip::Arm>(round.OnEndRound, this);
+    subscriptions.Add<&FinishSkip::Disarm>(round.OnGameStart, this);
+    subscriptions.Add<&FinishSkip::Disarm>(round.OnGameOver, this);
+}
+
+void FinishSkip::Catch(bool on) {
+    if (UiImage* image = Owner().GetComponent<UiImage>()) image->SetAcceptsPointer(on);
+}
+
+void FinishSkip::Arm() {
+    armed_ = true;
+    Catch(true);
+}
+
+void FinishSkip::Disarm() {
+    armed_ = false;
+    Catch(false);
+    if (hurried_ && HasScene()) GetScene().SetHurry(false);
+    hurried_ = false;
+}
+
+void FinishSkip::EndSkip() { Disarm(); }
+
+void FinishSkip::OnPress(const PointerEvent&) {
+    if (!armed_ || hurried_) return;
+    hurried_ = true;
+    GetScene().SetHurry(true);
+    GetScene().GetTrace().Write("finishSkipped");
+}
+
+void FinishSkip::OnDestroy() {
+    if (hurried_ && HasScene()) GetScene().SetHurry(false);
+}
+
+// ---- RoundControls ----
+
+void RoundControls::Describe(TypeBuilder<RoundControls>& t) {
+    t.Method("RestartRound", &RoundControls::RestartRound);
+    t.Method("NextRound", &RoundControls::NextRound);
+    t.Method("StartRound", &RoundControls::StartRound);
+}
+
+Manager* RoundControls::FindManager() const { return HasScene() ? GetScene().FindFirst<Manager>() : nullptr; }
+
+void RoundControls::RestartRound() {
+    if (Manager* m = FindManager()) m->RestartRound();
+}
+
+void RoundControls::NextRound() {
+    if (Manager* m = FindManager()) m->NextRound();
+}
+
+void RoundControls::StartRound() {
+    if (Manager* m = FindManager()) m->StartRound();
+}
+
+}  // namespace lootline
