@@ -81,7 +81,10 @@ struct FontCheck {
         longLoca = format == 1;
         glyphs = ReadU16(d.data() + maxp.offset + 4);
         const size_t longMetrics = ReadU16(d.data() + hhea.offset + 34);
-        if (glyphs == 0 || longMetrics == 0) return false;
+        // The baker scales by the line's height: none would make it infinite.
+        const auto ascent = static_cast<int16_t>(ReadU16(d.data() + hhea.offset + 4));
+        const auto descent = static_cast<int16_t>(ReadU16(d.data() + hhea.offset + 6));
+        if (glyphs == 0 || longMetrics == 0 || ascent <= descent) return false;
         const size_t shortMetrics = glyphs > longMetrics ? glyphs - longMetrics : 0;
         if (hmtx.length < 4 * longMetrics + 2 * shortMetrics) return false;
         return loca.length >= (glyphs + 1) * (longLoca ? 4 : 2);
@@ -107,6 +110,10 @@ struct FontCheck {
             const uint8_t* p = d.data() + glyf.offset + begin;
             const uint8_t* stop = d.data() + glyf.offset + end;
             const auto contours = static_cast<int16_t>(ReadU16(p));
+            // The packer is sized from this box; an inverted one gives a negative size it walks past.
+            const auto xMin = static_cast<int16_t>(ReadU16(p + 2)), yMin = static_cast<int16_t>(ReadU16(p + 4));
+            const auto xMax = static_cast<int16_t>(ReadU16(p + 6)), yMax = static_cast<int16_t>(ReadU16(p + 8));
+            if (xMin > xMax || yMin > yMax) return false;
             p += 10;
             if (contours > 0) {
                 if (stop - p < 2 * contours + 2) return false;
@@ -192,7 +199,7 @@ struct FontCheck {
         if (format == 0) return room >= 6 && ReadU16(m + 2) <= room;
         if (format == 6) return room >= 10 && 10 + 2 * size_t{ReadU16(m + 8)} <= room;
         if (format == 12 || format == 13) return room >= 16 && 16 + 12 * uint64_t{ReadU32(m + 12)} <= room;
-        if (format != 4) return true;  // stb maps no character through other formats
+        if (format != 4) return false;  // stb asserts on every other format
         if (room < 14) return false;
         const size_t segments = ReadU16(m + 6) / 2;
         if (segments == 0 || 16 + 8 * segments > room) return false;

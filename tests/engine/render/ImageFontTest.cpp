@@ -29,6 +29,14 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
     EXPECT_EQ(back->height, 2);
     EXPECT_EQ(back->pixels, img.pixels);
 
+    // An empty IDAT chunk first (the decoder copied it from a null buffer) changes nothing.
+    std::ifstream in(dir.File("a.png"), std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    png.insert(png.find("IDAT") - 4, std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12));
+    const Result<Image> padded = DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), "padded.png");
+    ASSERT_TRUE(padded) << padded.Error().Message();
+    EXPECT_EQ(padded->pixels, img.pixels);
+
     img.FlipRows();
     EXPECT_EQ(img.At(0, 0, 0), 9);
     EXPECT_EQ(img.At(0, 1, 0), 255);
@@ -67,6 +75,10 @@ TEST(Image, FailuresNameTheFile) {
         // write past its arrays.
         {dir.Write("codes.jpg", std::string("\xff\xd8\xff\xc4\x01\x23\x00", 7) + std::string(16, '\x11') +
                                     std::string(272, '\x01') + "\xff\xd9"),
+         "a JPEG whose Huffman tables have at most 256 codes"},
+        // The same table in a segment that claims more bytes than the file has: still read.
+        {dir.Write("cut-codes.jpg", std::string("\xff\xd8\xff\xc4\x7f\xff\x00", 7) + std::string(16, '\x11') +
+                                        std::string(40, '\x01')),
          "a JPEG whose Huffman tables have at most 256 codes"},
     };
     for (const auto& [file, expected] : rows) {
@@ -222,7 +234,6 @@ TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
         for (int b : bytes) t[at++] = static_cast<char>(b);
         return t;
     };
-    const size_t glyfAt = TableAt(tiny, "glyf");
     struct Case {
         const char* what;
         std::string bytes;
@@ -237,10 +248,14 @@ TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
         // The cmap group of '1' names glyph 999 of 4 (its hmtx lies past the file).
         {"a character mapped to a missing glyph", patched("cmap", 12 + 16 + 8, {0, 0, 0x03, 0xe7})},
         {"no long horizontal metrics", patched("hhea", 34, {0, 0})},
+        // Glyph 1's box from x 500 to x 100: the glyph packer walked off its list.
+        {"an inverted glyph box", patched("glyf", 2, {0x01, 0xf4, 0, 0, 0, 100})},
+        {"a line of no height (ascent = descent)", patched("hhea", 4, {0xff, 0x38})},
+        // The map's subtable in format 2, on which stb asserts.
+        {"a character map format stb does not read", patched("cmap", 12, {0, 2})},
         {"a loca format that does not exist", patched("head", 50, {0, 7})},
         {"a cut-off table directory", tiny.substr(0, 40)},
     };
-    (void)glyfAt;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Result<std::shared_ptr<Font>> r = Font::Bake({c.bytes.begin(), c.bytes.end()}, "bad.ttf");
