@@ -149,6 +149,7 @@ struct FontCheck {
                 while (more) {
                     if (stop - p < 4) return false;
                     const uint16_t flags = ReadU16(p);
+                    if (!(flags & 2)) return false;  // placed by matching points: stb asserts
                     const size_t part = ReadU16(p + 2);
                     size_t bytes = 4 + ((flags & 1) ? 4 : 2);
                     bytes += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;

@@ -38,8 +38,11 @@ namespace {
 // arrays; every table of every DHT segment is checked first, the segments found as the decoder
 // finds them. Answers false for such a table; anything else is left to the decoder to judge.
 bool JpegHuffmanTablesFit(const uint8_t* d, size_t size) {
-    if (size < 4 || d[0] != 0xFF || d[1] != 0xD8) return true;
-    size_t at = 2;
+    // The start marker, after any number of fill bytes, as the decoder takes it.
+    size_t at = 0;
+    while (at < size && d[at] == 0xFF) ++at;
+    if (at == 0 || at >= size || d[at] != 0xD8) return true;
+    ++at;
     while (at + 1 < size) {
         if (d[at] != 0xFF) {  // padding between segments: the decoder scans on for a marker
             ++at;

@@ -76,6 +76,10 @@ TEST(Image, FailuresNameTheFile) {
         {dir.Write("codes.jpg", std::string("\xff\xd8\xff\xc4\x01\x23\x00", 7) + std::string(16, '\x11') +
                                     std::string(272, '\x01') + "\xff\xd9"),
          "a JPEG whose Huffman tables have at most 256 codes"},
+        // Fill bytes before the start marker: still a JPEG to the decoder.
+        {dir.Write("fill-codes.jpg", std::string("\xff\xff\xd8\xff\xc4\x01\x23\x00", 8) + std::string(16, '\x11') +
+                                         std::string(272, '\x01') + "\xff\xd9"),
+         "a JPEG whose Huffman tables have at most 256 codes"},
         // The same table in a segment that claims more bytes than the file has: still read.
         {dir.Write("cut-codes.jpg", std::string("\xff\xd8\xff\xc4\x7f\xff\x00", 7) + std::string(16, '\x11') +
                                         std::string(40, '\x01')),
@@ -251,6 +255,8 @@ TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
         // Glyph 1's box from x 500 to x 100: the glyph packer walked off its list.
         {"an inverted glyph box", patched("glyf", 2, {0x01, 0xf4, 0, 0, 0, 100})},
         {"a line of no height (ascent = descent)", patched("hhea", 4, {0xff, 0x38})},
+        // Glyph 1 compound, placed by matching points (no ARGS_ARE_XY_VALUES): stb asserts.
+        {"a component placed by matching points", patched("glyf", 0, {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0, 2})},
         // The map's subtable in format 2, on which stb asserts.
         {"a character map format stb does not read", patched("cmap", 12, {0, 2})},
         {"a loca format that does not exist", patched("head", 50, {0, 7})},
