@@ -310,7 +310,7 @@ Result<std::shared_ptr<Font>> Font::Bake(const std::vector<uint8_t>& ttf, const 
     // stb reads the metrics of whatever glyph the map names, so each one baked must exist.
     for (const Range& r : kRanges)
         for (int c = r.first; c < r.first + r.count; ++c)
-            if (stbtt_FindGlyphIndex(&info, c) >= info.numGlyphs)
+            if (const int g = stbtt_FindGlyphIndex(&info, c); g < 0 || g >= info.numGlyphs)
                 return Problem{source, "", "a font whose character map names only glyphs it has"};
     auto font = std::make_shared<Font>();
     font->source_ = source;

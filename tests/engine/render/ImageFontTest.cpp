@@ -257,6 +257,9 @@ TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
         {"a line of no height (ascent = descent)", patched("hhea", 4, {0xff, 0x38})},
         // Glyph 1 compound, placed by matching points (no ARGS_ARE_XY_VALUES): stb asserts.
         {"a component placed by matching points", patched("glyf", 0, {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0, 2})},
+        // The group of '1' starts at glyph 0xff000002: negative as stb's int, so no "past the
+        // glyphs" either, and read from before the loca table.
+        {"a character mapped to a negative glyph", patched("cmap", 12 + 16 + 8, {0xff, 0, 0, 2})},
         // The map's subtable in format 2, on which stb asserts.
         {"a character map format stb does not read", patched("cmap", 12, {0, 2})},
         {"a loca format that does not exist", patched("head", 50, {0, 7})},
