@@ -143,6 +143,12 @@ struct FontCheck {
                     yBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
                 }
                 if (static_cast<size_t>(stop - p) < xBytes + yBytes) return false;
+                // A contour of one off-curve point at the very end: stb reads the point after it.
+                if (!(flags & 1)) {
+                    bool lastAlone = count == 1;
+                    for (int c = 0; c < contours && !lastAlone; ++c) lastAlone = uint64_t{ReadU16(ends + 2 * c)} + 2 == count;
+                    if (lastAlone) return false;
+                }
             } else if (contours < 0) {
                 // Components: flags, glyph, two arguments, an optional transform; more while 0x20.
                 bool more = true;
@@ -334,7 +340,10 @@ Result<std::shared_ptr<Font>> Font::Bake(const std::vector<uint8_t>& ttf, const 
         0) {
         return Problem{source, "", "a font the glyph baker takes"};
     }
-    // Glyphs the font lacks pack as empty boxes; a partial pack still gives a usable font.
+    // Glyphs the font lacks pack as empty boxes; a partial pack still gives a usable font. They
+    // are skipped, not drawn as the font's missing glyph: stb copies that one's place by its index
+    // in the wrong range, past the end of a short one.
+    stbtt_PackSetSkipMissingCodepoints(&pc, 1);
     stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pc);
 

@@ -278,6 +278,30 @@ TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
     EXPECT_TRUE(baked) << baked.Error().Message();
 }
 
+// Each font and image the fuzz targets found faults with (fuzz/corpus/font, fuzz/corpus/image:
+// the shipped seeds and the found inputs, named for their fault) loads or is refused with the
+// file named, under this build's sanitizers.
+TEST(Font, FoundFontsAndImagesLoadOrAreRefusedCleanly) {
+    int found = 0;
+    for (const char* folder : {"font", "image"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(LOOTLINE_SOURCE_DIR "/fuzz/corpus/") + folder)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string name = entry.path().filename().string();
+            if (std::string(folder) == "font") {
+                const Result<std::shared_ptr<Font>> r = Font::Bake({bytes.begin(), bytes.end()}, name);
+                if (!r) EXPECT_EQ(r.Error().file, name);
+            } else {
+                const Result<Image> r = DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name);
+                if (!r) EXPECT_EQ(r.Error().file, name);
+            }
+            ++found;
+        }
+    }
+    EXPECT_GE(found, 12);
+}
+
 TEST_F(FontTest, BuiltInGlyphsHaveInkWhereTheirQuadsPointAndNoneForSpace) {
     auto font = Font::BuiltIn();
     const Image& atlas = font->Atlas();
