@@ -291,10 +291,14 @@ TEST(Font, FoundFontsAndImagesLoadOrAreRefusedCleanly) {
             const std::string name = entry.path().filename().string();
             if (std::string(folder) == "font") {
                 const Result<std::shared_ptr<Font>> r = Font::Bake({bytes.begin(), bytes.end()}, name);
-                if (!r) EXPECT_EQ(r.Error().file, name);
+                if (!r) {
+                    EXPECT_EQ(r.Error().file, name);
+                }
             } else {
                 const Result<Image> r = DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name);
-                if (!r) EXPECT_EQ(r.Error().file, name);
+                if (!r) {
+                    EXPECT_EQ(r.Error().file, name);
+                }
             }
             ++found;
         }
