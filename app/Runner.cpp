@@ -7,11 +7,8 @@
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
 #include "app/RunStats.h"
-<<<<<<< HEAD
-#include "engine/core/File.h"
-=======
 #include "engine/audio/AudioSystem.h"
->>>>>>> main
+#include "engine/core/File.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"

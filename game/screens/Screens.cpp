@@ -20,7 +20,8 @@ void SteeringHint::Describe(TypeBuilder<SteeringHint>& t) {
 }
 
 const std::string& SteeringHint::HintForScene() const {
-    const HandController* hand = Round::Hand();
+    RoundHost* host = Round::Of(*this).Host();
+    const HandController* hand = host ? host->Hand() : nullptr;
     switch (hand ? hand->GetCurrentInputType() : InputType::Runner) {
         case InputType::Standart: return standartHint;
         case InputType::LerpRunner: return lerpRunnerHint;
@@ -43,7 +44,8 @@ void LootCounter::OnStart() { OnUpdate(); }
 // The record is the one count of the round's loot: jewels flown to the counter, those on the hand
 // and the safe's. It is emptied at each round start, so the counter follows it by reading.
 void LootCounter::OnUpdate() {
-    const int count = JewelManager::RecordCount();
+    const JewelManager* record = Round::Of(*this).Instance<JewelManager>();
+    const int count = record ? static_cast<int>(record->jewels.size()) : 0;
     if (count == shown_) return;
     shown_ = count;
     if (UiText* t = text.Get()) t->SetText(std::to_string(count));
@@ -63,7 +65,9 @@ void FinishSummary::OnEnable() {
     const ArrowController* arrow = GetScene().FindFirst<ArrowController>();
     const long long value = arrow ? arrow->ShownValue() : 0;
     if (UiText* t = valueText.Get()) t->SetText(valuePrefix + std::to_string(value));
-    if (UiText* t = jewelsText.Get()) t->SetText(jewelsPrefix + std::to_string(JewelManager::RecordCount()));
+    const JewelManager* record = Round::Of(*this).Instance<JewelManager>();
+    const int taken = record ? static_cast<int>(record->jewels.size()) : 0;
+    if (UiText* t = jewelsText.Get()) t->SetText(jewelsPrefix + std::to_string(taken));
 }
 
 // ---- FinishSkip ----
