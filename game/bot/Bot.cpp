@@ -134,8 +134,10 @@ void Bot::ReadLevel(HandController& hand) {
 void Bot::Frame(float dt) {
     releasedFor_ += 1;
     if (down_) pressFrames_ += 1;
-    HandController* hand = scene_.FindFirst<HandController>(true);
-    InputController* surface = scene_.FindFirst<InputController>(true);
+    if (!hand_.Get()) hand_ = scene_.FindFirst<HandController>(true);
+    if (!surface_.Get()) surface_ = scene_.FindFirst<InputController>(true);
+    HandController* hand = hand_.Get();
+    InputController* surface = surface_.Get();
     if (outcome_ != BotOutcome::Playing) {
         endedFor_ += dt;
         if (down_) Release("the round is decided");

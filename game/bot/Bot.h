@@ -18,6 +18,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Scene.h"
 #include "game/bot/Planner.h"
 
@@ -72,6 +73,9 @@ private:
     float endedFor_ = 0;    // seconds since the outcome
     float bestZ_ = -1e9f, stillFor_ = 0;
     bool subscribed_ = false;
+    // Found once: a search of the whole scene every frame costs more than the rest of the bot.
+    Ref<HandController> hand_;
+    Ref<InputController> surface_;
     Subscriptions subscriptions_;
 };
 
