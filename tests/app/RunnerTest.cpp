@@ -363,6 +363,67 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     EXPECT_EQ(setup, "play");
 }
 
+// With no display and nothing chosen on the command line (scripts/play on a machine without a
+// desktop), the game says so, wins level 1 by its shipped input script on a store of its own,
+// sums the round up and leaves a screenshot, and the player's own store is not touched. Once the
+// command line chooses what plays, it plays that.
+TEST_F(ProgramTest, WithoutADisplayLevelOneIsWonOnAStoreOfItsOwn) {
+    namespace fs = std::filesystem;
+    const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+    fs::create_directories(dir + "/tmp");
+    fs::create_directories(dir + "/data");
+    auto run = [&](const std::string& args, std::string& out) {
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR=" + dir + "/tmp XDG_DATA_HOME=" + dir + "/data " +
+                                exe + " --assets " + LOOTLINE_SOURCE_DIR + "/assets" + args + " >" + dir + "/out.txt 2>&1";
+        const int rc = WEXITSTATUS(std::system(cmd.c_str()));
+        std::ifstream in(dir + "/out.txt");
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return rc;
+    };
+    std::string out;
+    ASSERT_EQ(run("", out), 0) << out;
+    EXPECT_NE(out.find("no window: no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("summary: level 1 won, 8 jewels taken, value 150, "), std::string::npos) << out;
+    // It stops a second after the finish screen, not at the frame cap.
+    long long frames = 0;
+    const size_t at = out.find(", value 150, ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(out.c_str() + at, ", value 150, %lld frames in ", &frames), 1) << out;
+    EXPECT_GT(frames, 2000);
+    EXPECT_LT(frames, 3000);
+    EXPECT_FALSE(fs::exists(dir + "/data/lootline")) << "the player's store was written";
+    // The temporary folder keeps the screenshot alone; without headless drawing, nothing at all.
+    const size_t shot = out.find("lootline: screenshot: ");
+    std::vector<fs::path> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir + "/tmp"))
+        if (e.is_regular_file()) left.push_back(e.path());
+    if (shot == std::string::npos) {
+        EXPECT_NE(out.find("lootline: no screenshot ("), std::string::npos) << out;
+        EXPECT_TRUE(left.empty());
+    } else {
+        const std::string path = out.substr(shot + 22, out.find('\n', shot) - shot - 22);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(fs::canonical(left[0]), fs::canonical(path));
+        const Result<Image> picture = LoadImageFile(path);
+        ASSERT_TRUE(picture) << picture.Error().Message();
+        EXPECT_EQ(picture->width, 540);
+        EXPECT_EQ(picture->height, 960);
+    }
+
+    // Chosen on the command line: that is what plays, on the player's store, with no summary
+    // unless asked for.
+    fs::remove_all(dir + "/tmp");
+    fs::create_directories(dir + "/tmp");
+    ASSERT_EQ(run(" --frames 30", out), 0) << out;
+    EXPECT_NE(out.find("no window: no display"), std::string::npos) << out;
+    EXPECT_EQ(out.find("summary:"), std::string::npos) << out;
+    EXPECT_NE(out.find("lootline: 30 frames"), std::string::npos) << out;
+    EXPECT_TRUE(fs::is_empty(dir + "/tmp"));
+    ASSERT_EQ(run(" --headless --frames 30 --summary --store " + dir + "/s.json", out), 0) << out;
+    EXPECT_EQ(out.find("no window"), std::string::npos) << out;
+    EXPECT_NE(out.find("summary: level 1 still playing, 0 jewels taken, value 0, 30 frames in "), std::string::npos) << out;
+}
+
 // Without any display: the test scene is drawn off screen after a scripted click on its button,
 // which shows the "Button pressed" label above the (orange) button.
 TEST(Program, HeadlessScreenshotShowsTheClickedTestScene) {
