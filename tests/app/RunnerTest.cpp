@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/InputScript.h"
+#include "app/NoDisplayPlay.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "engine/core/Json.h"
@@ -361,6 +362,26 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     std::string setup;
     std::getline(std::ifstream(dir + "/setup.txt"), setup);
     EXPECT_EQ(setup, "play");
+
+    // Bare, it adds nothing that chooses what plays, so that without a display the game plays
+    // its own choice (WithoutADisplayLevelOneIsWonOnAStoreOfItsOwn).
+    const std::string bare = "cd " + dir + "/user && PATH=" + dir + "/bin:$PATH " + (repo / "scripts/play").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(bare.c_str())), 0);
+    std::ifstream again(dir + "/seen.txt");
+    std::getline(again, where);
+    std::getline(again, args);
+    EXPECT_EQ(args, "--assets " + repo.string() + "/assets");
+    // What leaves the choice to the game: options that only watch the run.
+    const std::pair<std::vector<const char*>, bool> lines[] = {
+        {{"--assets", "a"}, true},       {{"--stats", "--trace", "t.jsonl"}, true}, {{"--frames", "600"}, false},
+        {{"--style", "Runner"}, false},  {{"--scene", "showcase/showcase.json"}, false}, {{"--input", "my.json"}, false},
+    };
+    for (const auto& [line, leaves] : lines) {
+        std::string error;
+        const Result<RunOptions> parsed = Parse(line, error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(LeavesPlayToProgram(*parsed), leaves) << line[0];
+    }
 }
 
 // With no display and nothing chosen on the command line (scripts/play on a machine without a
