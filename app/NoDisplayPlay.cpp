@@ -6,13 +6,6 @@
 
 namespace lootline {
 
-namespace {
-
-// A cap far past the round's end screen (about 21 s in): the run stops there, not here.
-constexpr int64_t kMostFrames = 120 * 90;
-
-}  // namespace
-
 bool LeavesPlayToProgram(const RunOptions& o) {
     return o.input.empty() && o.scene.empty() && o.style.empty() && o.frames < 0;
 }
@@ -27,7 +20,6 @@ Result<NoDisplayPlay> PrepareNoDisplayPlay(RunOptions& o, const std::string& ass
     o.headless = true;
     o.input = (std::filesystem::path(assetsFolder) / kNoDisplayRoute).string();
     o.store = play.store;
-    o.frames = kMostFrames;
     o.untilRoundEnd = true;
     o.summary = true;
     if (o.screenshot.empty()) o.screenshot = play.screenshot = play.folder + "/level01.png";

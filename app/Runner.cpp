@@ -21,6 +21,8 @@ namespace {
 
 constexpr int64_t kDemoFrames = 360;  // three seconds at 120 frames per second
 constexpr int64_t kAfterRoundEnd = 120;  // --until-round-end: a second for the end screen to show
+// --until-round-end, headless, without --frames: a round that never ends stops here (90 s).
+constexpr int64_t kRoundEndCap = 120 * 90;
 
 // --until-round-end: whether the run stops before frame `f`.
 struct RoundEndStop {
@@ -166,7 +168,7 @@ int RunGame(const RunOptions& given) {
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
         ran = *frames;
     } else {
-        const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
+        const int64_t frames = o.frames >= 0 ? o.frames : o.untilRoundEnd ? kRoundEndCap : kDemoFrames;
         const float dt = static_cast<float>(o.dt);
         // --draw: every frame is drawn off screen, as a window would draw it.
         std::unique_ptr<HeadlessDrawing> drawing;

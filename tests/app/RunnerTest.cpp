@@ -443,6 +443,25 @@ TEST_F(ProgramTest, WithoutADisplayLevelOneIsWonOnAStoreOfItsOwn) {
     ASSERT_EQ(run(" --headless --frames 30 --summary --store " + dir + "/s.json", out), 0) << out;
     EXPECT_EQ(out.find("no window"), std::string::npos) << out;
     EXPECT_NE(out.find("summary: level 1 still playing, 0 jewels taken, value 0, 30 frames in "), std::string::npos) << out;
+    // A lost round ends the run too, a second (120 frames) after its game-over screen shows.
+    std::ofstream(dir + "/at3.json") << R"({"LevelIndex": 2})";
+    ASSERT_EQ(run(" --headless --until-round-end --summary --store " + dir + "/at3.json --trace " + dir +
+                      "/lost.jsonl --input " + LOOTLINE_SOURCE_DIR + "/assets/game/routes/lost.json",
+                  out),
+              0)
+        << out;
+    int64_t screenAt = -1, quitAt = -1;
+    std::ifstream lost(dir + "/lost.jsonl");
+    for (std::string line; std::getline(lost, line);) {
+        const Json j = Json::parse(line, nullptr, false);
+        if (j.value("invoked", "") == "GameOverEvent") screenAt = j.value("frame", int64_t{-1});
+        if (j.value("event", "") == "quit") quitAt = j.value("frames", int64_t{-1});
+    }
+    ASSERT_GT(screenAt, 0);
+    EXPECT_EQ(quitAt, screenAt + 120);
+    EXPECT_NE(out.find("summary: level 3 lost, 0 jewels taken, value 0, " + std::to_string(quitAt) + " frames in "),
+              std::string::npos)
+        << out;
 }
 
 // Without any display: the test scene is drawn off screen after a scripted click on its button,
