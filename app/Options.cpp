@@ -100,6 +100,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string&) -> Result<void> { o.summary = true; return {}; }},
     {"--until-round-end", nullptr, "stop a second after a round's end screen (won or lost) shows",
      [](RunOptions& o, const std::string&) -> Result<void> { o.untilRoundEnd = true; return {}; }},
+    {"--audio", nullptr, "play sound even headless (also LOOTLINE_AUDIO=1); a window always has sound",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.audio = true; return {}; }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.listTypes = true; return {}; }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},

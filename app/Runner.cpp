@@ -10,6 +10,7 @@
 #include "app/NoDisplayPlay.h"
 #include "app/RoundSummary.h"
 #include "app/RunStats.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -163,6 +164,8 @@ int RunGame(const RunOptions& given) {
     int64_t ran = 0;
     Result<void> screenshot;
     RunStats stats;
+    // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
+    if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
     if (windowed) {
         Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats, stop);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
