@@ -2,6 +2,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/flow/Manager.h"
 #include "game/loot/ArrowController.h"
 #include "game/loot/JewelManager.h"
@@ -13,22 +14,12 @@ namespace lootline {
 
 void SteeringHint::Describe(TypeBuilder<SteeringHint>& t) {
     t.Field("text", &SteeringHint::text);
-    t.Field("standartHint", &SteeringHint::standartHint);
-    t.Field("runnerHint", &SteeringHint::runnerHint);
-    t.Field("lerpRunnerHint", &SteeringHint::lerpRunnerHint);
-    t.Field("rotaterHint", &SteeringHint::rotaterHint);
 }
 
-const std::string& SteeringHint::HintForScene() const {
+const char* SteeringHint::HintForScene() const {
     RoundHost* host = Round::Of(*this).Host();
     const HandController* hand = host ? host->Hand() : nullptr;
-    switch (hand ? hand->GetCurrentInputType() : InputType::Runner) {
-        case InputType::Standart: return standartHint;
-        case InputType::LerpRunner: return lerpRunnerHint;
-        case InputType::Rotater: return rotaterHint;
-        case InputType::Runner:
-        default: return runnerHint;
-    }
+    return StyleOf(hand ? hand->GetCurrentInputType() : InputType::Runner).hint;
 }
 
 void SteeringHint::OnStart() {
