@@ -10,6 +10,8 @@
 //
 // Size: the page lays the canvas out (CSS); its drawing buffer follows that size times the
 // device pixel ratio, checked every frame, so it stays sharp on phones and after a turn or resize.
+// The ratio is held to at most 2 and lowered toward 1 while frames run long (RenderScale: the
+// frame times come from AddFrameTime), so a phone with a ratio of 3 keeps its frame rate.
 // A buffer larger than the context can draw (MAX_RENDERBUFFER_SIZE, MAX_VIEWPORT_DIMS: a huge
 // window at a ratio of 2) is scaled down to fit, keeping its shape; the browser stretches it.
 //
@@ -28,6 +30,7 @@
 #include "engine/core/Problem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/RenderScale.h"
 
 namespace lootline {
 
@@ -44,6 +47,8 @@ public:
     // Matches the drawing buffer to the page, then hands the events since the last call to
     // `input` and sets its screen size to the drawing buffer.
     void PollInput(InputState& input);
+    // The time between the last two drawn frames, in seconds: it steers the drawing resolution.
+    void AddFrameTime(double seconds) { scale_.AddFrame(seconds); }
     int FramebufferWidth() const { return width_; }
     int FramebufferHeight() const { return height_; }
     // GL_VERSION and GL_RENDERER of the context, for the log.
@@ -70,6 +75,7 @@ private:
     bool mouseHeld_ = false;
     double cssWidth_ = 0, cssHeight_ = 0;
     int width_ = 0, height_ = 0;  // drawing buffer
+    RenderScale scale_;
     int maxWidth_ = 4096, maxHeight_ = 4096;  // what the context draws (asked of it at Open)
     intptr_t context_ = 0;
     std::string glDescription_;

@@ -37,9 +37,10 @@ struct RendererSettings {
     // Material and UI textures are named relative to it; empty: AssetRoot().
     std::string assetRoot;
     bool offscreen = false;    // draw into the renderer's own framebuffer (no window)
-    // Samples per pixel of that framebuffer: edges are smoothed as a window's multisampled
-    // framebuffer smooths them. Held to what the context offers; 1 or less: no multisampling.
-    int samples = 4;
+    // Samples per pixel of that framebuffer (4: edges smoothed as a multisampled window smooths
+    // them). Held to what the context offers; 1 or less: no multisampling. Off by default: on a
+    // software GL it costs 2-3 times the frame, and headless pictures are for checks.
+    int samples = 1;
 };
 
 // Counted since the last BeginScreen.
