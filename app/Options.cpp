@@ -96,6 +96,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string&) -> Result<void> { o.stats = true; return {}; }},
     {"--draw", nullptr, "a headless run draws every frame, off screen (to measure drawing)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.draw = true; return {}; }},
+    {"--audio", nullptr, "play sound even headless (also LOOTLINE_AUDIO=1); a window always has sound",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.audio = true; return {}; }},
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.listTypes = true; return {}; }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},

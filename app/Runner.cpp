@@ -7,6 +7,7 @@
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
 #include "app/RunStats.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
@@ -124,6 +125,8 @@ int RunGame(const RunOptions& o) {
                     "session, or under a virtual display: xvfb-run -a scripts/play\n",
                     display.Error().expected.c_str());
     RunStats stats;
+    // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
+    if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
     if (windowed) {
         Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);

@@ -38,6 +38,11 @@ lootline_import(lootline::recast INCLUDE ${RECAST_INCLUDE_DIR}
 find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
 lootline_import(lootline::stb INCLUDE ${STB_INCLUDE_DIR})
 
+# Sound: OpenAL Soft (Debian libopenal-dev). Its headers are <AL/al.h> in the default include path.
+find_library(OPENAL_LIBRARY openal REQUIRED)
+find_path(OPENAL_INCLUDE_DIR AL/al.h REQUIRED)
+lootline_import(lootline::openal LIBS ${OPENAL_LIBRARY})
+
 # glTF files load through tinygltf (Debian libtinygltf-dev), used as a header with its
 # implementation compiled once in engine/mesh, like stb's, so the web build needs no shared library.
 find_path(TINYGLTF_INCLUDE_DIR tiny_gltf.h REQUIRED)

@@ -18,6 +18,9 @@ lootline_import(lootline::tinygltf INCLUDE "${_links}")
 lootline_import(lootline::stb INCLUDE "/usr/include/stb")
 set(TINYGLTF_INCLUDE_DIR "${_links}" CACHE PATH "tiny_gltf.h, through the folder of links" FORCE)
 
+# Sound: emscripten's own OpenAL over Web Audio (nothing to download).
+lootline_import(lootline::openal LIBS "-lopenal")
+
 # GL is WebGL 2 (OpenGL ES 3.0) in the browser; the context comes from the canvas (EGL unused).
 foreach(_gl OpenGL::OpenGL OpenGL::EGL)
   if(NOT TARGET ${_gl})

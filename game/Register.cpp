@@ -2,6 +2,7 @@
 
 #include "engine/anim/Register.h"
 #include "engine/assets/Assets.h"
+#include "engine/audio/Register.h"
 #include "engine/glue/Register.h"
 #include "engine/nav/Register.h"
 #include "engine/physics/Register.h"
@@ -14,6 +15,8 @@
 #include "game/arm/ShoulderController.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/RenderTextureResizer.h"
+#include "game/feedback/HandBump.h"
+#include "game/feedback/OfficerSigns.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/MainUI.h"
@@ -38,6 +41,7 @@
 #include "game/publisher/KTManager.h"
 #include "game/publisher/KTSDKEventHandler.h"
 #include "game/screens/Screens.h"
+#include "game/sound/SoundCues.h"
 
 namespace lootline {
 
@@ -91,6 +95,12 @@ void RegisterGameTypes() {
     // camera
     r.Add<CameraController>();
     r.Add<RenderTextureResizer>();
+    // sound
+    r.Add<SoundCues>();
+    r.Add<SoundCue>();
+    // feedback
+    r.Add<HandBump>();
+    r.Add<OfficerSigns>();
 }
 
 void RegisterEngineAndGameTypes() {
@@ -101,6 +111,7 @@ void RegisterEngineAndGameTypes() {
     RegisterPhysicsTypes();
     RegisterNavTypes();
     RegisterAnimTypes();
+    RegisterAudioTypes();
     RegisterRenderTypes();
     RegisterUiTypes();
     RegisterGameTypes();

@@ -30,6 +30,7 @@
 #include "engine/assets/AssetRoot.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
@@ -217,6 +218,7 @@ void StartScene(WebGame& game) {
     trace.SetPeriod(lootline_trace_every_parameter());
     trace.Write("start", {{"scene", game.scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
+    scene.Service<AudioSystem>().OpenDevice();
     scene.SpawnAll(*game.sceneTemplate);
     game.driver = std::make_unique<FrameDriver>(scene, app, nullptr);
     game.last = -1;

@@ -132,6 +132,10 @@ TEST_F(GameLevels, EveryLevelIsWonByItsRouteWithoutAWarningAndPaysItsOwnLoot) {
         }
         EXPECT_EQ(kinds, (std::set<std::string>{"brilliant", "clock", "money"})) << loot;
         loots.insert(loot);
+        // Each jewel chimes (the game's scenes include the sound cues).
+        size_t chimes = 0;
+        for (const Json* j : r.All("sound")) chimes += j->value("clip", "") == "audio/jewel.ogg";
+        EXPECT_EQ(chimes, r.All("jewelCollected").size());
     }
     EXPECT_EQ(loots.size(), static_cast<size_t>(kLevels));
 }
@@ -151,6 +155,13 @@ TEST_F(GameLevels, AnOfficerCatchesTheHandThatRunsAtItAndTheRetryStartsTheLevelA
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"GameStart", "officerState.Following", "handArrested", "GameOver",
                                               "officerState.Arest", "GameStart", "officerState.Idle"}));
+    // What the player hears of it, besides the steering: the officer's alert, the arrest, the button.
+    std::vector<std::string> heard;
+    for (const Json* j : r.All("sound")) {
+        const std::string clip = j->value("clip", "");
+        if (clip != "audio/turn.ogg" && clip != "audio/bump.ogg") heard.push_back(clip);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"audio/spotted.ogg", "audio/arrest.ogg", "audio/button.ogg"}));
     EXPECT_EQ(r.Last("store"), nullptr);
     // The same level again: it is not made anew, and its number stays.
     EXPECT_EQ(r.All("level").size(), 1u);

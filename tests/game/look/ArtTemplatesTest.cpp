@@ -124,7 +124,7 @@ TEST_F(ArtTemplates, TheThiefStretchesItsArmAndHidesItsOwnHandThenStandsIdle) {
     ASSERT_EQ(roots.size(), 1u);
     auto* animator = roots[0]->GetComponent<Animator>();
     ASSERT_TRUE(animator);
-    SceneObject& arm = Find(Find(*roots[0], "Body"), "Arm");
+    SceneObject& arm = Find(Find(Find(*roots[0], "Rig"), "Body"), "Arm");
     SceneObject& fist = Find(arm, "Fist");
     Play(0.1f);
     EXPECT_EQ(animator->CurrentStateName(), "Idle");

@@ -1,0 +1,12 @@
+#include "engine/audio/Register.h"
+
+#include "engine/audio/AudioSource.h"
+
+namespace lootline {
+
+void RegisterAudioTypes() {
+    Registry::Get().Add<AudioSource>();
+    Registry::Get().Add<AudioListener>();
+}
+
+}  // namespace lootline

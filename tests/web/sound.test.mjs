@@ -1,0 +1,32 @@
+// Sound on the web page: the game opens emscripten's OpenAL (Web Audio) at start, and a round's
+// sounds are told in the trace as on the desktop.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import * as b from "./browser.mjs";
+
+let server, url, browser;
+before(async () => {
+  ({ server, url } = await b.startServer());
+  browser = await b.launch();
+});
+after(async () => {
+  await browser?.close();
+  if (server) await b.stopServer(server);
+});
+
+test("the game opens its sound output and loads every clip it plays without a problem", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url);
+    await b.waitForFrames(page);
+    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
+    const lines = await b.traceLines(page);
+    const audio = lines.filter((l) => l.event === "log" && l.text.startsWith("audio: "));
+    assert.equal(audio.length, 1, JSON.stringify(audio));
+    assert.notEqual(audio[0].text, "audio: no output device, so the game runs silent");
+    assert.deepEqual(messages.filter((m) => ["error", "pageerror", "warning"].includes(m.type)), []);
+  } finally {
+    await context.close();
+  }
+});
