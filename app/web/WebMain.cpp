@@ -165,7 +165,6 @@ bool Frame(WebGame& game, double now) {
     Application& app = Application::Get();
     // Real time between frames, held to a sane range so a hidden tab does not teleport the game.
     const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
-    if (game.last >= 0) game.canvas->AddFrameTime(now - game.last);
     game.last = now;
     const double began = emscripten_get_now();
     game.canvas->PollInput(scene.Input());

@@ -1,6 +1,5 @@
-// A phone with a device pixel ratio of 3: the canvas draws at most at 2 pixels per CSS pixel, and
-// lowers its resolution while frames run long, so that the game keeps its frame rate. The frame
-// rate is printed (software WebGL here); only a generous floor is asserted.
+// A phone with a device pixel ratio of 3: the canvas draws at most at 2 pixels per CSS pixel and
+// keeps that ratio through play. The frame rate is printed (software WebGL here), not asserted.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
@@ -33,7 +32,7 @@ async function frameRate(page, ms) {
   );
 }
 
-test("at a pixel ratio of 3 the canvas draws at most at 2 and lowers its resolution to hold the frame rate", async () => {
+test("at a pixel ratio of 3 the canvas draws at 2 pixels per CSS pixel", async () => {
   const context = await browser.newContext({ ...b.PHONE, deviceScaleFactor: 3 });
   try {
     const { page } = await b.openPage(context);
@@ -45,13 +44,12 @@ test("at a pixel ratio of 3 the canvas draws at most at 2 and lowers its resolut
         return c.width / c.getBoundingClientRect().width;
       });
     const first = await ratio();
-    assert.ok(first <= 2.01, `the canvas draws at ${first} pixels per CSS pixel`);
+    assert.ok(Math.abs(first - 2) < 0.01, `the canvas draws at ${first} pixels per CSS pixel`);
     await frameRate(page, 3000);  // the controller settles
     const fps = await frameRate(page, 3000);
     const settled = await ratio();
-    console.log(`at a device pixel ratio of 3: first drawn at ${first.toFixed(2)}, after 6 s at ${settled.toFixed(2)}; ${fps.toFixed(1)} frames a second`);
-    assert.ok(settled >= 0.99 && settled <= 2.01, `ratio ${settled}`);
-    assert.ok(fps >= 10, `${fps} frames a second`);
+    console.log(`at a device pixel ratio of 3: drawn at ${first.toFixed(2)}, after 6 s at ${settled.toFixed(2)}; ${fps.toFixed(1)} frames a second`);
+    assert.ok(Math.abs(settled - 2) < 0.01, `ratio ${settled}`);
   } finally {
     await context.close();
   }

@@ -10,8 +10,9 @@
 //
 // Size: the page lays the canvas out (CSS); its drawing buffer follows that size times the
 // device pixel ratio, checked every frame, so it stays sharp on phones and after a turn or resize.
-// The ratio is held to at most 2 and lowered toward 1 while frames run long (RenderScale: the
-// frame times come from AddFrameTime), so a phone with a ratio of 3 keeps its frame rate.
+// The ratio is held to at most 2 (RenderScale), so a phone with a ratio of 3 draws as one of 2.
+// Frame times are not fed to it: positions are drawing-buffer pixels and steering is measured in
+// them, so a resolution that moves during play would change how far a swipe steers.
 // A buffer larger than the context can draw (MAX_RENDERBUFFER_SIZE, MAX_VIEWPORT_DIMS: a huge
 // window at a ratio of 2) is scaled down to fit, keeping its shape; the browser stretches it.
 //
@@ -47,8 +48,6 @@ public:
     // Matches the drawing buffer to the page, then hands the events since the last call to
     // `input` and sets its screen size to the drawing buffer.
     void PollInput(InputState& input);
-    // The time between the last two drawn frames, in seconds: it steers the drawing resolution.
-    void AddFrameTime(double seconds) { scale_.AddFrame(seconds); }
     int FramebufferWidth() const { return width_; }
     int FramebufferHeight() const { return height_; }
     // GL_VERSION and GL_RENDERER of the context, for the log.
