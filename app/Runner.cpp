@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
+#include "app/NoDisplayPlay.h"
+#include "app/RoundSummary.h"
 #include "app/RunStats.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
@@ -18,6 +21,22 @@ namespace lootline {
 namespace {
 
 constexpr int64_t kDemoFrames = 360;  // three seconds at 120 frames per second
+constexpr int64_t kAfterRoundEnd = 120;  // --until-round-end: a second for the end screen to show
+// --until-round-end, headless, without --frames: a round that never ends stops here (90 s).
+constexpr int64_t kRoundEndCap = 120 * 90;
+
+// --until-round-end: whether the run stops before frame `f`.
+struct RoundEndStop {
+    bool on = false;
+    const RoundSummary* summary = nullptr;
+    int64_t endedAt = -1;  // the frame the end screen showed
+
+    bool Due(int64_t f) {
+        if (!on) return false;
+        if (endedAt < 0 && summary->Ended()) endedAt = f - 1;
+        return endedAt >= 0 && f > endedAt + kAfterRoundEnd;
+    }
+};
 
 int Fail(const std::string& text) {
     std::fprintf(stderr, "lootline: %s\n", text.c_str());
@@ -27,7 +46,7 @@ int Fail(const std::string& text) {
 // The frames in a window, paced in real time; a screenshot of the last of --frames N (its outcome
 // in `screenshot`). Answers the frames run, or a Problem when the window cannot be opened.
 Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app, FrameDriver& driver,
-                            Result<void>& screenshot, RunStats& stats) {
+                            Result<void>& screenshot, RunStats& stats, RoundEndStop& stop) {
     Result<std::unique_ptr<DesktopWindow>> opened =
         DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline");
     if (!opened) return opened.Error();
@@ -41,7 +60,7 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     int64_t ran = 0;
     // Real time between frames, held to a sane range so a stall does not teleport the game.
     double last = FramePacer::Now();
-    for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested(); ++f) {
+    for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested() && !stop.Due(f); ++f) {
         const double began = FramePacer::Now();
         window->PollInput(scene.Input());
         const double now = FramePacer::Now();
@@ -107,32 +126,52 @@ std::string ScreenshotMessage(const Problem& p) { return p.file.empty() && p.pat
 
 }  // namespace
 
-int RunGame(const RunOptions& o) {
+int RunGame(const RunOptions& given) {
+    const auto setUpBegan = std::chrono::steady_clock::now();
+    RunOptions o = given;
+    const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
+    const bool windowed = !o.headless && display;
+    std::optional<NoDisplayPlay> noDisplayPlay;
+    if (!display) {
+        std::printf("lootline: no window: %s\nlootline: so the game runs headless (for a window, start it in a "
+                    "desktop session, or under a virtual display: xvfb-run -a scripts/play)\n",
+                    display.Error().expected.c_str());
+        if (LeavesPlayToProgram(o)) {
+            Result<NoDisplayPlay> play = PrepareNoDisplayPlay(o, AssetsFolderFor(o));
+            if (!play) return Fail(play.Error().Message());
+            noDisplayPlay = *play;
+            std::printf("lootline: playing level 1 by its shipped input script (%s), on a store of its own: your "
+                        "progress is kept\n",
+                        kNoDisplayRoute);
+        }
+    }
     Result<std::unique_ptr<Session>> setUp = SetUpRun(o);
-    if (!setUp) return Fail(setUp.Error().Message());
+    if (!setUp) {
+        if (noDisplayPlay) EndNoDisplayPlay(*noDisplayPlay, false);
+        return Fail(setUp.Error().Message());
+    }
     Session& session = **setUp;
     Scene& scene = *session.scene;
     Application& app = Application::Get();
     FrameDriver driver(scene, app, session.script ? &*session.script : nullptr);
+    RoundSummary summary;
+    const int listener = o.summary || o.untilRoundEnd
+                             ? scene.GetTrace().AddListener([&summary](const Json& line) { summary.Observe(line); })
+                             : -1;
+    RoundEndStop stop{o.untilRoundEnd, &summary};
 
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
     Result<void> screenshot;
-    const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
-    const bool windowed = !o.headless && display;
-    if (!display)
-        std::printf("lootline: no display (%s), so the game runs headless; for a window start it in a desktop "
-                    "session, or under a virtual display: xvfb-run -a scripts/play\n",
-                    display.Error().expected.c_str());
     RunStats stats;
     // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
     if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
     if (windowed) {
-        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats);
+        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats, stop);
         if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
         ran = *frames;
     } else {
-        const int64_t frames = o.frames >= 0 ? o.frames : kDemoFrames;
+        const int64_t frames = o.frames >= 0 ? o.frames : o.untilRoundEnd ? kRoundEndCap : kDemoFrames;
         const float dt = static_cast<float>(o.dt);
         // --draw: every frame is drawn off screen, as a window would draw it.
         std::unique_ptr<HeadlessDrawing> drawing;
@@ -140,7 +179,7 @@ int RunGame(const RunOptions& o) {
             drawing = HeadlessDrawing::Make(scene, o.gizmos);
             if (!drawing) return Fail("--draw: no GL without a display here (EGL surfaceless failed)");
         }
-        for (int64_t f = 1; f <= frames && !app.QuitRequested(); ++f) {
+        for (int64_t f = 1; f <= frames && !app.QuitRequested() && !stop.Due(f); ++f) {
             const double frameBegan = FramePacer::Now();
             if (drawing) {
                 driver.Run(f, dt, [&] { drawing->Draw(scene); });
@@ -160,13 +199,25 @@ int RunGame(const RunOptions& o) {
         }
     }
     Log& log = scene.GetLog();
+    // The no-display play's own picture is a bonus: without headless drawing it is only missed.
+    const bool shotOptional = noDisplayPlay && !noDisplayPlay->screenshot.empty();
     const std::string screenshotProblem = screenshot ? std::string() : ScreenshotMessage(screenshot.Error());
-    if (!screenshot) log.Error("screenshot: " + screenshotProblem);
+    if (!screenshot && !shotOptional) log.Error("screenshot: " + screenshotProblem);
     scene.NotifyQuit();
     scene.GetTrace().Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    if (listener >= 0) scene.GetTrace().RemoveListener(listener);
+    const auto ended = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(ended - began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
                 static_cast<long long>(ran), scene.Clock().time, seconds * 1000.0, scene.ObjectCount(), log.Warnings());
+    // Wall time from before the set-up: what the player waited for.
+    if (o.summary)
+        std::printf("lootline: %s\n",
+                    summary.Line(ran, std::chrono::duration<double>(ended - setUpBegan).count()).c_str());
+    if (noDisplayPlay) {
+        if (shotOptional && screenshot) std::printf("lootline: screenshot: %s\n", noDisplayPlay->screenshot.c_str());
+        if (shotOptional && !screenshot) std::printf("lootline: no screenshot (%s)\n", screenshotProblem.c_str());
+    }
     if (o.stats) {
         const int rate = o.fps >= 0 ? static_cast<int>(o.fps) : app.TargetFrameRate();
         for (const std::string& line : stats.Lines(RunStats::BudgetFor(rate))) std::printf("lootline: %s\n", line.c_str());
@@ -175,6 +226,12 @@ int RunGame(const RunOptions& o) {
     scene.End();
     const Result<void> traced = scene.GetTrace().Close();
     if (!traced) std::fprintf(stderr, "lootline: the trace was not written in full: %s\n", traced.Error().Message().c_str());
+    if (noDisplayPlay) {
+        // The session (and with it the store) ends before its folder is cleared.
+        (*setUp).reset();
+        EndNoDisplayPlay(*noDisplayPlay, shotOptional && screenshot);
+        if (shotOptional) screenshot = Result<void>();
+    }
     if (!screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
     return traced && screenshot ? 0 : 1;
 }

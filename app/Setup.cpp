@@ -44,15 +44,15 @@ std::string DescribeTypes() {
     return all.dump(2);
 }
 
-namespace {
-
-std::string FindAssets(const RunOptions& o) {
+std::string AssetsFolderFor(const RunOptions& o) {
     if (!o.assets.empty()) return o.assets;
     if (const char* env = std::getenv("LOOTLINE_ASSETS"); env && *env) return env;
     std::error_code ec;
     if (std::filesystem::is_directory("assets", ec)) return "assets";
     return LOOTLINE_DEFAULT_ASSETS;
 }
+
+namespace {
 
 // Messages keep the wording the program has always printed before the Problem's own text.
 Problem Prefixed(const std::string& prefix, Problem p) {
@@ -66,7 +66,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     RegisterAllTypes();
     auto session = std::make_unique<Session>();
     Session& s = *session;
-    s.assetsFolder = FindAssets(o);
+    s.assetsFolder = AssetsFolderFor(o);
     std::error_code ec;
     if (!std::filesystem::is_directory(s.assetsFolder, ec))
         return Problem{"--assets", "", "an assets folder ('" + s.assetsFolder + "' is not one)"};

@@ -23,6 +23,10 @@ void RegisterAllTypes();
 // authoring tools.
 std::string DescribeTypes();
 
+// The assets folder a run uses: --assets, else $LOOTLINE_ASSETS, else ./assets, else the source
+// tree's.
+std::string AssetsFolderFor(const RunOptions& options);
+
 struct Session {
     std::string assetsFolder;
     std::string scenePath;  // relative to the assets folder

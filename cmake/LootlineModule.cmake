@@ -21,6 +21,11 @@ function(lootline_settings target)
     # LOOTLINE_CHECK aborts in this build (engine/core/Check.h).
     target_compile_definitions(${target} PUBLIC LOOTLINE_SANITIZE=1)
   endif()
+  # The fuzz preset: every library carries libFuzzer's coverage hooks; the fuzz targets link its
+  # driver (fuzz/CMakeLists.txt).
+  if(LOOTLINE_FUZZ)
+    target_compile_options(${target} PUBLIC -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # lootline_module(<name> SOURCES files... [DEPS targets...] [PRIVATE_DEPS targets...]) builds the

@@ -473,6 +473,14 @@ Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, st
     if (!ReadFileBytes(file, text)) {
         return Problem{clean, "", "a readable file (" + ReadFaultText(errno) + ")"};
     }
+    Result<std::shared_ptr<void>> asset = AnyFromText(text, clean, type, typeName, fallback);
+    if (asset) cache_[key] = *asset;
+    return asset;
+}
+
+Result<std::shared_ptr<void>> AssetDatabase::AnyFromText(const std::string& text, const std::string& clean,
+                                                         std::type_index type, const char* typeName,
+                                                         ReadContext::AssetLoader fallback) {
     Result<Json> parsed = ParseJson(text, clean);
     if (!parsed) {
         return parsed.Error();
@@ -489,18 +497,17 @@ Result<std::shared_ptr<void>> AssetDatabase::LoadAny(const std::string& path, st
     if (!loader) {
         return Problem{clean, "", std::string("an asset kind that can be loaded (") + typeName + " has no loader)"};
     }
-    loading_.insert(clean);
+    const bool outermost = loading_.insert(clean).second;
     FileReadContext ctx(*this, clean);
     std::shared_ptr<void> asset = loader(j, ctx);
     if (asset && !ctx.Failed()) ctx.RunDeferred();
-    loading_.erase(clean);
+    if (outermost) loading_.erase(clean);
     if (ctx.Failed() || !asset) {
         Problem fault = ctx.Fault();
         if (fault.Empty()) fault = {clean, "", std::string("a valid ") + typeName};
         return fault;
     }
     if (type == std::type_index(typeid(Template))) std::static_pointer_cast<Template>(asset)->SetAssetPath(clean);
-    cache_[key] = asset;
     return asset;
 }
 

@@ -72,6 +72,16 @@ public:
     }
     // A template from JSON text (tests, tools); `name` stands for the file in messages.
     Result<std::shared_ptr<Template>> TemplateFromText(const std::string& text, const std::string& name);
+    // Any asset kind from JSON text, read as the file `name` would be (a name that is itself being
+    // loaded counts as a cycle); nothing is cached. The files it names load from the assets folder.
+    template <class T>
+    Result<std::shared_ptr<T>> FromText(const std::string& text, const std::string& name) {
+        ReadContext::AssetLoader fallback = nullptr;
+        if constexpr (Described<T> && !std::is_base_of_v<Object, T>) fallback = &FieldTraits<std::shared_ptr<T>>::LoadRecord;
+        Result<std::shared_ptr<void>> any = AnyFromText(text, name, typeid(T), TypeNameOf<T>().c_str(), fallback);
+        if (!any) return any.Error();
+        return std::static_pointer_cast<T>(*any);
+    }
 
     // Asset types other than templates and described records register how they load.
     static void RegisterLoader(std::type_index type, Loader loader);
@@ -88,6 +98,8 @@ public:
 
     Result<std::shared_ptr<void>> LoadAny(const std::string& path, std::type_index type, const char* typeName,
                                           ReadContext::AssetLoader fallback);
+    Result<std::shared_ptr<void>> AnyFromText(const std::string& text, const std::string& name, std::type_index type,
+                                              const char* typeName, ReadContext::AssetLoader fallback);
 
 private:
     friend class FileReadContext;

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 // tinygltf is compiled here and only here. Images are never decoded (materials are our own), and
 // the library is used without exceptions.
@@ -93,6 +95,39 @@ struct FileGuard {
         return false;
     }
 };
+
+// The glTF reader turns "extras" and "extensions" into values by recursion, one call per level:
+// a file nesting thousands of levels would exhaust the stack. Real files nest fewer than ten.
+constexpr int kMaxGltfJsonDepth = 64;
+
+// The deepest nesting of arrays and objects in JSON text (strings skipped).
+int JsonDepth(const char* text, size_t size) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The JSON of a .gltf file, or the JSON chunk of a .glb (empty when the header is cut short).
+std::pair<const char*, size_t> GltfJson(const std::string& bytes, bool binary) {
+    if (!binary) return {bytes.data(), bytes.size()};
+    if (bytes.size() < 20) return {bytes.data(), 0};
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t length = size_t{b[12]} | (size_t{b[13]} << 8) | (size_t{b[14]} << 16) | (size_t{b[15]} << 24);
+    return {bytes.data() + 20, std::min(length, bytes.size() - 20)};
+}
 
 bool IsDataUri(const std::string& uri) { return uri.compare(0, 5, "data:") == 0; }
 
@@ -358,6 +393,9 @@ struct Collector {
     }
 };
 
+Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
+                                            const std::string& bytes);
+
 }  // namespace
 
 Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath) {
@@ -378,15 +416,43 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
     const bool text = path.size() >= 5 && path.compare(path.size() - 5, 5, ".gltf") == 0;
     if (!binary && !text) return fail("", "a .gltf or .glb file");
-    if (std::string bytes; !ReadFileBytes(path, bytes))
-        return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
+    return MeshFromBytes(guard, path, binary, bytes);
+}
+
+Result<std::shared_ptr<Mesh>> LoadMeshBytes(const std::string& root, const std::string& assetPath,
+                                            const std::string& bytes) {
+    Result<std::string> clean = CleanAssetPath(assetPath);
+    if (!clean) return Problem{assetPath, "", clean.Error().expected};
+    FileGuard guard;
+    guard.root = root;
+    const std::string path = root + "/" + *clean;
+    const size_t cut = clean->find_last_of('/');
+    guard.folder = cut == std::string::npos ? "" : clean->substr(0, cut);
+    guard.file = path;
+    guard.baseDir = path.substr(0, path.find_last_of('/'));
+    const bool binary = path.size() >= 4 && path.compare(path.size() - 4, 4, ".glb") == 0;
+    return MeshFromBytes(guard, path, binary, bytes);
+}
+
+namespace {
+
+Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
+                                            const std::string& bytes) {
+    auto fail = [&](const std::string& where, const std::string& expected) { return Problem{path, where, expected}; };
+    if (const auto [json, size] = GltfJson(bytes, binary); JsonDepth(json, size) > kMaxGltfJsonDepth)
+        return fail("", "glTF whose JSON nests at most " + std::to_string(kMaxGltfJsonDepth) + " levels deep");
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(SkipImage, nullptr);
     loader.SetFsCallbacks({&FileGuard::Exists, &FileGuard::Expand, &FileGuard::Read, &FileGuard::Write, &guard});
     tinygltf::Model model;
     std::string err, warn;
-    const bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, path)
-                           : loader.LoadASCIIFromFile(&model, &err, &warn, path);
+    // Read once, from these bytes: the file cannot change between a check and the read.
+    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                         static_cast<unsigned int>(bytes.size()), guard.baseDir)
+                           : loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(),
+                                                        static_cast<unsigned int>(bytes.size()), guard.baseDir);
     if (!guard.refused.Empty()) return guard.refused;
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
@@ -425,5 +491,7 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     mesh->name = path.substr(path.find_last_of('/') + 1);
     return mesh;
 }
+
+}  // namespace
 
 }  // namespace lootline

@@ -52,8 +52,8 @@ bool IsValidUtf8(const std::string& text) {
            value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-// The values of a well-formed store, or what is wrong with it (the JSON path of a bad value).
-// Whole numbers may be written as floats ("2.0", "1e2"), as hand edits and other tools do.
+}  // namespace
+
 Result<std::map<std::string, int>> ParseStore(const std::string& text) {
     Result<Json> parsed = ParseJson(text, "");
     if (!parsed) return parsed.Error();
@@ -85,6 +85,8 @@ Result<std::map<std::string, int>> ParseStore(const std::string& text) {
     }
     return values;
 }
+
+namespace {
 
 std::string TimeStamp() {
     const std::time_t now = std::time(nullptr);

@@ -16,9 +16,16 @@
 #include <map>
 #include <string>
 
+#include "engine/core/Problem.h"
+
 namespace lootline {
 
 class Log;
+
+// The values of a store file's text, or what is wrong with it (the JSON path of a bad value):
+// a JSON object of whole numbers in the 32-bit range, which may be written as floats ("2.0",
+// "1e2"), as hand edits and other tools do. The Problem names no file; FileStore adds its path.
+Result<std::map<std::string, int>> ParseStore(const std::string& text);
 
 class KeyValueStore {
 public:

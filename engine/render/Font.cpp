@@ -33,22 +33,207 @@ uint32_t ReadU32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-// stb_truetype trusts its input; check the table directory first so that a truncated or foreign
-// file is refused instead of read past its end.
+uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+// stb_truetype trusts its input: every offset it follows is taken as it stands, and a compound
+// glyph that names itself recurses for ever. So every table, glyph and character map it reads is
+// checked against the file first; a font that fails is refused, never handed to it. Only
+// TrueType outlines (glyf) are taken: the game's fonts are TrueType, and the CFF reader asserts
+// on bad data.
+struct FontCheck {
+    const std::vector<uint8_t>& d;
+    struct Table {
+        size_t offset = 0, length = 0;
+        bool found = false;
+    };
+    Table head, hhea, hmtx, maxp, cmap, loca, glyf;
+    size_t glyphs = 0;
+    bool longLoca = false;
+    std::vector<uint8_t> state;     // per glyph: 0 unseen, 1 being checked, 2 sound
+    std::vector<uint64_t> points;   // per sound glyph: its points, components expanded
+
+    static constexpr uint64_t kMaxGlyphPoints = 1 << 16;  // real glyphs have a few hundred
+    static constexpr int kMaxComponentDepth = 8;
+
+    bool Directory() {
+        if (d.size() < 12) return false;
+        const uint32_t tag = ReadU32(d.data());
+        if (tag != 0x00010000u && tag != 0x74727565u /* true */) return false;
+        const size_t tables = ReadU16(d.data() + 4);
+        if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+        for (size_t i = 0; i < tables; ++i) {
+            const uint8_t* entry = d.data() + 12 + i * 16;
+            const uint64_t offset = ReadU32(entry + 8), length = ReadU32(entry + 12);
+            if (offset + length > d.size()) return false;
+            const std::string name(reinterpret_cast<const char*>(entry), 4);
+            Table* t = name == "head" ? &head : name == "hhea" ? &hhea : name == "hmtx" ? &hmtx : name == "maxp" ? &maxp
+                     : name == "cmap" ? &cmap : name == "loca" ? &loca : name == "glyf" ? &glyf : nullptr;
+            // The first of a tag is the one stb reads.
+            if (t && !t->found) *t = {static_cast<size_t>(offset), static_cast<size_t>(length), true};
+        }
+        return head.found && hhea.found && hmtx.found && maxp.found && cmap.found && loca.found && glyf.found;
+    }
+
+    bool Metrics() {
+        if (head.length < 54 || hhea.length < 36 || maxp.length < 6) return false;
+        const uint16_t format = ReadU16(d.data() + head.offset + 50);
+        if (format > 1) return false;
+        longLoca = format == 1;
+        glyphs = ReadU16(d.data() + maxp.offset + 4);
+        const size_t longMetrics = ReadU16(d.data() + hhea.offset + 34);
+        // The baker scales by the line's height: none would make it infinite.
+        const auto ascent = static_cast<int16_t>(ReadU16(d.data() + hhea.offset + 4));
+        const auto descent = static_cast<int16_t>(ReadU16(d.data() + hhea.offset + 6));
+        if (glyphs == 0 || longMetrics == 0 || ascent <= descent) return false;
+        const size_t shortMetrics = glyphs > longMetrics ? glyphs - longMetrics : 0;
+        if (hmtx.length < 4 * longMetrics + 2 * shortMetrics) return false;
+        return loca.length >= (glyphs + 1) * (longLoca ? 4 : 2);
+    }
+
+    // Where glyph g lies inside glyf (empty when it has no outline); false when outside.
+    bool Extent(size_t g, size_t& begin, size_t& end) const {
+        const uint8_t* l = d.data() + loca.offset;
+        begin = longLoca ? ReadU32(l + 4 * g) : size_t{ReadU16(l + 2 * g)} * 2;
+        end = longLoca ? ReadU32(l + 4 * g + 4) : size_t{ReadU16(l + 2 * g + 2)} * 2;
+        return begin <= end && end <= glyf.length;
+    }
+
+    bool Glyph(size_t g, int depth) {
+        if (state[g] == 2) return true;
+        if (state[g] == 1 || depth > kMaxComponentDepth) return false;  // a loop, or too deep
+        state[g] = 1;
+        size_t begin = 0, end = 0;
+        if (!Extent(g, begin, end)) return false;
+        uint64_t count = 0;
+        if (end > begin) {
+            if (end - begin < 10) return false;
+            const uint8_t* p = d.data() + glyf.offset + begin;
+            const uint8_t* stop = d.data() + glyf.offset + end;
+            const auto contours = static_cast<int16_t>(ReadU16(p));
+            // The packer is sized from this box; an inverted one gives a negative size it walks past.
+            const auto xMin = static_cast<int16_t>(ReadU16(p + 2)), yMin = static_cast<int16_t>(ReadU16(p + 4));
+            const auto xMax = static_cast<int16_t>(ReadU16(p + 6)), yMax = static_cast<int16_t>(ReadU16(p + 8));
+            if (xMin > xMax || yMin > yMax) return false;
+            p += 10;
+            if (contours > 0) {
+                if (stop - p < 2 * contours + 2) return false;
+                const uint8_t* ends = p;
+                count = uint64_t{ReadU16(ends + 2 * (contours - 1))} + 1;
+                p += 2 * contours;
+                const size_t instructions = ReadU16(p);
+                p += 2;
+                if (static_cast<size_t>(stop - p) < instructions) return false;
+                p += instructions;
+                // Flags (with repeats), then the x and y coordinates they size.
+                size_t xBytes = 0, yBytes = 0;
+                uint8_t flags = 0;
+                size_t repeat = 0;
+                for (uint64_t i = 0; i < count; ++i) {
+                    if (repeat == 0) {
+                        if (p >= stop) return false;
+                        flags = *p++;
+                        if (flags & 8) {
+                            if (p >= stop) return false;
+                            repeat = *p++;
+                        }
+                    } else {
+                        --repeat;
+                    }
+                    xBytes += (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
+                    yBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
+                }
+                if (static_cast<size_t>(stop - p) < xBytes + yBytes) return false;
+                // A contour of one off-curve point at the very end: stb reads the point after it.
+                if (!(flags & 1)) {
+                    bool lastAlone = count == 1;
+                    for (int c = 0; c < contours && !lastAlone; ++c) lastAlone = uint64_t{ReadU16(ends + 2 * c)} + 2 == count;
+                    if (lastAlone) return false;
+                }
+            } else if (contours < 0) {
+                // Components: flags, glyph, two arguments, an optional transform; more while 0x20.
+                bool more = true;
+                while (more) {
+                    if (stop - p < 4) return false;
+                    const uint16_t flags = ReadU16(p);
+                    if (!(flags & 2)) return false;  // placed by matching points: stb asserts
+                    const size_t part = ReadU16(p + 2);
+                    size_t bytes = 4 + ((flags & 1) ? 4 : 2);
+                    bytes += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+                    if (static_cast<size_t>(stop - p) < bytes) return false;
+                    p += bytes;
+                    more = (flags & 0x20) != 0;
+                    if (part >= glyphs) continue;  // stb draws nothing for it
+                    if (!Glyph(part, depth + 1)) return false;
+                    count += points[part];
+                    if (count > kMaxGlyphPoints) return false;
+                }
+            }
+        }
+        if (count > kMaxGlyphPoints) return false;
+        points[g] = count;
+        state[g] = 2;
+        return true;
+    }
+
+    bool Glyphs() {
+        state.assign(glyphs, 0);
+        points.assign(glyphs, 0);
+        for (size_t g = 0; g < glyphs; ++g)
+            if (!Glyph(g, 0)) return false;
+        return true;
+    }
+
+    // The character map stb picks (Unicode, or Microsoft's Unicode encodings), in its formats.
+    bool CharacterMap() const {
+        if (cmap.length < 4) return false;
+        const uint8_t* base = d.data() + cmap.offset;
+        const size_t subtables = ReadU16(base + 2);
+        if (4 + 8 * subtables > cmap.length) return false;
+        for (size_t i = 0; i < subtables; ++i) {
+            const uint8_t* record = base + 4 + 8 * i;
+            const uint16_t platform = ReadU16(record), encoding = ReadU16(record + 2);
+            const bool used = platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10));
+            if (!used) continue;
+            const size_t at = ReadU32(record + 4);
+            if (at + 2 > cmap.length) return false;
+            if (!Subtable(base + at, cmap.length - at)) return false;
+        }
+        return true;
+    }
+
+    static bool Subtable(const uint8_t* m, size_t room) {
+        const uint16_t format = ReadU16(m);
+        if (format == 0) return room >= 6 && ReadU16(m + 2) <= room;
+        if (format == 6) return room >= 10 && 10 + 2 * size_t{ReadU16(m + 8)} <= room;
+        if (format == 12 || format == 13) return room >= 16 && 16 + 12 * uint64_t{ReadU32(m + 12)} <= room;
+        if (format != 4) return false;  // stb asserts on every other format
+        if (room < 14) return false;
+        const size_t segments = ReadU16(m + 6) / 2;
+        if (segments == 0 || 16 + 8 * segments > room) return false;
+        // stb's binary search trusts these three; they must be what the format defines.
+        size_t range = 1;
+        int selector = 0;
+        while (range * 2 <= segments) {
+            range *= 2;
+            ++selector;
+        }
+        if (ReadU16(m + 8) != 2 * range || ReadU16(m + 10) != selector || ReadU16(m + 12) != 2 * segments - 2 * range)
+            return false;
+        // A range offset leads into the glyph array at the end of the subtable.
+        for (size_t s = 0; s < segments; ++s) {
+            const size_t endCode = ReadU16(m + 14 + 2 * s), startCode = ReadU16(m + 16 + 2 * segments + 2 * s);
+            const size_t offsetAt = 16 + 6 * segments + 2 * s;
+            const size_t offset = ReadU16(m + offsetAt);
+            if (offset == 0 || startCode > endCode) continue;
+            if (offsetAt + offset + 2 * (endCode - startCode) + 2 > room) return false;
+        }
+        return true;
+    }
+};
+
 bool LooksLikeTrueType(const std::vector<uint8_t>& d) {
-    if (d.size() < 12) return false;
-    const uint32_t tag = ReadU32(d.data());
-    if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) {
-        return false;
-    }
-    const size_t tables = (size_t{d[4]} << 8) | d[5];
-    if (tables == 0 || 12 + tables * 16 > d.size()) return false;
-    for (size_t i = 0; i < tables; ++i) {
-        const uint8_t* entry = d.data() + 12 + i * 16;
-        const uint64_t offset = ReadU32(entry + 8), length = ReadU32(entry + 12);
-        if (offset + length > d.size()) return false;
-    }
-    return true;
+    FontCheck check{d, {}, {}, {}, {}, {}, {}, {}, 0, false, {}, {}};
+    return check.Directory() && check.Metrics() && check.CharacterMap() && check.Glyphs();
 }
 
 // The whole font file, or why not ("it is a folder", "No such file or directory").
@@ -122,12 +307,17 @@ std::shared_ptr<const Font> Font::ForAsset(const std::string& assetPath, Log& lo
 
 Result<std::shared_ptr<Font>> Font::Bake(const std::vector<uint8_t>& ttf, const std::string& source) {
     if (!LooksLikeTrueType(ttf)) {
-        return Problem{source, "", "a TrueType or OpenType font"};
+        return Problem{source, "", "a sound TrueType font (tables, glyphs and character map inside the file)"};
     }
     stbtt_fontinfo info;
     if (stbtt_InitFont(&info, ttf.data(), 0) == 0) {
         return Problem{source, "", "a font with complete tables"};
     }
+    // stb reads the metrics of whatever glyph the map names, so each one baked must exist.
+    for (const Range& r : kRanges)
+        for (int c = r.first; c < r.first + r.count; ++c)
+            if (const int g = stbtt_FindGlyphIndex(&info, c); g < 0 || g >= info.numGlyphs)
+                return Problem{source, "", "a font whose character map names only glyphs it has"};
     auto font = std::make_shared<Font>();
     font->source_ = source;
     font->atlas_.width = font->atlas_.height = kAtlasSize;
@@ -150,7 +340,10 @@ Result<std::shared_ptr<Font>> Font::Bake(const std::vector<uint8_t>& ttf, const 
         0) {
         return Problem{source, "", "a font the glyph baker takes"};
     }
-    // Glyphs the font lacks pack as empty boxes; a partial pack still gives a usable font.
+    // Glyphs the font lacks pack as empty boxes; a partial pack still gives a usable font. They
+    // are skipped, not drawn as the font's missing glyph: stb copies that one's place by its index
+    // in the wrong range, past the end of a short one.
+    stbtt_PackSetSkipMissingCodepoints(&pc, 1);
     stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
     stbtt_PackEnd(&pc);
 

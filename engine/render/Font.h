@@ -42,6 +42,8 @@ public:
     // an asset path under the asset path rule (engine/assets/AssetRoot.h). Faults are reported as
     // Load reports them, once per font on each log.
     static std::shared_ptr<const Font> ForAsset(const std::string& assetPath, Log& log);
+    // Bakes TrueType bytes (Load's work after the read); `source` names them in the Problem.
+    static Result<std::shared_ptr<Font>> Bake(const std::vector<uint8_t>& ttf, const std::string& source);
     // A blocky ASCII font compiled into the game, always available.
     static std::shared_ptr<const Font> BuiltIn();
 
@@ -69,7 +71,6 @@ public:
     Font() = default;  // empty; use Load or BuiltIn
 
 private:
-    static Result<std::shared_ptr<Font>> Bake(const std::vector<uint8_t>& ttf, const std::string& source);
     static std::shared_ptr<Font> MakeBuiltIn();
     float LineWidth(std::string_view line) const;
 

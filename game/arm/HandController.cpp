@@ -290,8 +290,12 @@ HandJewelPlace* HandController::GetCurrentJewelPlace() { return handJewelPlace.G
 void HandController::MoveBack() { StartRoutine(MoveBackCoroutine()); }
 
 Routine HandController::MoveBackCoroutine() {
-    PathManager::DisableAnimation();
-    const float allDistance = PathManager::GetDistancePath();
+    Round& round = Round::Of(*this);
+    // The path of this hand's round, asked again at each step: it may go while the arm comes home,
+    // and then the hand answers as the path's own operations do without one.
+    auto path = [&round] { return round.Instance<PathManager>(); };
+    if (PathManager* p = path()) p->lineAnimIsEnabled = false;
+    const float allDistance = path() ? path()->GetDistancePathLocal() : 0.0f;
     Transform& self = Xform();
     const float zRotate = self.Euler().z;
     const float xRotate = self.Euler().x;
@@ -302,15 +306,16 @@ Routine HandController::MoveBackCoroutine() {
     co_await Tween(moveBackAnimTime, distanceCurve, [&](float a) {
         const float d = a * allDistance;
         along = std::max(0.0f, std::min(d, allDistance));
-        const Vec3 at = PathManager::GetPositionForDistance(d, true);
+        PathManager* p = path();
+        const Vec3 at = p ? p->GetPositionForDistanceLocal(d, true) : round.StartPointPosition();
         self.SetPosition(at);
-        const Vec3 back = PathManager::GetDirectionForDistance(d);
+        const Vec3 back = p ? p->GetDirectionForDistanceLocal(d) : round.StartPointDirection();
         // The way back along the path, mirrored in z: the hand keeps facing up the corridor.
         self.LookAt(at + Vec3(back.x, back.y, -back.z), kUp);
         self.SetEuler(Vec3(xRotate, self.Euler().y, zRotate));
     });
     GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
-    Round::HandIsReturn();
+    if (RoundHost* host = round.Host()) host->HandIsReturn();
 }
 
 Routine HandController::HandRotateWithJewel() {

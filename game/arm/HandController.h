@@ -12,7 +12,8 @@
 //
 // Play borders: left limit = round's left border + wall width / 2 + `currentWidth`, right limit =
 // right border - wall width / 2 - `currentWidth`. Each is computed when first needed and then
-// cached for the component's life; only SetLeftBorder / SetRightBorder change a cached limit.
+// cached until a side wall registers (ForgetLeftBorder / ForgetRightBorder) or SetLeftBorder /
+// SetRightBorder sets it.
 //
 // Trace: "handPosition" (x, y, z) every N frames while the hand is shown, when the trace asks for
 // periodic lines (the runner's --trace-every N); "handBorders" (left, right) at each round start
@@ -75,6 +76,10 @@ class HandController : public Component, public JewelHand {
     float LeftBorder();
     void SetLeftBorder(float value);
     void SetRightBorder(float value);
+    // Empties a cached limit: the next use works it out from the round's border again. A side
+    // wall's registration does this, so that each level's walls give that level's limits.
+    void ForgetLeftBorder() { minWidthBorder.reset(); }
+    void ForgetRightBorder() { maxWidthBorder.reset(); }
 
     // ---- steering ----
     void StartHand();

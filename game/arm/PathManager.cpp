@@ -37,6 +37,8 @@ public:
     // now, from `recorded` (its two samples' positions) where the piece has no drawn end; with
     // `trim` the path beyond the answer is removed.
     virtual Vec3 OnPiece(PathManager& pm, int index, float t, Piece recorded, bool trim) const = 0;
+    // Trims the path back to its very start: nothing of the arm is left drawn beyond it.
+    virtual void TrimToStart(PathManager& pm) const = 0;
     // The line the travelling wave moves, or none.
     virtual LineRenderer* WaveLine(const PathManager& pm) const = 0;
 
@@ -244,6 +246,13 @@ public:
         return r;
     }
 
+    void TrimToStart(PathManager& pm) const override {
+        LineRenderer* line = pm.lineRenderer.Get();
+        if (!line || line->PositionCount() < 2) return;
+        line->SetPositionCount(2);
+        line->SetPosition(1, line->GetPosition(0));
+    }
+
     LineRenderer* WaveLine(const PathManager& pm) const override { return pm.lineRenderer.Get(); }
 };
 
@@ -318,6 +327,14 @@ public:
         }
         if (segment) segment->SetEndPosition(r);
         return r;
+    }
+
+    void TrimToStart(PathManager& pm) const override {
+        while (pm.path.size() > 1) {
+            if (ShoulderController* s = pm.path.back().Get()) pm.GetScene().Destroy(&s->Owner());
+            pm.path.pop_back();
+        }
+        if (ShoulderController* first = SegmentAt(pm, 0)) first->SetEndPosition(first->GetStartPosition());
     }
 
     LineRenderer* WaveLine(const PathManager&) const override { return nullptr; }
@@ -450,7 +467,13 @@ Vec3 PathManager::GetPositionForDistanceLocal(float distance, bool withDeleteAft
     const float d = std::min(distance, total);
     const size_t reach = FirstSampleReaching(d, false);
     const int index = reach == items.size() ? m - 2 : static_cast<int>(reach) - 1;
-    if (index < 0) return Round::Of(*this).StartPointPosition();
+    if (index < 0) {
+        // At the start nothing of the arm is left. Without this trim the line kept what the last
+        // step short of the start had left of it: a length set by the frame time (a stub at
+        // 1/120 s, most of the first stretch at 0.1 s), since the final step lands exactly on 0.
+        if (withDeleteAfterPoint) Store().TrimToStart(*this);
+        return Round::Of(*this).StartPointPosition();
+    }
     const int j = index + 1;
     const DistanceItem& a = items[static_cast<size_t>(index)];
     const DistanceItem& b = items[static_cast<size_t>(j)];

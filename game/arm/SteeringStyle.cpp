@@ -7,14 +7,18 @@ namespace {
 // clang-format off
 constexpr SteeringStyle kStyles[] = {
     //  type                  name          by itself while down  gesture                     drag  faces fwd  turns  caps
-    {InputType::Standart,   "Standart",   false,    true,       SteerGesture::FreeTurn,     0,    false,     true,  false},
-    {InputType::Runner,     "Runner",     true,     false,      SteerGesture::Shift,        15,   true,      false, false},
-    {InputType::LerpRunner, "LerpRunner", true,     false,      SteerGesture::Shift,        28,   true,      true,  true},
-    {InputType::Rotater,    "Rotater",    true,     false,      SteerGesture::QuarterTurn,  0,    false,     true,  false},
+    {InputType::Standart,   "Standart",   false,    true,       SteerGesture::FreeTurn,     0,    false,     true,  false,
+     "Hold to move, drag sideways to turn"},
+    {InputType::Runner,     "Runner",     true,     false,      SteerGesture::Shift,        15,   true,      false, false,
+     "Drag left and right to steer"},
+    {InputType::LerpRunner, "LerpRunner", true,     false,      SteerGesture::Shift,        28,   true,      true,  true,
+     "Slide left and right to steer"},
+    {InputType::Rotater,    "Rotater",    true,     false,      SteerGesture::QuarterTurn,  0,    false,     true,  false,
+     "Swipe left or right to turn a corner"},
 };
 // clang-format on
 
-constexpr SteeringStyle kUnlisted{static_cast<InputType>(-1), "unlisted", true, false, SteerGesture::None, 0, false, true, false};
+constexpr SteeringStyle kUnlisted{static_cast<InputType>(-1), "unlisted", true, false, SteerGesture::None, 0, false, true, false, ""};
 
 }  // namespace
 

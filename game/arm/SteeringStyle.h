@@ -40,6 +40,8 @@ struct SteeringStyle {
     bool turnsFreely = true;
     // Hand: a sideways move is capped at maxDistanceForSecond times the frame time.
     bool capsShift = false;
+    // What the player does, in one line (the start screen's hint, the settings' description).
+    const char* hint = "";
 };
 
 // The row of `type`, or the unlisted row when it has none.

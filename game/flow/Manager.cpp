@@ -276,6 +276,9 @@ void Manager::SetCurrentPath() {
     SceneObject* level = scene.Spawn(*source);
     path = level;
     if (!level) return;
+    // The new level's side walls register now rather than on their first frame, so that the
+    // round start that follows already keeps to their limits (their own start repeats it).
+    for (WallController* wall : level->GetComponentsInChildren<WallController>()) wall->Register();
     TraceFlow("level", Json{{"position", data->PositionOf(currentLevelIndex)},
                             {"levelIndex", currentLevelIndex},
                             {"number", static_cast<int64_t>(currentLevelIndex) + 1},
@@ -299,14 +302,19 @@ void Manager::SaveNewLevelIndex() {
 
 // ---- side walls and play borders ----
 
+// A registering wall also empties the hand's limit on its side, which the hand then works out
+// afresh from the new border: the limits are the level's own, whatever level the hand kept to
+// before (a limit cached from a wider level would let it through this one's walls).
 void Manager::Host::SetLeftWall(WallController* wall) {
     m_.leftWall = wall;
     m_.GetRound().leftBorder = wall->Xform().Position().x;
+    if (HandController* h = m_.hand.Get()) h->ForgetLeftBorder();
 }
 
 void Manager::Host::SetRightWall(WallController* wall) {
     m_.rightWall = wall;
     m_.GetRound().rightBorder = wall->Xform().Position().x;
+    if (HandController* h = m_.hand.Get()) h->ForgetRightBorder();
 }
 
 float Manager::GetWallWidth_NoStatic() const {

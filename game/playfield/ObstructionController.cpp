@@ -26,18 +26,6 @@ void ObstructionController::OnDestroy() {
     if (ObstructionGenerator* g = Round::Of(*this).Instance<ObstructionGenerator>()) g->RemoveObstructionLocal(this);
 }
 
-float ObstructionController::GetWidth() const {
-    if (customLenghtAndWidth) return customWidth;
-    const SceneObject* o = thisGameObject.Get();
-    return o ? o->Xform().LocalScale().x : 0.0f;
-}
-
-float ObstructionController::GetLenght() const {
-    if (customLenghtAndWidth) return customLenght;
-    const SceneObject* o = thisGameObject.Get();
-    return o ? o->Xform().LocalScale().z : 0.0f;
-}
-
 void ObstructionController::SetWidth(float width) {
     SceneObject* o = thisGameObject.Get();
     if (!o) return;

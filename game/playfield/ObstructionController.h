@@ -28,8 +28,17 @@ class ObstructionController : public Component {
     void OnStart() override;
     void OnDestroy() override;
 
-    float GetWidth() const;
-    float GetLenght() const;
+    // Inline: the obstacle test reads every registered piece's length on every step.
+    float GetWidth() const {
+        if (customLenghtAndWidth) return customWidth;
+        const SceneObject* o = thisGameObject.Get();
+        return o ? o->Xform().LocalScale().x : 0.0f;
+    }
+    float GetLenght() const {
+        if (customLenghtAndWidth) return customLenght;
+        const SceneObject* o = thisGameObject.Get();
+        return o ? o->Xform().LocalScale().z : 0.0f;
+    }
     // The x of `thisGameObject`'s local scale; y and z kept.
     void SetWidth(float width);
     void SetIndex(int32_t inIndex) { index = inIndex; }

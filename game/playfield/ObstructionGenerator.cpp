@@ -88,9 +88,12 @@ Vec3 ObstructionGenerator::CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, f
         const ObstructionController* o = ref.Get();
         if (!o) continue;
         const Vec3 c = o->Xform().Position();
-        if (!(std::fabs(c.z - nowPosition.z) < kCandidateZWindow)) continue;
+        // The window reaches past the piece's own half-length: a long piece whose centre is far
+        // off may still lie under the hand.
+        const float halfLength = o->GetLenght() / 2;
+        if (!(std::fabs(c.z - nowPosition.z) < kCandidateZWindow + std::fabs(halfLength))) continue;
         const float halfW = o->GetWidth() / 2 + handWidth;
-        const float halfL = o->GetLenght() / 2 + handWidth;
+        const float halfL = halfLength + handWidth;
         const float xMin = c.x - halfW, xMax = c.x + halfW;
         const float zMin = c.z - halfL, zMax = c.z + halfL;
         if (!(xMin < x && x < xMax && zMin < z && z < zMax)) continue;

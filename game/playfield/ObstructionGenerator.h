@@ -20,7 +20,8 @@ namespace lootline {
 class ObstructionGenerator : public Component {
     LOOTLINE_TYPE(ObstructionGenerator)
 
-    // Only centres nearer than this along z (strictly, from the wanted position) are tested.
+    // Only centres nearer than this plus the piece's half-length along z (strictly, from the
+    // wanted position) are tested.
     static constexpr float kCandidateZWindow = 4.0f;
     static constexpr int kRows = 10;
 

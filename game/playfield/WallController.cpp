@@ -13,7 +13,9 @@ void WallController::Describe(TypeBuilder<WallController>& t) {
     t.Field("width", &WallController::width).AtMost(kMaxSize).AtLeast(0).Unit("units");
 }
 
-void WallController::OnStart() {
+void WallController::OnStart() { Register(); }
+
+void WallController::Register() {
     RoundHost* m = Round::Of(*this).Host();
     if (!m) return;
     if (type == WallType::Left) {

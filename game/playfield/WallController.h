@@ -1,5 +1,5 @@
-// A side wall. On its first frame it tells the manager which side it stands for, and the play
-// border on that side moves to the wall's world x.
+// A side wall. On its first frame (or as soon as the manager places its level) it tells the
+// manager which side it stands for, and the play border on that side moves to the wall's world x.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -16,6 +16,9 @@ class WallController : public Component {
     float width = 1;                  // [units] thickness of the wall
 
     void OnStart() override;
+    // Tells the manager which side this wall stands for (on its first frame, or when its level
+    // is placed); the border on that side moves to the wall's world x.
+    void Register();
 
     // Places the wall at world (XPos, 0, zPos).
     void SetXPos(float XPos);

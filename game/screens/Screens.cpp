@@ -2,6 +2,7 @@
 
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/flow/Manager.h"
 #include "game/loot/ArrowController.h"
 #include "game/loot/JewelManager.h"
@@ -13,21 +14,12 @@ namespace lootline {
 
 void SteeringHint::Describe(TypeBuilder<SteeringHint>& t) {
     t.Field("text", &SteeringHint::text);
-    t.Field("standartHint", &SteeringHint::standartHint);
-    t.Field("runnerHint", &SteeringHint::runnerHint);
-    t.Field("lerpRunnerHint", &SteeringHint::lerpRunnerHint);
-    t.Field("rotaterHint", &SteeringHint::rotaterHint);
 }
 
-const std::string& SteeringHint::HintForScene() const {
-    const HandController* hand = Round::Hand();
-    switch (hand ? hand->GetCurrentInputType() : InputType::Runner) {
-        case InputType::Standart: return standartHint;
-        case InputType::LerpRunner: return lerpRunnerHint;
-        case InputType::Rotater: return rotaterHint;
-        case InputType::Runner:
-        default: return runnerHint;
-    }
+const char* SteeringHint::HintForScene() const {
+    RoundHost* host = Round::Of(*this).Host();
+    const HandController* hand = host ? host->Hand() : nullptr;
+    return StyleOf(hand ? hand->GetCurrentInputType() : InputType::Runner).hint;
 }
 
 void SteeringHint::OnStart() {
@@ -43,7 +35,8 @@ void LootCounter::OnStart() { OnUpdate(); }
 // The record is the one count of the round's loot: jewels flown to the counter, those on the hand
 // and the safe's. It is emptied at each round start, so the counter follows it by reading.
 void LootCounter::OnUpdate() {
-    const int count = JewelManager::RecordCount();
+    const JewelManager* record = Round::Of(*this).Instance<JewelManager>();
+    const int count = record ? static_cast<int>(record->jewels.size()) : 0;
     if (count == shown_) return;
     shown_ = count;
     if (UiText* t = text.Get()) t->SetText(std::to_string(count));
@@ -63,7 +56,9 @@ void FinishSummary::OnEnable() {
     const ArrowController* arrow = GetScene().FindFirst<ArrowController>();
     const long long value = arrow ? arrow->ShownValue() : 0;
     if (UiText* t = valueText.Get()) t->SetText(valuePrefix + std::to_string(value));
-    if (UiText* t = jewelsText.Get()) t->SetText(jewelsPrefix + std::to_string(JewelManager::RecordCount()));
+    const JewelManager* record = Round::Of(*this).Instance<JewelManager>();
+    const int taken = record ? static_cast<int>(record->jewels.size()) : 0;
+    if (UiText* t = jewelsText.Get()) t->SetText(jewelsPrefix + std::to_string(taken));
 }
 
 // ---- FinishSkip ----

@@ -25,15 +25,11 @@ class Manager;
 class SteeringHint : public Component {
     LOOTLINE_TYPE(SteeringHint)
 
-    Ref<UiText> text;          // the hint's line; written on the first frame
-    std::string standartHint;  // one line per steering style
-    std::string runnerHint;
-    std::string lerpRunnerHint;
-    std::string rotaterHint;
+    Ref<UiText> text;  // the hint's line (the style's own, from its row); written on the first frame
 
     void OnStart() override;
     // The line for the hand's style; the Runner line without a hand.
-    const std::string& HintForScene() const;
+    const char* HintForScene() const;
 };
 
 class LootCounter : public Component {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/InputScript.h"
+#include "app/NoDisplayPlay.h"
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "engine/core/Json.h"
@@ -361,6 +362,106 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     std::string setup;
     std::getline(std::ifstream(dir + "/setup.txt"), setup);
     EXPECT_EQ(setup, "play");
+
+    // Bare, it adds nothing that chooses what plays, so that without a display the game plays
+    // its own choice (WithoutADisplayLevelOneIsWonOnAStoreOfItsOwn).
+    const std::string bare = "cd " + dir + "/user && PATH=" + dir + "/bin:$PATH " + (repo / "scripts/play").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(bare.c_str())), 0);
+    std::ifstream again(dir + "/seen.txt");
+    std::getline(again, where);
+    std::getline(again, args);
+    EXPECT_EQ(args, "--assets " + repo.string() + "/assets");
+    // What leaves the choice to the game: options that only watch the run.
+    const std::pair<std::vector<const char*>, bool> lines[] = {
+        {{"--assets", "a"}, true},       {{"--stats", "--trace", "t.jsonl"}, true}, {{"--frames", "600"}, false},
+        {{"--style", "Runner"}, false},  {{"--scene", "showcase/showcase.json"}, false}, {{"--input", "my.json"}, false},
+    };
+    for (const auto& [line, leaves] : lines) {
+        std::string error;
+        const Result<RunOptions> parsed = Parse(line, error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(LeavesPlayToProgram(*parsed), leaves) << line[0];
+    }
+}
+
+// With no display and nothing chosen on the command line (scripts/play on a machine without a
+// desktop), the game says so, wins level 1 by its shipped input script on a store of its own,
+// sums the round up and leaves a screenshot, and the player's own store is not touched. Once the
+// command line chooses what plays, it plays that.
+TEST_F(ProgramTest, WithoutADisplayLevelOneIsWonOnAStoreOfItsOwn) {
+    namespace fs = std::filesystem;
+    const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+    fs::create_directories(dir + "/tmp");
+    fs::create_directories(dir + "/data");
+    auto run = [&](const std::string& args, std::string& out) {
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR=" + dir + "/tmp XDG_DATA_HOME=" + dir + "/data " +
+                                exe + " --assets " + LOOTLINE_SOURCE_DIR + "/assets" + args + " >" + dir + "/out.txt 2>&1";
+        const int rc = WEXITSTATUS(std::system(cmd.c_str()));
+        std::ifstream in(dir + "/out.txt");
+        out.assign(std::istreambuf_iterator<char>(in), {});
+        return rc;
+    };
+    std::string out;
+    ASSERT_EQ(run("", out), 0) << out;
+    EXPECT_NE(out.find("no window: no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("summary: level 1 won, 8 jewels taken, value 150, "), std::string::npos) << out;
+    // It stops a second after the finish screen, not at the frame cap.
+    long long frames = 0;
+    const size_t at = out.find(", value 150, ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(out.c_str() + at, ", value 150, %lld frames in ", &frames), 1) << out;
+    EXPECT_GT(frames, 2000);
+    EXPECT_LT(frames, 3000);
+    EXPECT_FALSE(fs::exists(dir + "/data/lootline")) << "the player's store was written";
+    // The temporary folder keeps the screenshot alone; without headless drawing, nothing at all.
+    const size_t shot = out.find("lootline: screenshot: ");
+    std::vector<fs::path> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir + "/tmp"))
+        if (e.is_regular_file()) left.push_back(e.path());
+    if (shot == std::string::npos) {
+        EXPECT_NE(out.find("lootline: no screenshot ("), std::string::npos) << out;
+        EXPECT_TRUE(left.empty());
+    } else {
+        const std::string path = out.substr(shot + 22, out.find('\n', shot) - shot - 22);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(fs::canonical(left[0]), fs::canonical(path));
+        const Result<Image> picture = LoadImageFile(path);
+        ASSERT_TRUE(picture) << picture.Error().Message();
+        EXPECT_EQ(picture->width, 540);
+        EXPECT_EQ(picture->height, 960);
+    }
+
+    // Chosen on the command line: that is what plays, on the player's store, with no summary
+    // unless asked for.
+    fs::remove_all(dir + "/tmp");
+    fs::create_directories(dir + "/tmp");
+    ASSERT_EQ(run(" --frames 30", out), 0) << out;
+    EXPECT_NE(out.find("no window: no display"), std::string::npos) << out;
+    EXPECT_EQ(out.find("summary:"), std::string::npos) << out;
+    EXPECT_NE(out.find("lootline: 30 frames"), std::string::npos) << out;
+    EXPECT_TRUE(fs::is_empty(dir + "/tmp"));
+    ASSERT_EQ(run(" --headless --frames 30 --summary --store " + dir + "/s.json", out), 0) << out;
+    EXPECT_EQ(out.find("no window"), std::string::npos) << out;
+    EXPECT_NE(out.find("summary: level 1 still playing, 0 jewels taken, value 0, 30 frames in "), std::string::npos) << out;
+    // A lost round ends the run too, a second (120 frames) after its game-over screen shows.
+    std::ofstream(dir + "/at3.json") << R"({"LevelIndex": 2})";
+    ASSERT_EQ(run(" --headless --until-round-end --summary --store " + dir + "/at3.json --trace " + dir +
+                      "/lost.jsonl --input " + LOOTLINE_SOURCE_DIR + "/assets/game/routes/lost.json",
+                  out),
+              0)
+        << out;
+    int64_t screenAt = -1, quitAt = -1;
+    std::ifstream lost(dir + "/lost.jsonl");
+    for (std::string line; std::getline(lost, line);) {
+        const Json j = Json::parse(line, nullptr, false);
+        if (j.value("invoked", "") == "GameOverEvent") screenAt = j.value("frame", int64_t{-1});
+        if (j.value("event", "") == "quit") quitAt = j.value("frames", int64_t{-1});
+    }
+    ASSERT_GT(screenAt, 0);
+    EXPECT_EQ(quitAt, screenAt + 120);
+    EXPECT_NE(out.find("summary: level 3 lost, 0 jewels taken, value 0, " + std::to_string(quitAt) + " frames in "),
+              std::string::npos)
+        << out;
 }
 
 // Without any display: the test scene is drawn off screen after a scripted click on its button,

@@ -202,6 +202,24 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
          "does not exist"},
         {"positions as a pair", spoiled("vec2.gltf", [](Gltf& g) { g.json["accessors"][0]["type"] = "VEC2"; }),
          "expected 3"},
+        // The glTF reader reads "extras" and "extensions" by recursion: 50,000 levels overflowed the
+        // stack, in a .gltf and in a .glb's JSON chunk alike.
+        {"extras nested 50,000 deep",
+         [&] {
+             std::string text = AsText(QuadFile());
+             text.insert(text.find('{') + 1, "\"extras\": " + std::string(50000, '[') + std::string(50000, ']') + ",");
+             return dir.Write("deep.gltf", text);
+         },
+         "nests at most 64 levels deep"},
+        {"extensions nested 100 deep in a .glb",
+         [&] {
+             Gltf g = QuadFile();
+             Json deep = 1;
+             for (int i = 0; i < 100; ++i) deep = Json{{"a", deep}};
+             g.json["extensions"] = {{"x", deep}};
+             return dir.Write("deep.glb", AsBinary(g));
+         },
+         "nests at most 64 levels deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

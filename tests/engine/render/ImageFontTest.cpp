@@ -29,6 +29,14 @@ TEST(Image, PngRoundTripKeepsPixelsAndRowOrder) {
     EXPECT_EQ(back->height, 2);
     EXPECT_EQ(back->pixels, img.pixels);
 
+    // An empty IDAT chunk first (the decoder copied it from a null buffer) changes nothing.
+    std::ifstream in(dir.File("a.png"), std::ios::binary);
+    std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    png.insert(png.find("IDAT") - 4, std::string("\0\0\0\0IDAT\x35\xaf\x06\x1e", 12));
+    const Result<Image> padded = DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), "padded.png");
+    ASSERT_TRUE(padded) << padded.Error().Message();
+    EXPECT_EQ(padded->pixels, img.pixels);
+
     img.FlipRows();
     EXPECT_EQ(img.At(0, 0, 0), 9);
     EXPECT_EQ(img.At(0, 1, 0), 255);
@@ -63,6 +71,19 @@ TEST(Image, FailuresNameTheFile) {
         // A header of 8 x 8 pixels and nothing after it: the decoder's own reason.
         {dir.Write("cut.png", std::string(huge).replace(16, 8, std::string("\0\0\0\x08\0\0\0\x08", 8))), "an image that decodes (the data is cut short or corrupt)"},
         {dir.Write("huge.png", huge), "an image of at most 4096 x 4096 pixels (it is 16000 x 16000)"},
+        // A Huffman table of 17 x 16 = 272 codes, more than a JPEG table holds: the decoder would
+        // write past its arrays.
+        {dir.Write("codes.jpg", std::string("\xff\xd8\xff\xc4\x01\x23\x00", 7) + std::string(16, '\x11') +
+                                    std::string(272, '\x01') + "\xff\xd9"),
+         "a JPEG whose Huffman tables have at most 256 codes"},
+        // Fill bytes before the start marker: still a JPEG to the decoder.
+        {dir.Write("fill-codes.jpg", std::string("\xff\xff\xd8\xff\xc4\x01\x23\x00", 8) + std::string(16, '\x11') +
+                                         std::string(272, '\x01') + "\xff\xd9"),
+         "a JPEG whose Huffman tables have at most 256 codes"},
+        // The same table in a segment that claims more bytes than the file has: still read.
+        {dir.Write("cut-codes.jpg", std::string("\xff\xd8\xff\xc4\x7f\xff\x00", 7) + std::string(16, '\x11') +
+                                        std::string(40, '\x01')),
+         "a JPEG whose Huffman tables have at most 256 codes"},
     };
     for (const auto& [file, expected] : rows) {
         const Result<Image> r = LoadImageFile(file);
@@ -192,6 +213,97 @@ TEST_F(FontTest, BadFontFilesFallBackToTheBuiltInFontWithAMessage) {
         font->Layout("Level: 3", TextAlign::Left, quads);
         EXPECT_EQ(quads.size(), 7u);
     }
+}
+
+// The offset of a table in a TrueType file's directory.
+size_t TableAt(const std::string& ttf, const char* tag) {
+    auto u16 = [&](size_t at) { return (size_t{static_cast<uint8_t>(ttf[at])} << 8) | static_cast<uint8_t>(ttf[at + 1]); };
+    for (size_t i = 0; i < u16(4); ++i)
+        if (ttf.compare(12 + 16 * i, 4, tag) == 0) return (u16(12 + 16 * i + 8) << 16) | u16(12 + 16 * i + 10);
+    ADD_FAILURE() << "no table " << tag;
+    return 0;
+}
+
+// stb_truetype follows every offset of a font as it stands: each of these read past the file or
+// recursed for ever before the font was checked. Each is refused with a message naming the file.
+TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
+    std::ifstream in(LOOTLINE_SOURCE_DIR "/fuzz/corpus/font/tiny.ttf", std::ios::binary);
+    const std::string tiny((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(tiny.size(), 100u);
+    const Result<std::shared_ptr<Font>> sound = Font::Bake({tiny.begin(), tiny.end()}, "tiny.ttf");
+    ASSERT_TRUE(sound) << sound.Error().Message();
+    auto patched = [&](const char* table, size_t offset, std::initializer_list<int> bytes) {
+        std::string t = tiny;
+        size_t at = TableAt(t, table) + offset;
+        for (int b : bytes) t[at++] = static_cast<char>(b);
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // loca (short offsets, in words): glyph 1 ends far past the glyf table.
+        {"a glyph past the glyph table", patched("loca", 4, {0x7f, 0xff})},
+        // Glyph 1 turned compound, naming glyph 1 (itself).
+        {"a compound glyph naming itself", patched("glyf", 0, {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0, 1})},
+        // Glyph 1 claims 200 contours in its 34 bytes.
+        {"more contours than bytes", patched("glyf", 0, {0, 200})},
+        // The cmap group of '1' names glyph 999 of 4 (its hmtx lies past the file).
+        {"a character mapped to a missing glyph", patched("cmap", 12 + 16 + 8, {0, 0, 0x03, 0xe7})},
+        {"no long horizontal metrics", patched("hhea", 34, {0, 0})},
+        // Glyph 1's box from x 500 to x 100: the glyph packer walked off its list.
+        {"an inverted glyph box", patched("glyf", 2, {0x01, 0xf4, 0, 0, 0, 100})},
+        {"a line of no height (ascent = descent)", patched("hhea", 4, {0xff, 0x38})},
+        // Glyph 1 compound, placed by matching points (no ARGS_ARE_XY_VALUES): stb asserts.
+        {"a component placed by matching points", patched("glyf", 0, {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0, 2})},
+        // The group of '1' starts at glyph 0xff000002: negative as stb's int, so no "past the
+        // glyphs" either, and read from before the loca table.
+        {"a character mapped to a negative glyph", patched("cmap", 12 + 16 + 8, {0xff, 0, 0, 2})},
+        // The map's subtable in format 2, on which stb asserts.
+        {"a character map format stb does not read", patched("cmap", 12, {0, 2})},
+        {"a loca format that does not exist", patched("head", 50, {0, 7})},
+        {"a cut-off table directory", tiny.substr(0, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result<std::shared_ptr<Font>> r = Font::Bake({c.bytes.begin(), c.bytes.end()}, "bad.ttf");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.Error().file, "bad.ttf");
+    }
+    // The game's own font passes the same checks.
+    std::ifstream real(Font::kDefaultPath, std::ios::binary);
+    const std::string dejavu((std::istreambuf_iterator<char>(real)), std::istreambuf_iterator<char>());
+    const Result<std::shared_ptr<Font>> baked = Font::Bake({dejavu.begin(), dejavu.end()}, Font::kDefaultPath);
+    EXPECT_TRUE(baked) << baked.Error().Message();
+}
+
+// Each font and image the fuzz targets found faults with (fuzz/corpus/font, fuzz/corpus/image:
+// the shipped seeds and the found inputs, named for their fault) loads or is refused with the
+// file named, under this build's sanitizers.
+TEST(Font, FoundFontsAndImagesLoadOrAreRefusedCleanly) {
+    int found = 0;
+    for (const char* folder : {"font", "image"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(LOOTLINE_SOURCE_DIR "/fuzz/corpus/") + folder)) {
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string name = entry.path().filename().string();
+            if (std::string(folder) == "font") {
+                const Result<std::shared_ptr<Font>> r = Font::Bake({bytes.begin(), bytes.end()}, name);
+                if (!r) {
+                    EXPECT_EQ(r.Error().file, name);
+                }
+            } else {
+                const Result<Image> r = DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name);
+                if (!r) {
+                    EXPECT_EQ(r.Error().file, name);
+                }
+            }
+            ++found;
+        }
+    }
+    EXPECT_GE(found, 12);
 }
 
 TEST_F(FontTest, BuiltInGlyphsHaveInkWhereTheirQuadsPointAndNoneForSpace) {

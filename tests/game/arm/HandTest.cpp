@@ -278,6 +278,48 @@ TEST_F(HandTest, RetractionWalksThePathBackByDistanceAndEndsAtTheStart) {
     EXPECT_FALSE(path->lineAnimIsEnabled);
 }
 
+// What is left drawn of the arm once the retraction has reported, at one frame time.
+struct RetractionEnd {
+    std::vector<Vec3> points;
+    float length = 0;
+};
+
+// A round of its own: 5 along +z at 1/120 s, then the retraction at `dt` until it reports.
+RetractionEnd RetractAt(float dt) {
+    struct Arm : HandTest {
+        float dt = 0;
+        RetractionEnd end;
+        void TestBody() override {
+            StartAndShow();
+            hand->moveBackAnimTime = 1;
+            hand->distanceCurve = Curve::Linear(1, 0);
+            Forward(100);
+            hand->MoveBack();
+            for (int frames = 0; Lines("HandIsReturn").empty() && frames < 200; ++frames) Frame(dt);
+            EXPECT_EQ(Lines("HandIsReturn").size(), 1u);
+            end.points = line->Positions();
+            for (size_t k = 1; k < end.points.size(); ++k)
+                end.length += glm::length(end.points[k] - end.points[k - 1]);
+        }
+    } arm;
+    arm.dt = dt;
+    arm.TestBody();
+    return arm.end;
+}
+
+TEST(HandRetractionTest, TheArmLeftDrawnAtTheEndIsTheSameAtEveryFrameTime) {
+    const RetractionEnd reference = RetractAt(1.0f / 120);
+    // Nothing of the arm is left beyond its start.
+    EXPECT_NEAR(reference.length, 0, 1e-4);
+    for (float dt : {1.0f / 30, 0.1f, 0.25f}) {
+        SCOPED_TRACE(dt);
+        const RetractionEnd end = RetractAt(dt);
+        EXPECT_NEAR(end.length, reference.length, 1e-4);
+        ASSERT_EQ(end.points.size(), reference.points.size());
+        for (size_t k = 0; k < end.points.size(); ++k) ExpectNear(end.points[k], reference.points[k]);
+    }
+}
+
 TEST_F(HandTest, ARetractionOfNoDurationIsBackAtTheStartAndReportsAtOnce) {
     StartAndShow();
     Forward(30);

@@ -171,6 +171,10 @@ TEST_F(PathTest, TrimmingKeepsThePointsBeforeAndEndsTheLineAtTheAnswer) {
     ExpectNear(line->GetPosition(1), {0, 1, 2});
     ExpectNear(line->GetPosition(2), {0.25f, 1, 2});
     EXPECT_EQ(path->distanceItems.size(), 4u);  // the samples still describe the whole path
+    // At the start nothing is left drawn beyond the first point.
+    ExpectNear(PathManager::GetPositionForDistance(0, true), Round::GetStartPointPosition());
+    ASSERT_EQ(line->PositionCount(), 2);
+    ExpectNear(line->GetPosition(1), line->GetPosition(0));
 
     // A piece shorter than 0.005 answers its first sample and trims nothing.
     UseLine({{0, 1, 0}, {0, 1, 2}, {0, 1, 2.003f}, {0, 1, 3}});
@@ -345,6 +349,10 @@ TEST_F(SegmentPathTest, SamplesAndTrimmingOnSegments) {
     ASSERT_EQ(path->path.size(), 2u);
     ExpectNear(Segment(1)->GetEndPosition(), {1.5f, 1, 2});
     EXPECT_TRUE(newest->Owner().DestroyPending());
+    // At the start only the first segment is left, of no length.
+    PathManager::GetPositionForDistance(0, true);
+    ASSERT_EQ(path->path.size(), 1u);
+    ExpectNear(Segment(0)->GetEndPosition(), Segment(0)->GetStartPosition());
 
     // A round start destroys every segment and empties the samples.
     GetRound().OnGameStart.Raise();

@@ -4,6 +4,8 @@
 #include <climits>
 
 #include "FlowFixture.h"
+#include "game/arm/HandController.h"
+#include "game/playfield/WallController.h"
 
 namespace lootline::test {
 namespace {
@@ -190,6 +192,74 @@ TEST_F(FlowTest, WinAtTheLargestIndexKeepsItRatherThanOverflow) {
     Frame();
     Manager::FinishRound();
     EXPECT_EQ(store.GetInt("LevelIndex", 0), INT32_MAX);
+}
+
+// ---- each level's own side limits ----
+
+// Two levels whose side walls stand at +-wallX[i]: the wide one first, then a narrow one.
+class LevelLimitsTest : public FlowTest {
+protected:
+    static constexpr float kWallX[] = {3.15f, 2.7f};
+    // No wall template (width 1) and a clearance of 0.5: the limits lie 1 inside the walls.
+    static float Limit(int level) { return kWallX[level] - 1; }
+
+    void Build() {
+        std::vector<LevelDataItem> items;
+        for (int i = 0; i < 2; ++i) {
+            auto t = std::make_shared<Template>();
+            SceneObject& root = t->CreateObject("Level" + std::to_string(i));
+            for (WallType side : {WallType::Left, WallType::Right}) {
+                SceneObject& w = t->CreateObject("Wall", &root);
+                w.Xform().SetPosition({side == WallType::Left ? -kWallX[i] : kWallX[i], 0, 14});
+                w.AddComponent<WallController>().type = side;
+            }
+            items.push_back(LevelDataItem{t});
+        }
+        manager = &AddManager(std::make_shared<LevelData>(std::move(items)));
+        hand = &scene->CreateObject("Hand").AddComponent<HandController>();
+        hand->currentWidth = 0.5f;
+        manager->hand = hand;
+    }
+    // The limits the hand keeps to, and that it cannot steer past either wall.
+    void ExpectLimitsOf(int level) {
+        EXPECT_FLOAT_EQ(hand->LeftBorder(), -Limit(level));
+        EXPECT_FLOAT_EQ(hand->RightBorder(), Limit(level));
+        hand->Swift(-10, 1.0f / 120);
+        EXPECT_FLOAT_EQ(hand->Xform().Position().x, -Limit(level));
+        hand->Swift(20, 1.0f / 120);
+        EXPECT_FLOAT_EQ(hand->Xform().Position().x, Limit(level));
+        // The round start wrote this level's limits already, before its walls' first frame.
+        const std::vector<Json> traced = Lines("handBorders");
+        ASSERT_FALSE(traced.empty());
+        EXPECT_FLOAT_EQ(traced.back()["left"].get<float>(), -Limit(level));
+        EXPECT_FLOAT_EQ(traced.back()["right"].get<float>(), Limit(level));
+    }
+
+    Manager* manager = nullptr;
+    HandController* hand = nullptr;
+};
+
+TEST_F(LevelLimitsTest, ALevelStartedDirectlyKeepsToItsOwnWallsFromItsRoundStart) {
+    store.SetInt("LevelIndex", 1);
+    Build();
+    Frame();
+    ExpectLimitsOf(1);
+    EXPECT_EQ(Lines("handBorders").size(), 1u);  // one line, right at the round start
+    Frame();  // the walls' own first frame changes nothing
+    ExpectLimitsOf(1);
+    EXPECT_EQ(Lines("handBorders").size(), 1u);
+}
+
+TEST_F(LevelLimitsTest, ALevelReachedByNextKeepsTheSameLimitsAsStartedDirectly) {
+    Build();
+    Frame();
+    ExpectLimitsOf(0);  // the wide level's limits are in use (cached) when it is won
+    Manager::FinishRound();
+    manager->NextRound();
+    ExpectLimitsOf(1);
+    Frame();
+    Frame();
+    ExpectLimitsOf(1);
 }
 
 }  // namespace

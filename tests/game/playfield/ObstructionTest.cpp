@@ -1,4 +1,4 @@
-// The obstacle registry: the collision test's stop and slide cases, the candidate window, side-wall
+// The obstacle registry: the collision test's stop and slide cases, long pieces, side-wall
 // pieces, registration, clearing and the random rows.
 #include <gtest/gtest.h>
 
@@ -57,12 +57,23 @@ TEST_F(ObstructionTest, StepsStopAtTheFaceTheyComeFromAndSlideAlongIt) {
     }
 }
 
-TEST_F(ObstructionTest, OnlyCentresWithinFourAlongZAreCandidates) {
-    AddPiece(0, 14, 2, 10);  // footprint z (8.5, 19.5) widened, but its centre is 4.4 away
+TEST_F(ObstructionTest, ALongPieceBlocksAlongItsWholeLengthHoweverFarItsCentre) {
+    AddPiece(0, 14, 2, 10);  // widened footprint x (-1.5, 1.5), z (8.5, 19.5)
     Frame();
-    EXPECT_EQ(generator.CheckWallInWay({0, 1, 8}, {0, 1, 9.6f}, 0.5f), Vec3(0, 1, 9.6f));
-    // From 10.1 the centre is 3.9 away: the same step is stopped at the widened near face.
-    EXPECT_FLOAT_EQ(generator.CheckWallInWay({0, 1, 8}, {0, 1, 10.1f}, 0.5f).z, 8.5f);
+    const struct { Vec3 from, to, expected; } cases[] = {
+        {{0, 1, 8}, {0, 1, 9.6f}, {0, 1, 8.5f}},         // centre 4.4 away: stopped at the near face
+        {{0, 1, 8}, {0, 1, 10.1f}, {0, 1, 8.5f}},        // centre 3.9 away: the same
+        {{-2, 1, 18}, {-1.4f, 1, 18}, {-1.5f, 1, 18}},   // into its side 4 from the centre: slides
+        {{-2, 1, 19}, {-1.4f, 1, 19}, {-1.5f, 1, 19}},   // and near its far end
+        {{0, 1, 21}, {0, 1, 19.4f}, {0, 1, 19.5f}},      // from beyond its far end: stopped there
+        {{0, 1, 21}, {0, 1, 19.6f}, {0, 1, 19.6f}},      // short of the widened far face: free
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to.z);
+        const Vec3 r = generator.CheckWallInWay(c.from, c.to, 0.5f);
+        EXPECT_FLOAT_EQ(r.x, c.expected.x);
+        EXPECT_FLOAT_EQ(r.z, c.expected.z);
+    }
 }
 
 TEST_F(ObstructionTest, SideWallPiecesAndDestroyedPiecesNeverBlock) {

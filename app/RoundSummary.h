@@ -1,0 +1,41 @@
+// What a run's last round came to, read from the trace as it is written (--summary, and the demo
+// that plays when there is no display): the level's number, the outcome, the jewels taken and the
+// loot's value the finish counted up. Rounds are told apart by "GameStart": each one starts the
+// count again, so a retried or next round is summed up alone.
+//
+// The round ends for the summary when its end screen shows (MainUI's FinishEvent after a win,
+// GameOverEvent after an arrest); Ended() lets a run stop there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Json.h"
+
+namespace lootline {
+
+class RoundSummary {
+public:
+    enum class Outcome { NotStarted, Playing, Won, Lost };
+
+    // One trace line, in the order written.
+    void Observe(const Json& line);
+
+    Outcome GetOutcome() const { return outcome_; }
+    bool Ended() const { return screenShown_; }
+    int Level() const { return level_; }          // the number shown to the player; 0: none yet
+    int JewelsTaken() const { return jewels_; }
+    long long Value() const { return value_; }    // the finish's count; 0 until it counts
+
+    // "summary: level 1 won, 8 jewels taken, value 150, 2513 frames in 412 ms"
+    std::string Line(int64_t frames, double wallSeconds) const;
+
+private:
+    Outcome outcome_ = Outcome::NotStarted;
+    bool screenShown_ = false;
+    int level_ = 0;
+    int jewels_ = 0;
+    long long value_ = 0;
+};
+
+}  // namespace lootline
