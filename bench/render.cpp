@@ -152,15 +152,21 @@ struct Gl {
     Log log;
     std::unique_ptr<GlContext> context;
     std::unique_ptr<GlRenderer> renderer;
-    Gl() {
+    explicit Gl(int samples) {
         context = GlContext::CreateHeadless(GlFlavour::Desktop33, log);
-        if (context) renderer = std::make_unique<GlRenderer>(*context, RendererSettings{{}, {}, true}, log);
+        if (context)
+            renderer = std::make_unique<GlRenderer>(
+                *context, RendererSettings{.shaderFolder = {}, .assetRoot = {}, .offscreen = true, .samples = samples},
+                log);
     }
 };
 
-Gl& SharedGl() {
-    static Gl gl;
-    return gl;
+// One context per sample count (4: smoothed edges, as the game draws; 1: without).
+Gl& SharedGl(int samples) {
+    static Gl smoothed(4);
+    if (samples > 1) return smoothed;
+    static Gl plain(1);
+    return plain;
 }
 
 void Setup() {
@@ -174,7 +180,7 @@ void Setup() {
 
 void BM_DrawnLevelFrame(benchmark::State& state) {
     Setup();
-    Gl& gl = SharedGl();
+    Gl& gl = SharedGl(static_cast<int>(state.range(0)));
     if (!gl.renderer) {
         state.SkipWithError("no headless GL context");
         return;
@@ -184,20 +190,21 @@ void BM_DrawnLevelFrame(benchmark::State& state) {
     scene.Frame(1.0f / 120);
     SceneRenderer draw(gl.renderer.get());
     draw.Render(scene, kWidth, kHeight);  // uploads meshes and the font atlas once
-    uint8_t pixel[4];
     for (auto _ : state) {
         draw.Render(scene, kWidth, kHeight);
-        // Reading a pixel waits until the frame is really drawn.
-        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
-        benchmark::DoNotOptimize(pixel);
+        // Reading a pixel resolves the samples and waits until the frame is really drawn.
+        benchmark::DoNotOptimize(gl.renderer->ReadScreenPixel(0, 0));
     }
+    state.counters["samples"] = gl.renderer->ScreenSamples();
     state.counters["draw_calls"] = gl.renderer->Stats().drawCalls;
     state.counters["triangles"] = gl.renderer->Stats().triangles;
     state.counters["mesh_instances"] = gl.renderer->Stats().meshInstances;
+    if (state.range(0) <= 1) return;
     if (const Result<void> saved = gl.renderer->SaveScreenshot("render-level.png"); !saved)
         std::fprintf(stderr, "%s\n", saved.Error().Message().c_str());
 }
-BENCHMARK(BM_DrawnLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Argument: samples per pixel.
+BENCHMARK(BM_DrawnLevelFrame)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // The same scene's CPU side alone: gathering the camera's frame (culling, batching, the arm's
 // ribbon, the 3D text) and the UI's quads, with no GL context.

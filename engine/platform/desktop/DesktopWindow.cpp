@@ -109,6 +109,8 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Open(int width, int height
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
+    // Smoothed edges where the context offers multisampling; GLFW falls back to none otherwise.
+    glfwWindowHint(GLFW_SAMPLES, 4);
     // High-DPI: the window grows with the monitor's content scale, and on screens that count in
     // points the framebuffer gets the full resolution.
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);

@@ -160,7 +160,7 @@ WebCanvas::~WebCanvas() {
 void WebCanvas::FollowPageSize() {
     double w = 0, h = 0;
     if (emscripten_get_element_css_size(selector_.c_str(), &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return;
-    const double ratio = std::max(emscripten_get_device_pixel_ratio(), 0.25);
+    const double ratio = scale_.Ratio(std::max(emscripten_get_device_pixel_ratio(), 0.25));
     // The page's size is the browser's to say; held to sane numbers before the conversion to int.
     int bw = static_cast<int>(std::lround(std::clamp(w * ratio, 1.0, 1e6)));
     int bh = static_cast<int>(std::lround(std::clamp(h * ratio, 1.0, 1e6)));

@@ -10,6 +10,9 @@
 //
 // Size: the page lays the canvas out (CSS); its drawing buffer follows that size times the
 // device pixel ratio, checked every frame, so it stays sharp on phones and after a turn or resize.
+// The ratio is held to at most 2 (RenderScale), so a phone with a ratio of 3 draws as one of 2.
+// Frame times are not fed to it: positions are drawing-buffer pixels and steering is measured in
+// them, so a resolution that moves during play would change how far a swipe steers.
 // A buffer larger than the context can draw (MAX_RENDERBUFFER_SIZE, MAX_VIEWPORT_DIMS: a huge
 // window at a ratio of 2) is scaled down to fit, keeping its shape; the browser stretches it.
 //
@@ -28,6 +31,7 @@
 #include "engine/core/Problem.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/RenderScale.h"
 
 namespace lootline {
 
@@ -70,6 +74,7 @@ private:
     bool mouseHeld_ = false;
     double cssWidth_ = 0, cssHeight_ = 0;
     int width_ = 0, height_ = 0;  // drawing buffer
+    RenderScale scale_;
     int maxWidth_ = 4096, maxHeight_ = 4096;  // what the context draws (asked of it at Open)
     intptr_t context_ = 0;
     std::string glDescription_;

@@ -82,15 +82,17 @@ struct GlRenderer::GpuMesh {
 struct GlRenderer::Target {
     std::weak_ptr<RenderTexture> owner;
     GLuint framebuffer = 0, color = 0, depthStencil = 0;
-    int width = 0, height = 0;
+    // Multisampled: drawing goes to `framebuffer` (sample renderbuffers), and `Resolve` averages
+    // it into `resolved`, whose texture is `color`.
+    GLuint resolved = 0, samplesColor = 0;
+    int width = 0, height = 0, samples = 1;
 
-    void Resize(int w, int h) {
-        if (w == width && h == height && framebuffer != 0) return;
+    void Resize(int w, int h, int wantSamples = 1) {
+        if (w == width && h == height && wantSamples == samples && framebuffer != 0) return;
         Release();
         width = w;
         height = h;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        samples = wantSamples;
         glGenTextures(1, &color);
         glBindTexture(GL_TEXTURE_2D, color);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -98,17 +100,42 @@ struct GlRenderer::Target {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         glGenRenderbuffers(1, &depthStencil);
         glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        if (samples > 1) {
+            glGenFramebuffers(1, &resolved);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolved);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+            glGenRenderbuffers(1, &samplesColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, samplesColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samplesColor);
+        } else {
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        }
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    }
+    // The framebuffer whose colour is the finished picture (after Resolve when multisampled).
+    GLuint Finished() const { return samples > 1 ? resolved : framebuffer; }
+    void Resolve() const {
+        if (samples <= 1) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     void Release() {
         if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+        if (resolved != 0) glDeleteFramebuffers(1, &resolved);
         if (color != 0) glDeleteTextures(1, &color);
         if (depthStencil != 0) glDeleteRenderbuffers(1, &depthStencil);
-        framebuffer = color = depthStencil = 0;
+        if (samplesColor != 0) glDeleteRenderbuffers(1, &samplesColor);
+        framebuffer = color = depthStencil = resolved = samplesColor = 0;
     }
     ~Target() { Release(); }
 };
@@ -123,6 +150,11 @@ GlRenderer::GlRenderer(GlContext& context, RendererSettings settings, Log& log)
     : context_(context), settings_(std::move(settings)), log_(log) {
     fallbackBox_ = std::make_shared<const Mesh>(MakeBox());
     BuildPrograms();
+    if (settings_.offscreen && settings_.samples > 1) {
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        screenSamples_ = std::clamp(settings_.samples, 1, std::max(most, 1));
+    }
 
     glGenBuffers(1, &instanceBuffer_);
 
@@ -414,7 +446,7 @@ void GlRenderer::BeginScreen(int width, int height, bool clear) {
     if (++frameNumber_ % 300 == 0) PurgeUnused();
     if (settings_.offscreen) {
         if (!screen_) screen_ = std::make_unique<Target>();
-        screen_->Resize(screenWidth_, screenHeight_);
+        screen_->Resize(screenWidth_, screenHeight_, screenSamples_);
     }
     BindScreen();
     glViewport(0, 0, screenWidth_, screenHeight_);
@@ -768,11 +800,38 @@ Image GlRenderer::ReadScreen() const {
     img.channels = 4;
     img.pixels.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
     context_.MakeCurrent();
-    glBindFramebuffer(GL_FRAMEBUFFER, screen_ ? screen_->framebuffer : 0);
+    BindFinishedScreen();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
     img.FlipRows();
     return img;
+}
+
+std::array<uint8_t, 4> GlRenderer::ReadScreenPixel(int x, int y) const {
+    std::array<uint8_t, 4> pixel{};
+    context_.MakeCurrent();
+    BindFinishedScreen();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+void GlRenderer::BindFinishedScreen() const {
+    if (!screen_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    screen_->Resolve();
+    // Reads come from the picture; drawing that follows still goes to the screen.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_->Finished());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen_->framebuffer);
+}
+
+int GlRenderer::ScreenSamples() const {
+    if (screen_) return screen_->samples;
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    return std::max(samples, 1);
 }
 
 Result<void> GlRenderer::SaveScreenshot(const std::string& path) const { return WritePng(path, ReadScreen()); }

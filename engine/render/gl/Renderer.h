@@ -14,6 +14,8 @@
 // magenta checker; a mesh that is not sound is reported once and drawn as a magenta box.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -35,6 +37,10 @@ struct RendererSettings {
     // Material and UI textures are named relative to it; empty: AssetRoot().
     std::string assetRoot;
     bool offscreen = false;    // draw into the renderer's own framebuffer (no window)
+    // Samples per pixel of that framebuffer (4: edges smoothed as a multisampled window smooths
+    // them). Held to what the context offers; 1 or less: no multisampling. Off by default: on a
+    // software GL it costs 2-3 times the frame, and headless pictures are for checks.
+    int samples = 1;
 };
 
 // Counted since the last BeginScreen.
@@ -70,6 +76,10 @@ public:
 
     // The screen's pixels (rows from the top), and a PNG of them (a Problem when not written in full).
     Image ReadScreen() const;
+    // One pixel of the screen (x, y from the bottom-left, RGBA); waits until the frame is drawn.
+    std::array<uint8_t, 4> ReadScreenPixel(int x, int y) const;
+    // Samples per pixel of the screen being drawn (the window's or the renderer's own).
+    int ScreenSamples() const;
     Result<void> SaveScreenshot(const std::string& path) const;
 
     const FrameStats& Stats() const { return stats_; }
@@ -129,6 +139,8 @@ private:
     std::vector<Instance> instanceScratch_;
     std::vector<float> spriteScratch_;
     int screenWidth_ = 0, screenHeight_ = 0;
+    int screenSamples_ = 1;  // of the renderer's own screen
+    void BindFinishedScreen() const;
     uint64_t frameNumber_ = 0;
     FrameStats stats_;
 };
