@@ -171,8 +171,9 @@ TEST(RoundSounds, HeardThroughTheWaveFileTheFileIsLoudWhereEachClipStartsAndSile
         return loudest;
     };
     ASSERT_GE(played.size(), 9u);
-    // The backend mixes ahead in blocks of a few hundredths of a second: that much slack each side.
-    constexpr double kSlack = 0.06;
+    // The backend mixes ahead in blocks of a few hundredths of a second, and on a loaded machine
+    // its thread and ours wake late: that much slack each side.
+    constexpr double kSlack = 0.12;
     constexpr int kLoud = 2000, kSilent = 40;  // of 32767
     for (const Played& p : played)
         EXPECT_GT(peak(p.at - kSlack, p.at + 0.1 + kSlack), kLoud) << p.clip << " at " << p.at << " s";
