@@ -36,8 +36,8 @@ export function stopServer(server) {
   return new Promise((resolve) => server.close(resolve));
 }
 
-export async function launch() {
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader"];
+export async function launch(extraArgs = []) {
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extraArgs];
   // Chromium refuses to start its sandbox as root; only then is it left off.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return chromium.launch({ executablePath: findChromium(), headless: true, args });

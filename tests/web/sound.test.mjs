@@ -7,7 +7,10 @@ import * as b from "./browser.mjs";
 let server, url, browser;
 before(async () => {
   ({ server, url } = await b.startServer());
-  browser = await b.launch();
+  // Whether Web Audio may start before the first touch depends on the browser's own record of
+  // the page (its autoplay policy), not on the game: the test lets it start, so that what it
+  // checks is the game's output and clips, the same on every run.
+  browser = await b.launch(["--autoplay-policy=no-user-gesture-required"]);
 });
 after(async () => {
   await browser?.close();
