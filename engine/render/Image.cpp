@@ -104,15 +104,17 @@ bool WithoutEmptyPngData(const uint8_t* d, size_t size, std::vector<uint8_t>& ou
     if (size < 8 || std::memcmp(d, kSignature, 8) != 0) return false;
     bool found = false;
     size_t at = 8;
-    while (at + 12 <= size) {
+    while (at + 8 <= size) {
         const size_t length = (size_t{d[at]} << 24) | (size_t{d[at + 1]} << 16) | (size_t{d[at + 2]} << 8) | d[at + 3];
-        if (length > size - at - 12) break;
+        const size_t left = size - at;  // at least the length and the type
         if (length == 0 && std::memcmp(d + at + 4, "IDAT", 4) == 0) {
             if (!found) out.assign(d, d + at);
             found = true;
-        } else if (found) {
-            out.insert(out.end(), d + at, d + at + 12 + length);
+            at += std::min<size_t>(12, left);  // with its check value, or what the file has of it
+            continue;
         }
+        if (left < 12 || length > left - 12) break;
+        if (found) out.insert(out.end(), d + at, d + at + 12 + length);
         at += 12 + length;
     }
     if (found) out.insert(out.end(), d + at, d + size);
