@@ -75,9 +75,9 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
     {"--record", "ROUND.json", "write the round's pointer events as an input script, for --input",
      [](RunOptions& o, const std::string& v) { return Text(o.record, v); }},
-    {"--bot", "win|lose", "the bot plays: to win the level, or to be caught",
+    {"--bot", "win|lose|still", "the bot plays: to win the level, to be caught, or without steering (the finger held still)",
      [](RunOptions& o, const std::string& v) -> Result<void> {
-         if (v != "win" && v != "lose") return Expected("win or lose, not '" + v + "'");
+         if (v != "win" && v != "lose" && v != "still") return Expected("win, lose or still, not '" + v + "'");
          return Text(o.bot, v);
      }},
     {"--level", "N", "start at level N (1 = the first) instead of the stored one; the store is written only by a win",

@@ -125,7 +125,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
-    if (!o.bot.empty()) s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : BotAim::Win);
+    if (!o.bot.empty()) s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : o.bot == "still" ? BotAim::Still : BotAim::Win);
     return session;
 }
 
