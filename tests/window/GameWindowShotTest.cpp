@@ -62,9 +62,10 @@ protected:
 TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     const fs::path shot = dir / "level1.png", store = dir / "store.json";
     std::ofstream(store) << "{\"LevelIndex\": 0}";
-    // 240 frames paced at 120 a second: at least 2 s of game time, past the camera's opening move
-    // (1.4 s) and the arm's stretch (1.6 s); a slow frame only adds game time.
-    const std::string cmd = exe + " --style Runner --frames 240 --store " + store.string() + " --screenshot " + shot.string() +
+    // 30 frames held to 10 a second: each frame is a tenth of a second of game time (the most one
+    // frame counts, so a slow machine gets there too), 3 s in all: past the camera's opening move
+    // (1.4 s) and the arm's stretch (1.6 s), in about 3 s of wall time.
+    const std::string cmd = exe + " --style Runner --fps 10 --frames 30 --store " + store.string() + " --screenshot " + shot.string() +
                             " --assets " LOOTLINE_SOURCE_DIR "/assets >" + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
     Result<Image> loaded = LoadImageFile(shot.string());
