@@ -25,7 +25,7 @@ using lootline::Json;
 
 #ifdef LOOTLINE_BINARY_DIR
 
-constexpr int kLevels = 12;
+constexpr int kLevels = 12;  // the last one's route and number are checked by name below
 constexpr int kWinFrame = 1500;     // the routes reach the safe on this frame
 constexpr int kFinishFrame = 2453;  // and the finish screen shows here
 
@@ -104,6 +104,11 @@ protected:
 };
 
 TEST_F(GameLevels, EveryLevelIsWonByItsRouteWithoutAWarningAndPaysItsOwnLoot) {
+    // Every level the catalogue ships: one added to it without its route here fails.
+    std::ifstream catalogue(assets / "game/levels.json");
+    const Json levels = Json::parse(catalogue, nullptr, false);
+    ASSERT_TRUE(levels.contains("levels"));
+    ASSERT_EQ(levels["levels"].size(), static_cast<size_t>(kLevels));
     std::set<std::string> loots;
     for (int level = 0; level < kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level + 1));
