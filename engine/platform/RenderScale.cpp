@@ -51,9 +51,11 @@ void RenderScale::AddFrame(double seconds) {
         next_ = (next_ + 1) % window;
     }
     if (frames_.size() < window) return;
+    // The lower median: more than half of the window must be slow (or fast) to count.
     std::vector<double> sorted = frames_;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const size_t middle = (sorted.size() - 1) / 2;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(middle), sorted.end());
+    const double median = sorted[middle];
     if (median > s_.budget) {
         fastFor_ = 0;
         if (ratio_ <= Lowest()) return;

@@ -74,8 +74,10 @@ TEST(RenderScale, AMinorityOfSlowFramesAndTheBandBetweenTheThresholdsMoveNothing
     s.SetDeviceRatio(2);
     for (int i = 0; i < 300; ++i) s.AddFrame(i % 3 == 0 ? 0.3 : 1.0 / 60);  // a third of them slow
     EXPECT_DOUBLE_EQ(s.Ratio(), 2);
+    Feed(s, 10, 1.0 / 60);  // the slow ones leave the window
     Feed(s, 10, 0.05);
     const double lowered = s.Ratio();
+    EXPECT_NEAR(lowered, 2 * std::sqrt(kBudget / 0.05) * 0.95, 1e-9);
     ASSERT_LT(lowered, 2);
     Feed(s, 2000, 0.85 * kBudget);  // under the budget but not well under: held
     EXPECT_DOUBLE_EQ(s.Ratio(), lowered);
@@ -114,7 +116,7 @@ TEST(RenderScale, ARaiseThatOverrunsIsUndoneAndTheNextWaitsTwiceAsLong) {
     // Without backing off it would try every two seconds; the waits double up to 32 s.
     d.Play(65);
     EXPECT_LE(d.scale.Raisings() - raises, 2);
-    EXPECT_EQ(d.scale.Lowerings() - 3, d.scale.Raisings()) << "each try undone (after three steps down)";
+    EXPECT_EQ(d.scale.Lowerings() - 2, d.scale.Raisings()) << "each try undone (after two steps down from 2)";
     EXPECT_LE(d.scale.Ratio(), 1.0);
 }
 
