@@ -176,10 +176,16 @@ def met(ok, ratio, sign):
 
 
 def facts_line(facts):
-    parts = [template.format(facts[key]) for key, template in FACT_LINES if key in facts]
-    if not parts:
+    line = ""
+    for key, template in FACT_LINES:
+        if key not in facts:
+            continue
+        part = template.format(facts[key])
+        # A part in brackets qualifies the one before it.
+        line += (" " if part.startswith("(") or not line else ", ") + part
+    if not line:
         return ""
-    line = ", ".join(parts) + "."
+    line = line.strip() + "."
     return line[0].upper() + line[1:]
 
 
