@@ -11,6 +11,10 @@
 // --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
 // far. ?fps=N holds N frames a second (0: every animation frame), like --fps.
 //
+// Vibration goes to navigator.vibrate (the game's haptics, game/feedback/Haptics.h). Sound: the
+// browser lets Web Audio play only after a gesture of the player; the game's audio context is
+// resumed on the first lift of a finger (or a click, or a key), where the browser allows it.
+//
 // A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
 // has stopped; a tap there loads the scene again, which starts at the stored level.
 #include <emscripten/emscripten.h>
@@ -115,6 +119,26 @@ EM_JS(void, lootline_show_stopped, (), {
     document.body.appendChild(screen);
 });
 
+EM_JS(void, lootline_vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+
+// Chrome grants the right to play on a touch's end, not on its start (where emscripten's own
+// resume listens), so the context is resumed on every kind of gesture until it runs.
+EM_JS(void, lootline_unlock_audio, (), {
+    var kinds = ["touchend", "pointerup", "mouseup", "click", "keydown"];
+    var unlock = function() {
+        var ctx = typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+        if (!ctx) return;
+        if (ctx.state === "running") {
+            kinds.forEach(function(k) { document.removeEventListener(k, unlock, true); });
+            return;
+        }
+        ctx.resume().then(function() { if (ctx.state === "running") unlock(); }, function() {});
+    };
+    kinds.forEach(function(k) { document.addEventListener(k, unlock, true); });
+});
+
 EM_JS(void, lootline_install_hooks, (), {
     globalThis.lootline = globalThis.lootline || {};
     globalThis.lootline.elementCenter = function(name) {
@@ -141,6 +165,7 @@ constexpr const char* kAssets = "/assets";
 struct WebGame {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<LocalStore> store;
+    std::unique_ptr<PresetStore> styleStore;  // ?style=: the store answers it until the player picks one
     std::unique_ptr<AssetDatabase> assets;
     std::unique_ptr<WebCanvas> canvas;
     std::unique_ptr<GlContext> context;
@@ -207,7 +232,7 @@ void NewScene(WebGame& game) {
         trace.Write("log", f);
     });
     if (game.store) game.store->SetLog(&log);
-    scene.SetStore(game.store.get());
+    scene.SetStore(game.styleStore ? static_cast<KeyValueStore*>(game.styleStore.get()) : game.store.get());
 }
 
 void StartScene(WebGame& game) {
@@ -259,6 +284,10 @@ int Start() {
         for (const auto& row : kStyleScenes)
             if (std::string(chosen) == row[0]) scenePath = row[1], known = true;
         if (!known) log.Warn(std::string("?style=") + chosen + ": expected one of Standart, Runner, LerpRunner, Rotater");
+        if (known) {
+            game->styleStore = std::make_unique<PresetStore>(*game->store, "SteeringStyle", StyleNumber(chosen));
+            scene.SetStore(game->styleStore.get());
+        }
     }
     game->assets = std::make_unique<AssetDatabase>(kAssets);
     Result<std::shared_ptr<Template>> sceneTemplate = game->assets->LoadTemplate(scenePath);
@@ -270,6 +299,8 @@ int Start() {
     game->scenePath = scenePath;
     game->fps = lootline_fps_parameter();
     lootline_install_hooks();
+    app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });
+    lootline_unlock_audio();
     StartScene(*game);
     return 0;
 }
