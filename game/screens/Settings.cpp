@@ -45,8 +45,14 @@ void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
 }
 
 void SettingsScreen::OnStart() {
+    Scene& scene = GetScene();
     ApplyAudio();
-    if (const std::optional<InputType> stored = PlayerSettings::Style(GetScene())) ApplyStyle(*stored);
+    const std::optional<InputType> stored = PlayerSettings::Style(scene);
+    if (stored) ApplyStyle(*stored);
+    scene.GetTrace().Write("settings", Json{{"sound", PlayerSettings::IsOn(scene, Switch::Sound)},
+                                            {"music", PlayerSettings::IsOn(scene, Switch::Music)},
+                                            {"vibration", PlayerSettings::IsOn(scene, Switch::Vibration)},
+                                            {"style", StyleOf(ShownStyle()).name}});
     if (SceneObject* s = screen.Get()) s->SetActive(false);
     if (SceneObject* c = confirm.Get()) c->SetActive(false);
 }

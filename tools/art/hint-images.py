@@ -65,6 +65,8 @@ def finger():
             dk = abs(math.hypot((fx - 80) / 1.6, fy - 150) - 14) - 1.4
             if fy < 150:
                 c = over(c, edge + (0.55 * cover(dk),))
+            # the hand fades out towards the bottom edge, which leaves a clear row at every edge
+            c = c[:3] + (c[3] * max(0.0, min(1.0, (h - 2 - fy) / 40)),)
             px += [round(v * 255) for v in c]
     png(os.path.join(OUT, "finger.png"), w, h, px)
 
