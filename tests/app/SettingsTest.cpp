@@ -65,6 +65,7 @@ protected:
         s << f.rdbuf();
         return Json::parse(s.str(), nullptr, false);
     }
+    // An empty script plays without --input (the bot's runs).
     // Clicks on the named elements, two frames apart from frame `from` (the start screen shows
     // before frame 400), and pointer events in JSON after them.
     static std::string Clicks(const std::vector<std::string>& names, int from = 420, const std::string& more = "") {
@@ -82,7 +83,7 @@ protected:
         const fs::path input = dir / (tag + ".json"), trace = dir / (tag + ".jsonl");
         std::ofstream(input) << script;
         const std::string cmd = exe + " --headless --assets " + (fs::path(LOOTLINE_SOURCE_DIR) / "assets").string() +
-                                " --store " + store.string() + " --input " + input.string() + " --frames " +
+                                " --store " + store.string() + (script.empty() ? "" : " --input " + input.string()) + " --frames " +
                                 std::to_string(frames) + " --trace " + trace.string() + " " + extra + " >/dev/null 2>&1";
         PlayedRun r;
         r.exit = WEXITSTATUS(std::system(cmd.c_str()));
@@ -184,16 +185,22 @@ TEST_F(Settings, ThePhoneBuzzesForJewelsAndTheArrestUnlessVibrationIsOff) {
         for (const Json* j : r.All("vibrate")) out.push_back(j->value("cause", ""));
         return out;
     };
+    // Level 1's route takes its jewels.
+    std::ifstream route(fs::path(LOOTLINE_SOURCE_DIR) / "assets/game/routes/level01.json");
+    std::stringstream text;
+    text << route.rdbuf();
+    const PlayedRun won = Play(text.str(), 1505);
+    ASSERT_TRUE(won.First("jewelCollected"));
+    EXPECT_EQ(causes(won).front(), "jewelCollected");
+    // The bot walks into level 3's officer.
     Store(R"({"LevelIndex": 2})");
-    const PlayedRun caught = Play(Clicks({}), 1200, "--bot lose");
-    const std::vector<std::string> buzzed = causes(caught);
-    ASSERT_FALSE(buzzed.empty());
-    EXPECT_EQ(buzzed.back(), "handArrested");
-    if (caught.First("jewelCollected")) {
-        EXPECT_EQ(buzzed.front(), "jewelCollected");
-    }
+    const PlayedRun caught = Play("", 1200, "--bot lose");
+    ASSERT_TRUE(caught.First("handArrested"));
+    ASSERT_FALSE(causes(caught).empty());
+    EXPECT_EQ(causes(caught).back(), "handArrested");
+    EXPECT_EQ((*caught.All("vibrate").back())["frame"], (*caught.First("handArrested"))["frame"]);
     Store(R"({"LevelIndex": 2, "Vibration": 0})");
-    const PlayedRun off = Play(Clicks({}), 1200, "--bot lose");
+    const PlayedRun off = Play("", 1200, "--bot lose");
     ASSERT_TRUE(off.First("handArrested"));
     EXPECT_TRUE(off.All("vibrate").empty());
 }
