@@ -101,6 +101,7 @@ class TouchToStart : public Component {
 
     void OnStart() override;
     void OnUpdate() override;
+    bool Waiting() const { return waiting_; }  // a later round set up, its hand held until the press
 
 private:
     void RoundStarts();

@@ -181,7 +181,9 @@ void SettingsScreen::Replay() {
     Manager* manager = scene.FindFirst<Manager>();
     const InputController* surface = scene.FindFirst<InputController>();
     const std::optional<InputType> style = PlayerSettings::Style(scene);
-    if (!manager || !surface || !surface->firstTouch) return;
+    // Unplayed: the first round before its first touch, or a later one held at its start screen.
+    const TouchToStart* held = scene.FindFirst<TouchToStart>();
+    if (!manager || !surface || !(surface->firstTouch || (held && held->Waiting()))) return;
     if (resetAsked_) manager->currentLevelIndex = 0;
     if (style) ApplyStyle(*style);
     scene.GetTrace().Write("roundReplaced");

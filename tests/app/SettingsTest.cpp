@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Json.h"
@@ -117,6 +119,27 @@ TEST_F(Settings, WhatTheScreenSetsIsStoredAndASecondRunStartsWithIt) {
     EXPECT_EQ(*settings, (Json{{"frame", (*settings)["frame"]}, {"t", (*settings)["t"]}, {"event", "settings"}, {"sound", false},
                                {"music", false}, {"vibration", false}, {"style", "Rotater"}}));
     EXPECT_FALSE(second.First("roundReplaced"));
+}
+
+// After a won level and "Next level", the next round waits at its start screen: a style chosen
+// there applies to that round too, as it does before the first touch.
+TEST_F(Settings, AStyleChosenAtALaterRoundsStartScreenSetsThatRoundUpAgain) {
+    std::ifstream routeFile(fs::path(LOOTLINE_SOURCE_DIR) / "assets/game/routes/level01.json");
+    Json route = Json::parse(routeFile, nullptr, false);
+    ASSERT_TRUE(route.is_object());
+    int last = 0;
+    for (const Json& e : route["events"]) last = std::max(last, e["frame"].get<int>());
+    route["events"].push_back({{"frame", last + 5}, {"pointer", "up"}});
+    for (const auto& [frame, name] : std::vector<std::pair<int, std::string>>{
+             {2900, "NextButton"}, {3300, "SettingsButton"}, {3400, "RotaterButton"}, {3500, "DoneButton"}})
+        route["events"].push_back({{"frame", frame}, {"click", name}});
+    const PlayedRun r = Play(route.dump(), 3520);
+    ASSERT_EQ(r.exit, 0);
+    ASSERT_EQ(r.All("level").size(), 3u);  // level 1, level 2, level 2 set up again
+    EXPECT_EQ((*r.All("level")[2])["number"], 2);
+    ASSERT_TRUE(r.First("roundReplaced"));
+    ASSERT_TRUE(r.First("steeringStyle"));
+    EXPECT_EQ((*r.First("steeringStyle"))["style"], "Rotater");
 }
 
 TEST_F(Settings, AStoredValueOutOfItsRangePlaysTheDefaultWithOneWarningPerKey) {
