@@ -2,7 +2,8 @@
 // screen waits for the first touch (a still picture: nothing moves before it) and saves what the
 // window shows. Pixels at known places must show the thief (its red beanie, its purple suit, the
 // yellow glove of the hand), the corridor (the floor's cool grey between two warm side walls) and
-// the screens (the level badge and the start screen's hint, white text on dark panels).
+// the screens (the level badge and the start screen's hint, white text on dark panels) and, on a
+// first game, the finger that shows the gesture once.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -41,6 +42,7 @@ bool Dark(Rgb c) { return c.r + c.g + c.b < 3 * 90; }
 bool BeanieRed(Rgb c) { return c.r > 140 && c.r > 2 * c.g && c.r > 2 * c.b; }
 bool SuitPurple(Rgb c) { return c.b > c.r + 10 && c.r > c.g + 5 && c.b < 170; }
 bool GloveYellow(Rgb c) { return c.r > 180 && c.g > 130 && c.b < c.g - 70; }
+bool FingerSkin(Rgb c) { return c.r > 230 && c.g > 200 && c.b > 170 && c.b < 225 && c.r > c.b + 25; }
 
 class GameWindow : public ::testing::Test {
 protected:
@@ -84,10 +86,13 @@ TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     const Rgb open = At(im, 150, 700), dimmed = At(im, 150, 725);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, (open.r + open.g + open.b) / 2);
 
-    // The corridor: its floor (cool grey, lit) ahead of the thief, between two side walls whose
-    // tops are bright and whose inner faces are warmer than the floor.
+    // A first game in this style: the gesture's finger over the middle of the corridor.
+    EXPECT_GT(Count(im, 225, 570, 60, 110, FingerSkin), 1500);
+
+    // The corridor: its floor (cool grey, lit) ahead of the thief, beside the finger, between two
+    // side walls whose tops are bright and whose inner faces are warmer than the floor.
     for (int y : {450, 600}) {
-        const Rgb floor = At(im, 270, y);
+        const Rgb floor = At(im, 330, y);
         EXPECT_GT(floor.b, floor.r + 20) << "y " << y << ": " << floor.r << " " << floor.g << " " << floor.b;
         EXPECT_GT(floor.r, 120) << "y " << y;
     }
