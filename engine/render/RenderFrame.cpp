@@ -21,7 +21,8 @@ void RenderFrame::Sort() {
     keys_.clear();
     keys_.reserve(opaque.size());
     for (size_t i = 0; i < opaque.size(); ++i) {
-        const MeshDraw& d = opaque[i];
+        MeshDraw& d = opaque[i];
+        d.listed = static_cast<uint32_t>(i);
         keys_.push_back({d.throughWalls, d.material, d.mesh.get(), d.subMesh, d.distance, static_cast<uint32_t>(i)});
     }
     std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {

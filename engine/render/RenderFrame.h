@@ -42,6 +42,7 @@ struct MeshDraw {
     float distance = 0;        // from the camera, for ordering transparent surfaces
     bool castsShadow = true;
     bool throughWalls = false;  // also drawn as a silhouette where something hides it
+    uint32_t listed = 0;        // its place in `opaque` before Sort() (shadows keep that order)
 };
 
 // A run of line triangles drawn with one material.

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -31,6 +30,9 @@ struct FrameBlock {
 };
 static_assert(sizeof(FrameBlock) == 176, "std140: a mat4 and seven vec4");
 constexpr GLuint kFrameBinding = 0;
+
+// sprite.glsl discards a pixel whose alpha is below this; a quad's colour alpha bounds its pixels'.
+constexpr float kInvisibleAlpha = 0.004f;
 
 // GL wants byte offsets into bound buffers as pointers.
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -633,12 +635,23 @@ void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanc
 void GlRenderer::DrawShadows(const RenderFrame& frame) {
     const float plane = frame.lighting.shadowPlaneHeight;
     // Only what rises above the floor casts a shadow onto it; the floor itself must not.
+    // Where shadows overlap, the first drawn sets the shade: casters go in the scene's order
+    // inside each batch, whatever order the batch's instances are drawn in.
     std::vector<const MeshDraw*> casters;
     for (const auto* list : {&frame.opaque, &frame.transparent}) {
-        for (const MeshDraw& d : *list) {
-            if (!d.castsShadow || !d.mesh) continue;
-            if (d.mesh->bounds.Transformed(d.model).max.y <= plane + 0.01f) continue;
-            casters.push_back(&d);
+        for (size_t i = 0; i < list->size();) {
+            size_t end = i + 1;
+            while (list == &frame.opaque && end < list->size() && SameBatch((*list)[i], (*list)[end])) ++end;
+            const size_t first = casters.size();
+            for (size_t k = i; k < end; ++k) {
+                const MeshDraw& d = (*list)[k];
+                if (!d.castsShadow || !d.mesh) continue;
+                if (d.mesh->bounds.Transformed(d.model).max.y <= plane + 0.01f) continue;
+                casters.push_back(&d);
+            }
+            std::sort(casters.begin() + static_cast<std::ptrdiff_t>(first), casters.end(),
+                      [](const MeshDraw* a, const MeshDraw* b) { return a->listed < b->listed; });
+            i = end;
         }
     }
     if (casters.empty()) return;
@@ -793,7 +806,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     DrawLines(frame, false);
     // A software GL shades what it has been given only once it is flushed: the opaque surfaces
     // (most of the pixels) are shaded on its threads while this one sends the rest.
-    if (!std::getenv("LOOTLINE_NO_MIDFLUSH")) glFlush();
+    glFlush();
 
     if (frame.lighting.shadows && !shadow_->fallback) DrawShadows(frame);
 
@@ -838,18 +851,23 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
     std::vector<TextVertex> vertices;
     vertices.reserve(quads.size() * 4);
     for (const ScreenQuad& q : quads) {
+        // A quad below the shader's alpha cut is discarded in every pixel: a pass over its whole
+        // area (a touch surface covers the screen) that changes nothing.
+        if (q.color.a < kInvisibleAlpha) continue;
         vertices.push_back({{q.min.x, q.min.y, 0}, {q.uvMin.x, q.uvMin.y}, q.color});
         vertices.push_back({{q.max.x, q.min.y, 0}, {q.uvMax.x, q.uvMin.y}, q.color});
         vertices.push_back({{q.max.x, q.max.y, 0}, {q.uvMax.x, q.uvMax.y}, q.color});
         vertices.push_back({{q.min.x, q.max.y, 0}, {q.uvMin.x, q.uvMax.y}, q.color});
     }
+    const size_t kept = vertices.size() / 4;
+    if (kept == 0) return;
     BindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TextVertex)),
                  vertices.data(), GL_STREAM_DRAW);
-    if (quads.size() > quadIndexCapacity_) {
+    if (kept > quadIndexCapacity_) {
         std::vector<uint32_t> indices;
-        quadIndexCapacity_ = std::max<size_t>(quads.size(), 1024);
+        quadIndexCapacity_ = std::max<size_t>(kept, 1024);
         for (uint32_t q = 0; q < quadIndexCapacity_; ++q) {
             indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
         }
@@ -865,9 +883,9 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
     SetDepth(false, GL_LESS, true);
     SetCull(false);
     SetBlend(Blend::Alpha);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() * 6), GL_UNSIGNED_INT, Offset(0));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kept * 6), GL_UNSIGNED_INT, Offset(0));
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(quads.size() * 2);
+    stats_.triangles += static_cast<int>(kept * 2);
 }
 
 void GlRenderer::Draw(const ScreenFrame& frame) {
