@@ -118,7 +118,7 @@ void main() {
     fragColor = vec4(lit, albedo.a);
 #endif
 #ifdef OVERDRAW
-    fragColor = vec4(0.125, 0.0625, 0.03125, 1.0);
+    fragColor = vec4(0.25, 0.125, 0.0625, 1.0);
 #endif
 }
 #endif

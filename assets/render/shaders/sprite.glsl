@@ -31,7 +31,7 @@ void main() {
     vec4 t = texture(uTexture, vUv);
     fragColor = uCoverage > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
 #ifdef OVERDRAW
-    fragColor = vec4(0.125, 0.0625, 0.03125, 1.0);
+    fragColor = vec4(0.25, 0.125, 0.0625, 1.0);
 #else
     if (fragColor.a < 0.004) discard;
 #endif

@@ -63,7 +63,7 @@ struct GlRenderer::Program {
     bool fallback = false;
     GLint uniforms[kUniformCount] = {};
     // The material whose values the program holds in this frame (skips setting them again).
-    const Material* material = nullptr;
+    mutable const Material* material = nullptr;
 };
 
 // What the renderer last set, so that equal neighbours cost no GL call. Unknown (-1 or 0)
@@ -302,6 +302,8 @@ void GlRenderer::SetFrameUniforms(const RenderFrame& frame) {
     const Lighting& l = frame.lighting;
     FrameBlock b;
     b.viewProjection = frame.view.pose.ProjectionMatrix() * frame.view.pose.ViewMatrix();
+    viewProjection_ = b.viewProjection;
+    state_->program = 0;  // a stand-in program in use takes the new camera too
     b.lightDirection = Vec4(Normalized(l.lightDirection), l.shadowPlaneHeight);
     b.lightColor = Vec4(Rgb(l.lightColor) * l.lightIntensity, 1);
     b.ambientSky = Vec4(Rgb(l.ambientSky), 1);
@@ -316,7 +318,7 @@ void GlRenderer::SetFrameUniforms(const RenderFrame& frame) {
 
 void GlRenderer::SetMaterialUniforms(const Program& p, const Material& m) {
     if (p.material == &m) return;
-    const_cast<Program&>(p).material = &m;
+    p.material = &m;
     glUniform4f(p.uniforms[kColor], m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform1f(p.uniforms[kLit], m.lit ? 1.0f : 0.0f);
     glUniform1f(p.uniforms[kGloss], std::clamp(m.gloss, 0.0f, 1.0f));
@@ -330,6 +332,11 @@ void GlRenderer::UseProgram(const Program& p) {
     glUseProgram(p.id);
     state_->program = p.id;
     ++stats_.programChanges;
+    // The magenta stand-in has no Frame block: it takes the camera as a plain uniform.
+    if (p.fallback) {
+        glUniformMatrix4fv(p.uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection_));
+        ++stats_.uniformCalls;
+    }
 }
 
 void GlRenderer::SetBlend(Blend mode) {
@@ -759,7 +766,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
-    const Color& c = frame.view.clearColor;
+    const Color c = settings_.overdraw ? Color{0, 0, 0, 1} : frame.view.clearColor;
     glClearColor(c.r, c.g, c.b, c.a);
     glDepthMask(GL_TRUE);
     state_->depthWrite = 1;

@@ -41,9 +41,9 @@ struct RendererSettings {
     // them). Held to what the context offers; 1 or less: no multisampling. Off by default: on a
     // software GL it costs 2-3 times the frame, and headless pictures are for checks.
     int samples = 1;
-    // A debug view: every shaded pixel adds the same amount of light (additive, depth test as
-    // usual), so the picture shows how often each screen pixel was shaded (dark red 1, orange 2,
-    // yellow 4, white 8 or more; the green channel counts up to 16).
+    // A debug view: every shaded pixel adds the same amount of light to black (additive, depth
+    // test as usual), so the picture shows how often each screen pixel was shaded (dark red 1,
+    // red 2, orange 4, yellow 8, white 16 or more; red counts to 4, green to 8, blue to 16).
     bool overdraw = false;
     // Counts the pixels that pass the depth and stencil tests (FrameStats::pixelsShaded): an
     // occlusion query around each frame, desktop GL only (WebGL 2 has none that counts).
@@ -154,6 +154,7 @@ private:
     std::unique_ptr<Program> shadow_, silhouette_, line_, sprite_;
     std::unique_ptr<StateCache> state_;
     GLuint frameUniforms_ = 0;  // the uniform block every 3D program shares (lights, camera)
+    Mat4 viewProjection_{1.0f};  // of the frame being drawn (for the magenta stand-in)
     GLuint pixelQuery_ = 0;
     bool pixelQueryOpen_ = false;
     bool shadersOk_ = true;

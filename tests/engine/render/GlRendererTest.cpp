@@ -158,7 +158,7 @@ TEST_P(GlRendererTest, AScreenQuadTooFaintToShowIsNotDrawn) {
     EXPECT_TRUE(Near(Pixel(img, kSize / 2, kSize / 2), {0, 0, 128}));
 }
 
-// The overdraw view adds one step of red per shaded pixel; instances of one batch go near to
+// The overdraw view adds one step of red per shaded pixel over black; instances of one batch go near to
 // far, so a near box hides a far one from the pixel shader, and the count of shaded pixels
 // (desktop GL) is the picture's sum.
 TEST_P(GlRendererTest, TheOverdrawViewCountsShadedPixelsAndANearInstanceHidesAFarOne) {
@@ -182,13 +182,13 @@ TEST_P(GlRendererTest, TheOverdrawViewCountsShadedPixelsAndANearInstanceHidesAFa
     renderer->FinishFrame();
     EXPECT_EQ(renderer->Stats().drawCalls, 1);
     const Image img = renderer->ReadScreen();
-    const int step = 32;  // 0.125 of 255
+    const int step = 64;  // 0.25 of 255
     EXPECT_NEAR(Pixel(img, kSize / 2, kSize / 2).r, step, 1);
-    EXPECT_EQ(Pixel(img, 1, 1).r, 0);
+    EXPECT_TRUE(Near(Pixel(img, 1, 1), {0, 0, 0}, 0));
     int64_t layers = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) layers += (Pixel(img, x, y).r + step / 2) / step;
-    EXPECT_GT(layers, kSize * kSize / 4);
+    EXPECT_GT(layers, kSize * kSize / 10);  // the near box's face and the far box's rim
     if (GetParam() == GlFlavour::Desktop33) {
         EXPECT_EQ(renderer->Stats().pixelsShaded, layers);
     } else {
