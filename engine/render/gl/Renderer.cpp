@@ -591,7 +591,7 @@ void GlRenderer::FinishFrame() {
         pixelQueryOpen_ = false;
         GLuint64 samples = 0;
         glGetQueryObjectui64v(pixelQuery_, GL_QUERY_RESULT, &samples);
-        const int64_t perPixel = screen_ ? screen_->samples : 1;
+        const int64_t perPixel = ScreenSamples();  // the query counts samples
         stats_.pixelsShaded = static_cast<int64_t>(samples) / std::max<int64_t>(perPixel, 1);
     }
 #endif
