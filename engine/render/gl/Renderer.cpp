@@ -585,16 +585,16 @@ void GlRenderer::BeginScreen(int width, int height, bool clear) {
 
 void GlRenderer::FinishFrame() {
     context_.MakeCurrent();
-#ifdef GL_SAMPLES_PASSED
     if (pixelQueryOpen_) {
-        glEndQuery(GL_SAMPLES_PASSED);
         pixelQueryOpen_ = false;
+#ifdef GL_SAMPLES_PASSED  // desktop GL only: WebGL 2 has no query that counts
+        glEndQuery(GL_SAMPLES_PASSED);
         GLuint64 samples = 0;
         glGetQueryObjectui64v(pixelQuery_, GL_QUERY_RESULT, &samples);
         const int64_t perPixel = ScreenSamples();  // the query counts samples
         stats_.pixelsShaded = static_cast<int64_t>(samples) / std::max<int64_t>(perPixel, 1);
-    }
 #endif
+    }
     glFinish();
 }
 
