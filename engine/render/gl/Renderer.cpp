@@ -311,8 +311,10 @@ void GlRenderer::SetFrameUniforms(const RenderFrame& frame) {
     b.ambientGround = Vec4(Rgb(l.ambientGround), 1);
     b.shadowColor = Vec4(Rgb(l.shadowColor), 1);
     b.cameraPosition = Vec4(frame.view.pose.position, 1);
+    // New storage each time: rewriting the block the last frame's draws still read would make
+    // the driver wait for them (a browser's GL waits a whole frame).
     glBindBuffer(GL_UNIFORM_BUFFER, frameUniforms_);
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_STREAM_DRAW);
     ++stats_.uniformCalls;
 }
 
@@ -812,8 +814,11 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     SetStencilTest(false);
     DrawLines(frame, false);
     // A software GL shades what it has been given only once it is flushed: the opaque surfaces
-    // (most of the pixels) are shaded on its threads while this one sends the rest.
+    // (most of the pixels) are shaded on its threads while this one sends the rest. A browser
+    // flushes on its own schedule.
+#ifndef __EMSCRIPTEN__
     glFlush();
+#endif
 
     if (frame.lighting.shadows && !shadow_->fallback) DrawShadows(frame);
 
