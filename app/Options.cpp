@@ -114,6 +114,8 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string&) -> Result<void> { o.stats = true; return {}; }},
     {"--draw", nullptr, "a headless run draws every frame, off screen (to measure drawing)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.draw = true; return {}; }},
+    {"--overdraw", nullptr, "a debug view: each pixel shows how often it was shaded (dark red 1, red 2, orange 4, yellow 8, white 16)",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.overdraw = true; return {}; }},
     {"--summary", nullptr, "print the last round's level, outcome, jewels taken and value at the end",
      [](RunOptions& o, const std::string&) -> Result<void> { o.summary = true; return {}; }},
     {"--until-round-end", nullptr, "stop a second after a round's end screen (won or lost) shows",

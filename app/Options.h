@@ -31,6 +31,7 @@ struct RunOptions {
     int64_t fps = -1;            // --fps N: frames a second in the window; 0: uncapped; -1: the game's
     bool stats = false;          // --stats: print frame times, draws and peak memory at the end
     bool draw = false;           // --draw: a headless run draws every frame (to measure drawing)
+    bool overdraw = false;       // --overdraw: the picture shows how often each pixel was shaded
     bool summary = false;        // --summary: print the last round's level, outcome and loot at the end
     bool untilRoundEnd = false;  // --until-round-end: stop a second after a round's end screen shows
     bool audio = false;          // --audio: sound also headless (a window always has it)

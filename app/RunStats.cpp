@@ -22,11 +22,19 @@ std::string Printed(const char* format, double a, double b = 0, double c = 0, do
 
 }  // namespace
 
-void RunStats::Add(double seconds, int drawCalls) {
+void RunStats::Add(double seconds, int drawCalls, int stateChanges, double overdraw) {
     times_.push_back(seconds);
     if (drawCalls >= 0) {
         draws_ += drawCalls;
         ++drawnFrames_;
+    }
+    if (stateChanges >= 0) {
+        stateChanges_ += stateChanges;
+        ++changeFrames_;
+    }
+    if (overdraw >= 0) {
+        overdraw_ += overdraw;
+        ++overdrawFrames_;
     }
 }
 
@@ -55,6 +63,11 @@ std::vector<std::string> RunStats::Lines(double budgetSeconds) const {
     } else {
         lines.emplace_back("stats: no frame drawn");
     }
+    if (changeFrames_ > 0)
+        lines.push_back(Printed("stats: %.1f state changes per frame",
+                                static_cast<double>(stateChanges_) / static_cast<double>(changeFrames_)));
+    if (overdrawFrames_ > 0)
+        lines.push_back(Printed("stats: %.2f pixels shaded per screen pixel", overdraw_ / static_cast<double>(overdrawFrames_)));
     lines.push_back(Printed("stats: peak memory %.1f MB", static_cast<double>(PeakMemoryBytes()) / (1024.0 * 1024.0)));
     return lines;
 }

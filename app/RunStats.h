@@ -14,8 +14,9 @@ namespace lootline {
 
 class RunStats {
 public:
-    // One frame of `seconds`; drawCalls < 0: nothing was drawn.
-    void Add(double seconds, int drawCalls);
+    // One frame of `seconds`; drawCalls < 0: nothing was drawn. The renderer's state changes and
+    // pixels shaded per screen pixel, where counted (< 0: not).
+    void Add(double seconds, int drawCalls, int stateChanges = -1, double overdraw = -1);
 
     size_t Frames() const { return times_.size(); }
     // "stats: ..." lines: frame time (median, 99th percentile, worst), frames over the budget (a
@@ -32,6 +33,9 @@ private:
     std::vector<double> times_;
     int64_t draws_ = 0;
     int64_t drawnFrames_ = 0;
+    int64_t stateChanges_ = 0, changeFrames_ = 0;
+    double overdraw_ = 0;
+    int64_t overdrawFrames_ = 0;
 };
 
 }  // namespace lootline

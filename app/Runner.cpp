@@ -46,6 +46,23 @@ int Fail(const std::string& text) {
     return 2;
 }
 
+RendererSettings SettingsFor(const RunOptions& o, bool offscreen) {
+    RendererSettings s;
+    s.offscreen = offscreen;
+    s.overdraw = o.overdraw;
+    s.countPixels = o.stats;
+    return s;
+}
+
+double Overdraw(const FrameStats& s, int width, int height) {
+    return s.pixelsShaded < 0 ? -1 : static_cast<double>(s.pixelsShaded) / std::max(1.0, 1.0 * width * height);
+}
+
+void AddFrame(RunStats& stats, double seconds, const GlRenderer& renderer) {
+    stats.Add(seconds, renderer.Stats().drawCalls, renderer.Stats().StateChanges(),
+              Overdraw(renderer.Stats(), renderer.ScreenWidth(), renderer.ScreenHeight()));
+}
+
 // The frames in a window, paced in real time; a screenshot of the last of --frames N (its outcome
 // in `screenshot`). Answers the frames run, or a Problem when the window cannot be opened.
 Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app, FrameDriver& driver,
@@ -56,7 +73,7 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     std::unique_ptr<DesktopWindow> window = std::move(*opened);
     scene.GetLog().Info("window: " + window->GlDescription());
     auto context = GlContext::AdoptCurrent(GlFlavour::Desktop33);
-    GlRenderer renderer(*context, {}, scene.GetLog());
+    GlRenderer renderer(*context, SettingsFor(o, false), scene.GetLog());
     SceneRenderer drawer(&renderer);
     GizmoDrawer gizmos(scene);
     if (o.gizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
@@ -72,10 +89,11 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
         driver.Run(f, dt, [&] {
             drawer.Render(scene, window->FramebufferWidth(), window->FramebufferHeight());
             if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames) screenshot = renderer.SaveScreenshot(o.screenshot);
+            if (o.stats) renderer.FinishFrame();  // reads the shaded pixels
             window->Present();
         });
         ran = f;
-        stats.Add(FramePacer::Now() - began, renderer.Stats().drawCalls);
+        AddFrame(stats, FramePacer::Now() - began, renderer);
         // Closing the window is quitting, in every scene.
         if (window->ShouldClose()) app.Quit();
         // --fps holds its rate whatever the scene asked for (the pacer, not the display's vsync).
@@ -95,31 +113,34 @@ struct HeadlessDrawing {
     SceneRenderer drawer;
     GizmoDrawer gizmos;
 
-    HeadlessDrawing(Scene& scene, std::unique_ptr<GlContext> c, bool withGizmos)
+    HeadlessDrawing(Scene& scene, std::unique_ptr<GlContext> c, const RunOptions& o)
         : context(std::move(c)),
-          renderer(std::make_unique<GlRenderer>(
-              *context, RendererSettings{.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog())),
+          renderer(std::make_unique<GlRenderer>(*context, SettingsFor(o, true), scene.GetLog())),
           drawer(renderer.get()),
           gizmos(scene) {
-        if (withGizmos) drawer.decorate = [this](RenderFrame& f) { gizmos.Decorate(f); };
+        if (o.gizmos) drawer.decorate = [this](RenderFrame& f) { gizmos.Decorate(f); };
     }
-    static std::unique_ptr<HeadlessDrawing> Make(Scene& scene, bool withGizmos) {
+    static std::unique_ptr<HeadlessDrawing> Make(Scene& scene, const RunOptions& o) {
         auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
         if (!context) return nullptr;
-        return std::make_unique<HeadlessDrawing>(scene, std::move(context), withGizmos);
+        return std::make_unique<HeadlessDrawing>(scene, std::move(context), o);
     }
-    void Draw(Scene& scene) { drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight()); }
+    // Waits for the picture, as a window's present does, so that the frame's time is its drawing.
+    void Draw(Scene& scene) {
+        drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
+        renderer->FinishFrame();
+    }
 };
 
 // Without a window the picture is drawn once, off screen, after the last frame.
-Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, bool withGizmos) {
+Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, const RunOptions& o) {
     auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
     // Read as it always was: "screenshot: no GL without a display here (...)".
     if (!context) return Problem{"", "", "no GL without a display here (EGL surfaceless failed)"};
-    GlRenderer renderer(*context, {.shaderFolder = {}, .assetRoot = {}, .offscreen = true}, scene.GetLog());
+    GlRenderer renderer(*context, SettingsFor(o, true), scene.GetLog());
     SceneRenderer drawer(&renderer);
     GizmoDrawer gizmos(scene);
-    if (withGizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
+    if (o.gizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
     return renderer.SaveScreenshot(path);
 }
@@ -187,7 +208,7 @@ int RunGame(const RunOptions& given) {
         // --draw: every frame is drawn off screen, as a window would draw it.
         std::unique_ptr<HeadlessDrawing> drawing;
         if (o.draw) {
-            drawing = HeadlessDrawing::Make(scene, o.gizmos);
+            drawing = HeadlessDrawing::Make(scene, o);
             if (!drawing) return Fail("--draw: no GL without a display here (EGL surfaceless failed)");
         }
         for (int64_t f = 1; f <= frames && !app.QuitRequested() && !stop.Due(f); ++f) {
@@ -197,7 +218,10 @@ int RunGame(const RunOptions& given) {
             } else {
                 driver.Run(f, dt);
             }
-            stats.Add(FramePacer::Now() - frameBegan, drawing ? drawing->renderer->Stats().drawCalls : -1);
+            if (drawing)
+                AddFrame(stats, FramePacer::Now() - frameBegan, *drawing->renderer);
+            else
+                stats.Add(FramePacer::Now() - frameBegan, -1);
             ran = f;
             if (session.bot && o.frames < 0 && !o.untilRoundEnd && session.bot->Finished()) break;
             if (session.series && o.frames < 0 && !o.untilRoundEnd && session.series->Finished()) break;
@@ -207,7 +231,7 @@ int RunGame(const RunOptions& given) {
                 // The last frame's own picture.
                 screenshot = drawing->renderer->SaveScreenshot(o.screenshot);
             } else {
-                screenshot = HeadlessScreenshot(scene, o.screenshot, o.gizmos);
+                screenshot = HeadlessScreenshot(scene, o.screenshot, o);
             }
         }
     }

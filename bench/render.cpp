@@ -3,12 +3,26 @@
 // 3 officers, a 2,000-point arm line, a 3D score and a UI with text. The target is a drawn frame
 // within 8.33 ms (120 frames a second); the draw calls per frame are printed as a counter.
 //
+// BM_ShippedLevel draws the game's own levels as a player sees them: the bot plays the level
+// (argument 1: its number) for 10 s of game time, and every one of the 1,200 frames is drawn and
+// waited for; the counters are the drawn frame's median, 99th percentile and worst in ms, the
+// frames over 4 ms and over 8.33 ms, and per frame the draws, state changes and the pixels shaded
+// per screen pixel (overdraw). Argument 2: samples per pixel.
+//
 // Also measured: the CPU side alone (gathering the frame and the UI, no GL at all), and the
-// picture is written to render-level.png beside the program for a look.
+// picture is written to render-level.png beside the program for a look. LOOTLINE_ASSETS names
+// another assets folder (to measure older shaders).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/FrameDriver.h"
+#include "app/Setup.h"
+#include "engine/platform/desktop/FramePacer.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
@@ -169,13 +183,45 @@ Gl& SharedGl(int samples) {
     return plain;
 }
 
+std::string AssetsFolder() {
+    const char* given = std::getenv("LOOTLINE_ASSETS");
+    return given && *given ? given : LOOTLINE_SOURCE_DIR "/assets";
+}
+
 void Setup() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterRenderTypes();
     RegisterUiTypes();
-    SetAssetRoot(LOOTLINE_SOURCE_DIR "/assets");
+    SetAssetRoot(AssetsFolder());
+}
+
+// The renderer's state-change count, where the renderer counts them.
+template <typename Stats>
+double StateChanges(const Stats& s) {
+    if constexpr (requires { s.StateChanges(); })
+        return s.StateChanges();
+    else
+        return -1;
+}
+template <typename Stats>
+double ShadedPixels(const Stats& s) {
+    if constexpr (requires { s.pixelsShaded; })
+        return static_cast<double>(s.pixelsShaded);
+    else
+        return -1;
+}
+template <typename Settings>
+void CountPixels(Settings& s) {
+    if constexpr (requires { s.countPixels; }) s.countPixels = true;
+}
+template <typename Renderer>
+void WaitForFrame(Renderer& r) {
+    if constexpr (requires { r.FinishFrame(); })
+        r.FinishFrame();
+    else
+        benchmark::DoNotOptimize(r.ReadScreenPixel(0, 0));
 }
 
 void BM_DrawnLevelFrame(benchmark::State& state) {
@@ -205,6 +251,82 @@ void BM_DrawnLevelFrame(benchmark::State& state) {
 }
 // Argument: samples per pixel.
 BENCHMARK(BM_DrawnLevelFrame)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_ShippedLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const int samples = static_cast<int>(state.range(1));
+    RunOptions o;
+    o.headless = true;
+    o.level = level;
+    o.bot = "win";
+    o.assets = AssetsFolder();
+    const std::string store =
+        (std::filesystem::temp_directory_path() / ("lootline-bench-store-" + std::to_string(level) + ".json")).string();
+    std::filesystem::remove(store);
+    o.store = store;
+    Result<std::unique_ptr<Session>> session = SetUpRun(o);
+    if (!session) {
+        state.SkipWithError(session.Error().Message().c_str());
+        return;
+    }
+    Scene& scene = *(*session)->scene;
+    scene.GetLog().SetEcho(false, false);
+    auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
+    if (!context) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    RendererSettings settings{.shaderFolder = {}, .assetRoot = {}, .offscreen = true, .samples = samples};
+    CountPixels(settings);
+    GlRenderer renderer(*context, settings, scene.GetLog());
+    SceneRenderer draw(&renderer);
+    FrameDriver driver(scene, Application::Get(), nullptr);
+    driver.SetBot((*session)->bot.get());
+    constexpr int kFrames = 1200;  // 10 s at 120 a second
+    const int width = scene.Input().ScreenWidth(), height = scene.Input().ScreenHeight();
+    std::vector<double> times;
+    double draws = 0, changes = 0, shaded = 0, triangles = 0;
+    int counted = 0;
+    for (auto _ : state) {
+        for (int f = 1; f <= kFrames; ++f) {
+            driver.Run(f, 1.0f / 120, [&] {
+                const double began = FramePacer::Now();
+                draw.Render(scene, width, height);
+                WaitForFrame(renderer);
+                times.push_back(FramePacer::Now() - began);
+            });
+            draws += renderer.Stats().drawCalls;
+            triangles += renderer.Stats().triangles;
+            changes += StateChanges(renderer.Stats());
+            const double pixels = ShadedPixels(renderer.Stats());
+            shaded += pixels / (static_cast<double>(width) * height);
+            ++counted;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<size_t>(q * times.size()))]; };
+    state.counters["median_ms"] = at(0.5) * 1000;
+    state.counters["p99_ms"] = at(0.99) * 1000;
+    state.counters["worst_ms"] = times.back() * 1000;
+    state.counters["over_4ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 0.004; }));
+    state.counters["over_8.33ms"] =
+        static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1.0 / 120; }));
+    state.counters["draws"] = draws / counted;
+    state.counters["triangles"] = triangles / counted;
+    state.counters["state_changes"] = changes / counted;
+    state.counters["overdraw"] = shaded / counted;
+    (*session)->bot.reset();
+    scene.End();
+    std::filesystem::remove(store);
+}
+// Arguments: the level's number, samples per pixel. Level 12 is the busiest (most draws).
+BENCHMARK(BM_ShippedLevel)
+    ->Args({12, 1})
+    ->Args({1, 1})
+    ->Args({12, 4})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same scene's CPU side alone: gathering the camera's frame (culling, batching, the arm's
 // ribbon, the 3D text) and the UI's quads, with no GL context.

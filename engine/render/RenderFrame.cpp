@@ -16,17 +16,18 @@ void RenderFrame::Clear() {
 }
 
 void RenderFrame::Sort() {
-    // Sorted as small keys with the draw's index as the last tie-break (the order a stable sort
-    // of the draws would give), then the draws moved once into their places.
+    // Sorted as small keys, near to far inside a batch with the draw's index as the last
+    // tie-break, then the draws moved once into their places.
     keys_.clear();
     keys_.reserve(opaque.size());
     for (size_t i = 0; i < opaque.size(); ++i) {
-        const MeshDraw& d = opaque[i];
-        keys_.push_back({d.throughWalls, d.material, d.mesh.get(), d.subMesh, static_cast<uint32_t>(i)});
+        MeshDraw& d = opaque[i];
+        d.listed = static_cast<uint32_t>(i);
+        keys_.push_back({d.throughWalls, d.material, d.mesh.get(), d.subMesh, d.distance, static_cast<uint32_t>(i)});
     }
     std::sort(keys_.begin(), keys_.end(), [](const SortKey& a, const SortKey& b) {
-        return std::tie(a.throughWalls, a.material, a.mesh, a.subMesh, a.index) <
-               std::tie(b.throughWalls, b.material, b.mesh, b.subMesh, b.index);
+        return std::tie(a.throughWalls, a.material, a.mesh, a.subMesh, a.distance, a.index) <
+               std::tie(b.throughWalls, b.material, b.mesh, b.subMesh, b.distance, b.index);
     });
     // Then whole batches near to far, by their nearest member: what is drawn first hides what
     // lies behind it, and hidden pixels are never shaded (the big floor goes last).

@@ -42,6 +42,7 @@ struct MeshDraw {
     float distance = 0;        // from the camera, for ordering transparent surfaces
     bool castsShadow = true;
     bool throughWalls = false;  // also drawn as a silhouette where something hides it
+    uint32_t listed = 0;        // its place in `opaque` before Sort() (shadows keep that order)
 };
 
 // A run of line triangles drawn with one material.
@@ -85,7 +86,8 @@ struct RenderFrame {
     // Empties the lists, keeping their memory for the next frame.
     void Clear();
     // Opaque draws grouped by material, mesh and sub-mesh, so that equal neighbours become one
-    // instanced draw, and the groups near to far; transparent draws far to near.
+    // instanced draw, near to far inside each group and the groups near to far (what is drawn
+    // first hides what lies behind it from the pixel shader); transparent draws far to near.
     void Sort();
     // Draws that the GL side turns into one draw call each (before shadows and silhouettes).
     int BatchCount() const;
@@ -97,6 +99,7 @@ private:
         const Material* material;
         const Mesh* mesh;
         int subMesh;
+        float distance;  // near first inside a batch too: its instances are drawn in order
         uint32_t index;  // into `opaque`
     };
     struct SortRun {

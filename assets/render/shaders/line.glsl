@@ -1,13 +1,23 @@
 // Lines: camera-facing ribbons built on the CPU. Lit lines shade as a round tube, which suits the
 // thief's arm: the normal turns from the ribbon's edge towards the eye and back.
 
+// The frame's camera and light, shared with lit.glsl.
+layout(std140) uniform Frame {
+    mat4 uViewProjection;
+    vec4 uLightDirection;  // xyz: the way the light travels; w: world y of the floor
+    vec4 uLightColor;
+    vec4 uAmbientSky;
+    vec4 uAmbientEquator;
+    vec4 uAmbientGround;
+    vec4 uShadowColor;
+    vec4 uCameraPosition;
+};
+
 #ifdef VERTEX
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aSide;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aAcross;
-
-uniform mat4 uViewProjection;
 
 out vec3 vWorld;
 out vec3 vSide;
@@ -32,12 +42,6 @@ in float vAcross;
 uniform vec4 uColor;
 uniform float uLit;
 uniform float uGloss;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientEquator;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPosition;
 
 out vec4 fragColor;
 
@@ -45,19 +49,22 @@ void main() {
     vec4 albedo = uColor * vColor;
     if (uLit < 0.5) {
         fragColor = albedo;
-        return;
+    } else {
+        float a = clamp(vAcross, -1.0, 1.0);
+        vec3 toEye = normalize(uCameraPosition.xyz - vWorld);
+        vec3 n = normalize(normalize(vSide) * a + toEye * sqrt(1.0 - a * a));
+        vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator.rgb, uAmbientSky.rgb, n.y)
+                                  : mix(uAmbientEquator.rgb, uAmbientGround.rgb, -n.y);
+        vec3 toLight = -uLightDirection.xyz;
+        float diffuse = max(dot(n, toLight), 0.0);
+        vec3 lit = albedo.rgb * (ambient + uLightColor.rgb * diffuse);
+        if (uGloss > 0.0) {
+            lit += uLightColor.rgb * (uGloss * pow(max(dot(n, normalize(toLight + toEye)), 0.0), mix(8.0, 96.0, uGloss)));
+        }
+        fragColor = vec4(lit, albedo.a);
     }
-    float a = clamp(vAcross, -1.0, 1.0);
-    vec3 toEye = normalize(uCameraPosition - vWorld);
-    vec3 n = normalize(normalize(vSide) * a + toEye * sqrt(1.0 - a * a));
-    vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
-                              : mix(uAmbientEquator, uAmbientGround, -n.y);
-    vec3 toLight = -uLightDirection;
-    float diffuse = max(dot(n, toLight), 0.0);
-    vec3 lit = albedo.rgb * (ambient + uLightColor * diffuse);
-    if (uGloss > 0.0) {
-        lit += uLightColor * (uGloss * pow(max(dot(n, normalize(toLight + toEye)), 0.0), mix(8.0, 96.0, uGloss)));
-    }
-    fragColor = vec4(lit, albedo.a);
+#ifdef OVERDRAW
+    fragColor = vec4(0.25, 0.125, 0.0625, 1.0);
+#endif
 }
 #endif

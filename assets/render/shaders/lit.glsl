@@ -1,12 +1,25 @@
 // Meshes: ambient light from sky, horizon and ground by the normal's height, one directional
-// light, a faint rim and, for glossy materials, a highlight. Built four ways: full; PLAIN (no
-// texture, no highlight); SHADOW
-// (squashed onto the floor along the light, drawn in the shadow colour); SILHOUETTE (a flat
-// see-through colour where walls hide the object). The renderer puts the #version line and the
+// light, a faint rim and, for glossy materials, a highlight. Built by what a material uses:
+// TEXTURED samples its texture, GLOSS adds the highlight, neither is a plain colour; and two
+// more ways: SHADOW (squashed onto the floor along the light, drawn in the shadow colour) and
+// SILHOUETTE (a flat see-through colour where walls hide the object). OVERDRAW (a debug view)
+// adds the same light for every shaded pixel. The renderer puts the #version line and the
 // #defines in front.
 //
 // Light and rim are worked out per vertex: exact on the flat faces that fill most of the screen,
 // and cheap on a software GL, where every pixel's shader costs. Only the highlight is per pixel.
+
+// What every draw of a camera's frame shares, set once a frame.
+layout(std140) uniform Frame {
+    mat4 uViewProjection;
+    vec4 uLightDirection;  // xyz: the way the light travels; w: world y of the floor
+    vec4 uLightColor;
+    vec4 uAmbientSky;
+    vec4 uAmbientEquator;
+    vec4 uAmbientGround;
+    vec4 uShadowColor;
+    vec4 uCameraPosition;
+};
 
 #ifdef VERTEX
 layout(location = 0) in vec3 aPosition;
@@ -21,15 +34,7 @@ layout(location = 8) in vec3 aNormal0;
 layout(location = 9) in vec3 aNormal1;
 layout(location = 10) in vec3 aNormal2;
 
-uniform mat4 uViewProjection;
-uniform vec3 uLightDirection;  // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientEquator;
-uniform vec3 uAmbientGround;
-uniform vec3 uCameraPosition;
 uniform float uLit;
-uniform float uShadowPlane;    // world y of the floor
 
 out vec3 vNormal;
 out vec2 vUv;
@@ -46,10 +51,11 @@ void main() {
     vUv = aUv;
 #ifdef SHADOW
     // Slide the point along the light onto the floor, a hair above it.
-    vHeight = max(world.y - uShadowPlane, 0.0);
+    float plane = uLightDirection.w;
+    vHeight = max(world.y - plane, 0.0);
     float dy = min(uLightDirection.y, -0.05);
-    world.xyz += uLightDirection * (-vHeight / dy);
-    world.y = uShadowPlane + 0.002;
+    world.xyz += uLightDirection.xyz * (-vHeight / dy);
+    world.y = plane + 0.002;
 #else
     vHeight = 0.0;
 #endif
@@ -62,11 +68,11 @@ void main() {
         vLight = vec3(1.0);
         vAdd = vec3(0.0);
     } else {
-        vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, n.y)
-                                  : mix(uAmbientEquator, uAmbientGround, -n.y);
-        vLight = ambient + uLightColor * max(dot(n, -uLightDirection), 0.0);
+        vec3 ambient = n.y >= 0.0 ? mix(uAmbientEquator.rgb, uAmbientSky.rgb, n.y)
+                                  : mix(uAmbientEquator.rgb, uAmbientGround.rgb, -n.y);
+        vLight = ambient + uLightColor.rgb * max(dot(n, -uLightDirection.xyz), 0.0);
         // A faint rim keeps dark sides readable against a dark floor.
-        float facing = 1.0 - max(dot(n, normalize(uCameraPosition - world.xyz)), 0.0);
+        float facing = 1.0 - max(dot(n, normalize(uCameraPosition.xyz - world.xyz)), 0.0);
         vAdd = ambient * (facing * facing * facing * 0.15);
     }
 #endif
@@ -84,13 +90,8 @@ in float vHeight;
 
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uTextured;  // 0: no texture to sample (most surfaces)
 uniform float uGloss;
 uniform vec3 uEmission;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uShadowColor;
-uniform vec3 uCameraPosition;
 
 out vec4 fragColor;
 
@@ -98,23 +99,26 @@ void main() {
 #if defined(SHADOW)
     // Shadows fade as the caster rises above the floor: a cheap hint of softness.
     float strength = clamp(1.0 - vHeight * 0.25, 0.35, 1.0);
-    fragColor = vec4(mix(vec3(1.0), uShadowColor, strength), 1.0);
+    fragColor = vec4(mix(vec3(1.0), uShadowColor.rgb, strength), 1.0);
 #elif defined(SILHOUETTE)
     fragColor = vec4(mix(uColor.rgb, vec3(1.0), 0.35), 0.45);
-#elif defined(PLAIN)
-    // Untextured and without a highlight (most of the screen): nothing per pixel but the colour,
-    // so the normal, position and uv are not even interpolated.
-    fragColor = vec4(uColor.rgb * vLight + vAdd + uEmission, uColor.a);
 #else
+    // Without a texture and a highlight (most of the screen) nothing is worked out per pixel but
+    // the colour, and the normal, position and uv are not even interpolated.
     vec4 albedo = uColor;
-    if (uTextured > 0.5) albedo *= texture(uTexture, vUv);
+#ifdef TEXTURED
+    albedo *= texture(uTexture, vUv);
+#endif
     vec3 lit = albedo.rgb * vLight + vAdd + uEmission;
-    if (uGloss > 0.0) {
-        vec3 n = normalize(vNormal);
-        vec3 halfway = normalize(normalize(uCameraPosition - vWorld) - uLightDirection);
-        lit += uLightColor * (uGloss * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uGloss)));
-    }
+#ifdef GLOSS
+    vec3 n = normalize(vNormal);
+    vec3 halfway = normalize(normalize(uCameraPosition.xyz - vWorld) - uLightDirection.xyz);
+    lit += uLightColor.rgb * (uGloss * pow(max(dot(n, halfway), 0.0), mix(8.0, 96.0, uGloss)));
+#endif
     fragColor = vec4(lit, albedo.a);
+#endif
+#ifdef OVERDRAW
+    fragColor = vec4(0.25, 0.125, 0.0625, 1.0);
 #endif
 }
 #endif

@@ -30,6 +30,10 @@ out vec4 fragColor;
 void main() {
     vec4 t = texture(uTexture, vUv);
     fragColor = uCoverage > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
+#ifdef OVERDRAW
+    fragColor = vec4(0.25, 0.125, 0.0625, 1.0);
+#else
     if (fragColor.a < 0.004) discard;
+#endif
 }
 #endif

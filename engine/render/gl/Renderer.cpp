@@ -17,30 +17,22 @@ namespace lootline {
 
 namespace {
 
-enum Uniform {
-    kViewProjection,
-    kLightDirection,
-    kShadowPlane,
-    kColor,
-    kTexture,
-    kLit,
-    kGloss,
-    kEmission,
-    kLightColor,
-    kAmbientSky,
-    kAmbientEquator,
-    kAmbientGround,
-    kShadowColor,
-    kCameraPosition,
-    kCoverage,
-    kTextured,
-    kUniformCount
+// Values set per draw; what the frame shares (camera and light) is the Frame uniform block.
+enum Uniform { kViewProjection, kColor, kTexture, kLit, kGloss, kEmission, kCoverage, kUniformCount };
+constexpr const char* kUniformNames[kUniformCount] = {"uViewProjection", "uColor", "uTexture", "uLit",
+                                                      "uGloss",          "uEmission", "uCoverage"};
+
+// The Frame block of lit.glsl and line.glsl, laid out as std140 lays it out.
+struct FrameBlock {
+    Mat4 viewProjection;
+    Vec4 lightDirection;  // w: the floor's height
+    Vec4 lightColor, ambientSky, ambientEquator, ambientGround, shadowColor, cameraPosition;
 };
-constexpr const char* kUniformNames[kUniformCount] = {
-    "uViewProjection", "uLightDirection", "uShadowPlane", "uColor",          "uTexture",
-    "uLit",            "uGloss",          "uEmission",    "uLightColor",     "uAmbientSky",
-    "uAmbientEquator", "uAmbientGround",  "uShadowColor", "uCameraPosition", "uCoverage",
-    "uTextured"};
+static_assert(sizeof(FrameBlock) == 176, "std140: a mat4 and seven vec4");
+constexpr GLuint kFrameBinding = 0;
+
+// sprite.glsl discards a pixel whose alpha is below this; a quad's colour alpha bounds its pixels'.
+constexpr float kInvisibleAlpha = 0.004f;
 
 // GL wants byte offsets into bound buffers as pointers.
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -70,6 +62,18 @@ struct GlRenderer::Program {
     GLuint id = 0;
     bool fallback = false;
     GLint uniforms[kUniformCount] = {};
+    // The material whose values the program holds in this frame (skips setting them again).
+    mutable const Material* material = nullptr;
+};
+
+// What the renderer last set, so that equal neighbours cost no GL call. Unknown (-1 or 0)
+// after BeginScreen: other code may have used the context in between.
+struct GlRenderer::StateCache {
+    GLuint program = 0;
+    int blend = -1;  // a Blend, or -1
+    int depthTest = -1, depthWrite = -1, stencilTest = -1, cull = -1, polygonOffset = -1;
+    GLenum depthFunc = 0;
+    GLuint vao = ~0u, texture = ~0u;
 };
 
 struct GlRenderer::GpuMesh {
@@ -149,6 +153,14 @@ struct GlRenderer::FontTexture {
 GlRenderer::GlRenderer(GlContext& context, RendererSettings settings, Log& log)
     : context_(context), settings_(std::move(settings)), log_(log) {
     fallbackBox_ = std::make_shared<const Mesh>(MakeBox());
+    state_ = std::make_unique<StateCache>();
+    glGenBuffers(1, &frameUniforms_);
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUniforms_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBinding, frameUniforms_);
+#ifdef GL_SAMPLES_PASSED
+    if (settings_.countPixels && context_.Flavour() == GlFlavour::Desktop33) glGenQueries(1, &pixelQuery_);
+#endif
     BuildPrograms();
     if (settings_.offscreen && settings_.samples > 1) {
         GLint most = 1;
@@ -215,11 +227,12 @@ GlRenderer::~GlRenderer() {
     fonts_.clear();
     targets_.clear();
     screen_.reset();
-    for (auto* p : {&lit_, &litPlain_, &shadow_, &silhouette_, &line_, &sprite_}) {
+    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_}) {
         if (*p) glDeleteProgram((*p)->id);
     }
-    const GLuint buffers[] = {instanceBuffer_, lineVertices_, lineIndices_, spriteVertices_, quadIndices_};
-    glDeleteBuffers(5, buffers);
+    const GLuint buffers[] = {instanceBuffer_, lineVertices_, lineIndices_, spriteVertices_, quadIndices_, frameUniforms_};
+    glDeleteBuffers(6, buffers);
+    if (pixelQuery_ != 0) glDeleteQueries(1, &pixelQuery_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteTextures(1, &whiteTexture_);
@@ -230,6 +243,8 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::vector<std::string>& defines,
                               bool instanced) {
+    std::vector<std::string> all = defines;
+    if (settings_.overdraw) all.emplace_back("OVERDRAW");
     const std::string folder =
         settings_.shaderFolder.empty() ? AssetRoot() + "/render/shaders" : settings_.shaderFolder;
     const std::string path = folder + "/" + file;
@@ -241,7 +256,7 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
     if (!ReadFileBytes(path, source))
         built = Result<GLuint>(Problem{"", "", "cannot read the file (" + ReadFaultText(errno) + ")"});
     else
-        built = lootline::BuildProgram(source, context_.Flavour(), defines);
+        built = lootline::BuildProgram(source, context_.Flavour(), all);
     p.id = built ? *built : 0;
     if (!built) {
         log_.Error("shader " + path + variant + ": " + built.Error().expected + "; drawing with the magenta fallback");
@@ -253,54 +268,150 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
         if (!fallback) log_.Error("the fallback shader does not compile either: " + fallback.Error().expected);
     }
     for (int u = 0; u < kUniformCount; ++u) p.uniforms[u] = glGetUniformLocation(p.id, kUniformNames[u]);
+    if (const GLuint block = glGetUniformBlockIndex(p.id, "Frame"); block != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.id, block, kFrameBinding);
     glUseProgram(p.id);
     glUniform1i(p.uniforms[kTexture], 0);
 }
 
 void GlRenderer::BuildPrograms() {
-    lit_ = std::make_unique<Program>();
-    litPlain_ = std::make_unique<Program>();
+    for (int textured = 0; textured < 2; ++textured) {
+        for (int glossy = 0; glossy < 2; ++glossy) {
+            std::vector<std::string> defines;
+            if (textured) defines.emplace_back("TEXTURED");
+            if (glossy) defines.emplace_back("GLOSS");
+            lit_[textured][glossy] = std::make_unique<Program>();
+            BuildProgram(*lit_[textured][glossy], "lit.glsl", defines, true);
+        }
+    }
     shadow_ = std::make_unique<Program>();
     silhouette_ = std::make_unique<Program>();
     line_ = std::make_unique<Program>();
     sprite_ = std::make_unique<Program>();
-    BuildProgram(*lit_, "lit.glsl", {}, true);
-    BuildProgram(*litPlain_, "lit.glsl", {"PLAIN"}, true);
     BuildProgram(*shadow_, "lit.glsl", {"SHADOW"}, true);
     BuildProgram(*silhouette_, "lit.glsl", {"SILHOUETTE"}, true);
     BuildProgram(*line_, "line.glsl", {}, false);
     BuildProgram(*sprite_, "sprite.glsl", {}, false);
 }
 
-void GlRenderer::SetFrameUniforms(const Program& p, const RenderFrame& frame) const {
+const GlRenderer::Program& GlRenderer::LitFor(const Material& m) const {
+    return *lit_[m.texture.empty() ? 0 : 1][m.gloss > 0 ? 1 : 0];
+}
+
+void GlRenderer::SetFrameUniforms(const RenderFrame& frame) {
     const Lighting& l = frame.lighting;
-    const Mat4 viewProjection = frame.view.pose.ProjectionMatrix() * frame.view.pose.ViewMatrix();
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const Vec3 dir = Normalized(l.lightDirection);
-    glUniform3fv(p.uniforms[kLightDirection], 1, glm::value_ptr(dir));
-    glUniform1f(p.uniforms[kShadowPlane], l.shadowPlaneHeight);
-    const Vec3 light = Rgb(l.lightColor) * l.lightIntensity;
-    glUniform3fv(p.uniforms[kLightColor], 1, glm::value_ptr(light));
-    const Vec3 sky = Rgb(l.ambientSky), equator = Rgb(l.ambientEquator), ground = Rgb(l.ambientGround);
-    glUniform3fv(p.uniforms[kAmbientSky], 1, glm::value_ptr(sky));
-    glUniform3fv(p.uniforms[kAmbientEquator], 1, glm::value_ptr(equator));
-    glUniform3fv(p.uniforms[kAmbientGround], 1, glm::value_ptr(ground));
-    const Vec3 shadow = Rgb(l.shadowColor);
-    glUniform3fv(p.uniforms[kShadowColor], 1, glm::value_ptr(shadow));
-    glUniform3fv(p.uniforms[kCameraPosition], 1, glm::value_ptr(frame.view.pose.position));
+    FrameBlock b;
+    b.viewProjection = frame.view.pose.ProjectionMatrix() * frame.view.pose.ViewMatrix();
+    viewProjection_ = b.viewProjection;
+    state_->program = 0;  // a stand-in program in use takes the new camera too
+    b.lightDirection = Vec4(Normalized(l.lightDirection), l.shadowPlaneHeight);
+    b.lightColor = Vec4(Rgb(l.lightColor) * l.lightIntensity, 1);
+    b.ambientSky = Vec4(Rgb(l.ambientSky), 1);
+    b.ambientEquator = Vec4(Rgb(l.ambientEquator), 1);
+    b.ambientGround = Vec4(Rgb(l.ambientGround), 1);
+    b.shadowColor = Vec4(Rgb(l.shadowColor), 1);
+    b.cameraPosition = Vec4(frame.view.pose.position, 1);
+    // New storage each time: rewriting the block the last frame's draws still read would make
+    // the driver wait for them (a browser's GL waits a whole frame).
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUniforms_);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_STREAM_DRAW);
+    ++stats_.uniformCalls;
 }
 
 void GlRenderer::SetMaterialUniforms(const Program& p, const Material& m) {
+    if (p.material == &m) return;
+    p.material = &m;
     glUniform4f(p.uniforms[kColor], m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform1f(p.uniforms[kLit], m.lit ? 1.0f : 0.0f);
     glUniform1f(p.uniforms[kGloss], std::clamp(m.gloss, 0.0f, 1.0f));
     glUniform3f(p.uniforms[kEmission], m.emission.r, m.emission.g, m.emission.b);
-    glUniform1f(p.uniforms[kTextured], m.texture.empty() ? 0.0f : 1.0f);
-    if (!m.texture.empty()) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, Texture(m.texture));
+    stats_.uniformCalls += 4;
+    if (!m.texture.empty()) BindTexture(Texture(m.texture));
+}
+
+void GlRenderer::UseProgram(const Program& p) {
+    if (state_->program == p.id) return;
+    glUseProgram(p.id);
+    state_->program = p.id;
+    ++stats_.programChanges;
+    // The magenta stand-in has no Frame block: it takes the camera as a plain uniform.
+    if (p.fallback) {
+        glUniformMatrix4fv(p.uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection_));
+        ++stats_.uniformCalls;
     }
+}
+
+void GlRenderer::SetBlend(Blend mode) {
+    // The overdraw view adds every shaded pixel, whatever it would have been.
+    if (settings_.overdraw) mode = Blend::Alpha;
+    if (state_->blend == static_cast<int>(mode)) return;
+    if (mode == Blend::Off) {
+        glDisable(GL_BLEND);
+    } else {
+        if (state_->blend <= static_cast<int>(Blend::Off)) glEnable(GL_BLEND);
+        if (settings_.overdraw)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else if (mode == Blend::Alpha)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    }
+    state_->blend = static_cast<int>(mode);
+    ++stats_.stateChanges;
+}
+
+void GlRenderer::SetDepth(bool test, GLenum func, bool write) {
+    if (state_->depthTest != static_cast<int>(test)) {
+        test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        state_->depthTest = test;
+        ++stats_.stateChanges;
+    }
+    if (state_->depthFunc != func) {
+        glDepthFunc(func);
+        state_->depthFunc = func;
+        ++stats_.stateChanges;
+    }
+    if (state_->depthWrite != static_cast<int>(write)) {
+        glDepthMask(write ? GL_TRUE : GL_FALSE);
+        state_->depthWrite = write;
+        ++stats_.stateChanges;
+    }
+}
+
+void GlRenderer::SetStencilTest(bool on) {
+    if (state_->stencilTest == static_cast<int>(on)) return;
+    on ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+    state_->stencilTest = on;
+    ++stats_.stateChanges;
+}
+
+void GlRenderer::SetCull(bool on) {
+    if (state_->cull == static_cast<int>(on)) return;
+    on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+    state_->cull = on;
+    ++stats_.stateChanges;
+}
+
+void GlRenderer::SetPolygonOffset(bool on) {
+    if (state_->polygonOffset == static_cast<int>(on)) return;
+    on ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
+    state_->polygonOffset = on;
+    ++stats_.stateChanges;
+}
+
+void GlRenderer::BindVertexArray(GLuint vao) {
+    if (state_->vao == vao) return;
+    glBindVertexArray(vao);
+    state_->vao = vao;
+    ++stats_.bindings;
+}
+
+void GlRenderer::BindTexture(GLuint texture) {
+    if (state_->texture == texture) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    state_->texture = texture;
+    ++stats_.bindings;
 }
 
 // ---- resources ----
@@ -359,6 +470,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh)
         glVertexAttribDivisor(a, 1);
     }
     glBindVertexArray(0);
+    state_->vao = 0;
     GpuMesh& ref = *gpu;
     meshes_[key] = std::move(gpu);
     return ref;
@@ -377,6 +489,7 @@ GLuint GlRenderer::Texture(const std::string& assetPath) {
             log_.Error("texture " + load.Error().Message() + "; drawn as a magenta checker");
         } else {
             id = MakeTexture(*load, true);
+            state_->texture = ~0u;
         }
     }
     textures_[assetPath] = id;  // a failure is reported once
@@ -390,6 +503,7 @@ GLuint GlRenderer::FontAtlas(const std::shared_ptr<const Font>& font) {
         slot = std::make_unique<FontTexture>();
         slot->keep = font;
         slot->texture = MakeTexture(font->Atlas(), false);
+        state_->texture = ~0u;
     }
     return slot->texture;
 }
@@ -401,6 +515,7 @@ GlRenderer::Target& GlRenderer::TargetFor(const std::shared_ptr<RenderTexture>& 
         slot->owner = texture;
     }
     slot->Resize(std::max(texture->width, 1), std::max(texture->height, 1));
+    state_->texture = ~0u;
     return *slot;
 }
 
@@ -442,7 +557,12 @@ void GlRenderer::BeginScreen(int width, int height, bool clear) {
     context_.MakeCurrent();
     screenWidth_ = std::max(width, 1);
     screenHeight_ = std::max(height, 1);
+    const int64_t shaded = stats_.pixelsShaded;
     stats_ = {};
+    stats_.pixelsShaded = shaded;
+    *state_ = StateCache{};
+    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_})
+        (*p)->material = nullptr;
     if (++frameNumber_ % 300 == 0) PurgeUnused();
     if (settings_.offscreen) {
         if (!screen_) screen_ = std::make_unique<Target>();
@@ -456,6 +576,28 @@ void GlRenderer::BeginScreen(int width, int height, bool clear) {
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     if (clear) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    state_->depthWrite = 1;
+#ifdef GL_SAMPLES_PASSED
+    if (pixelQuery_ != 0 && !pixelQueryOpen_) {
+        glBeginQuery(GL_SAMPLES_PASSED, pixelQuery_);
+        pixelQueryOpen_ = true;
+    }
+#endif
+}
+
+void GlRenderer::FinishFrame() {
+    context_.MakeCurrent();
+    if (pixelQueryOpen_) {
+        pixelQueryOpen_ = false;
+#ifdef GL_SAMPLES_PASSED  // desktop GL only: WebGL 2 has no query that counts
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint64 samples = 0;
+        glGetQueryObjectui64v(pixelQuery_, GL_QUERY_RESULT, &samples);
+        const int64_t perPixel = ScreenSamples();  // the query counts samples
+        stats_.pixelsShaded = static_cast<int64_t>(samples) / std::max<int64_t>(perPixel, 1);
+#endif
+    }
+    glFinish();
 }
 
 void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance, size_t count) {
@@ -463,7 +605,7 @@ void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance,
     SubMesh sub = subMesh < 0 ? SubMesh{0, static_cast<uint32_t>(source.indices.size())}
                               : (mesh.fallback ? source.SubMeshAt(0) : source.SubMeshAt(subMesh));
     if (sub.indexCount == 0 || count == 0) return;
-    glBindVertexArray(mesh.vao);
+    BindVertexArray(mesh.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t base = firstInstance * sizeof(Instance);
     for (GLuint c = 0; c < 4; ++c) {
@@ -479,9 +621,8 @@ void GlRenderer::DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance,
     stats_.triangles += static_cast<int>(sub.indexCount / 3 * count);
 }
 
-void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase,
-                              const Program& program, bool silhouettesOnly, const Program* plain) {
-    const Program* current = &program;
+void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase, const Program* only,
+                              bool silhouettesOnly) {
     for (size_t i = 0; i < draws.size();) {
         size_t end = i + 1;
         while (end < draws.size() && SameBatch(draws[i], draws[end])) ++end;
@@ -489,13 +630,10 @@ void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanc
             GpuMesh& gpu = Upload(draws[i].mesh);
             const Material* m = draws[i].material;
             if (m == nullptr || gpu.fallback) m = &Material::Fallback();
-            // Surfaces with nothing to work out per pixel take the cheaper program.
-            const Program* wanted = plain && m->texture.empty() && m->gloss <= 0 ? plain : &program;
-            if (wanted != current) {
-                glUseProgram(wanted->id);
-                current = wanted;
-            }
-            SetMaterialUniforms(*current, *m);
+            // Each surface takes the program that works out only what its material uses.
+            const Program& program = only ? *only : LitFor(*m);
+            UseProgram(program);
+            SetMaterialUniforms(program, *m);
             DrawInstanced(gpu, draws[i].subMesh, instanceBase + i, end - i);
             if (!silhouettesOnly) stats_.meshInstances += static_cast<int>(end - i);
         }
@@ -506,12 +644,23 @@ void GlRenderer::DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanc
 void GlRenderer::DrawShadows(const RenderFrame& frame) {
     const float plane = frame.lighting.shadowPlaneHeight;
     // Only what rises above the floor casts a shadow onto it; the floor itself must not.
+    // Where shadows overlap, the first drawn sets the shade: casters go in the scene's order
+    // inside each batch, whatever order the batch's instances are drawn in.
     std::vector<const MeshDraw*> casters;
     for (const auto* list : {&frame.opaque, &frame.transparent}) {
-        for (const MeshDraw& d : *list) {
-            if (!d.castsShadow || !d.mesh) continue;
-            if (d.mesh->bounds.Transformed(d.model).max.y <= plane + 0.01f) continue;
-            casters.push_back(&d);
+        for (size_t i = 0; i < list->size();) {
+            size_t end = i + 1;
+            while (list == &frame.opaque && end < list->size() && SameBatch((*list)[i], (*list)[end])) ++end;
+            const size_t first = casters.size();
+            for (size_t k = i; k < end; ++k) {
+                const MeshDraw& d = (*list)[k];
+                if (!d.castsShadow || !d.mesh) continue;
+                if (d.mesh->bounds.Transformed(d.model).max.y <= plane + 0.01f) continue;
+                casters.push_back(&d);
+            }
+            std::sort(casters.begin() + static_cast<std::ptrdiff_t>(first), casters.end(),
+                      [](const MeshDraw* a, const MeshDraw* b) { return a->listed < b->listed; });
+            i = end;
         }
     }
     if (casters.empty()) return;
@@ -524,21 +673,19 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
                     static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)), &instanceScratch_[base]);
 
     // Each surface pixel is darkened once however many shadows overlap (the stencil counts).
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
+    SetStencilTest(true);
     glStencilFunc(GL_EQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    stats_.stateChanges += 2;
+    SetDepth(true, GL_LEQUAL, false);
+    SetBlend(Blend::Multiply);
     // Flattened, a closed mesh covers its shadow twice: once with the faces towards the light,
     // once with those away from it, wound the other way. Culling keeps one layer.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
+    SetCull(true);
+    SetPolygonOffset(true);
     glPolygonOffset(-1, -1);
-    SetFrameUniforms(*shadow_, frame);
+    ++stats_.stateChanges;
+    UseProgram(*shadow_);
     for (size_t i = 0; i < casters.size();) {
         size_t end = i + 1;
         while (end < casters.size() && casters[end]->mesh == casters[i]->mesh) ++end;
@@ -546,15 +693,11 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
         if (!gpu.fallback) DrawInstanced(gpu, -1, base + i, end - i);
         i = end;
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_STENCIL_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    SetPolygonOffset(false);
+    SetStencilTest(false);
 }
 
 void GlRenderer::DrawLines(const RenderFrame& frame, bool transparent) {
-    bool any = false;
     for (const LineDraw& l : frame.lines) {
         const Material* m = l.material ? l.material : &Material::Fallback();
         if (m->transparent != transparent || l.indexCount == 0) continue;
@@ -562,12 +705,9 @@ void GlRenderer::DrawLines(const RenderFrame& frame, bool transparent) {
         if (!LOOTLINE_CHECK(std::size_t{l.firstIndex} + l.indexCount <= frame.lineIndices.size(),
                             "a line draw past the frame's line indices"))
             continue;
-        if (!any) {
-            SetFrameUniforms(*line_, frame);
-            glBindVertexArray(lineVao_);
-            glDisable(GL_CULL_FACE);
-            any = true;
-        }
+        UseProgram(*line_);
+        BindVertexArray(lineVao_);
+        SetCull(false);
         SetMaterialUniforms(*line_, *m);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(l.indexCount), GL_UNSIGNED_INT, Offset(l.firstIndex * 4u));
         ++stats_.drawCalls;
@@ -578,7 +718,7 @@ void GlRenderer::DrawLines(const RenderFrame& frame, bool transparent) {
 void GlRenderer::DrawTexts(const RenderFrame& frame) {
     if (frame.texts.empty() || frame.textVertices.empty()) return;
     const size_t quads = frame.textVertices.size() / 4;
-    glBindVertexArray(spriteVao_);
+    BindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads * 4 * sizeof(TextVertex)),
                  frame.textVertices.data(), GL_STREAM_DRAW);
@@ -593,27 +733,24 @@ void GlRenderer::DrawTexts(const RenderFrame& frame) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
                      GL_STATIC_DRAW);
     }
-    SetFrameUniforms(*sprite_, frame);
+    UseProgram(*sprite_);
+    const Mat4 viewProjection = frame.view.pose.ProjectionMatrix() * frame.view.pose.ViewMatrix();
+    glUniformMatrix4fv(sprite_->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform1f(sprite_->uniforms[kCoverage], 1);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glActiveTexture(GL_TEXTURE0);
+    stats_.uniformCalls += 2;
+    SetBlend(Blend::Alpha);
+    SetDepth(true, GL_LEQUAL, false);
+    SetCull(false);
     for (const TextDraw& t : frame.texts) {
         if (t.quadCount == 0) continue;
         if (!LOOTLINE_CHECK(static_cast<size_t>(t.firstQuad) + t.quadCount <= quads, "a text draw past the frame's glyph quads"))
             continue;
-        glBindTexture(GL_TEXTURE_2D, FontAtlas(t.font));
+        BindTexture(FontAtlas(t.font));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(t.quadCount * 6), GL_UNSIGNED_INT,
                        Offset(static_cast<size_t>(t.firstQuad) * 6 * 4));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>(t.quadCount * 2);
     }
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
 }
 
 void GlRenderer::Draw(const RenderFrame& frame) {
@@ -631,9 +768,10 @@ void GlRenderer::Draw(const RenderFrame& frame) {
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
-    const Color& c = frame.view.clearColor;
+    const Color c = settings_.overdraw ? Color{0, 0, 0, 1} : frame.view.clearColor;
     glClearColor(c.r, c.g, c.b, c.a);
     glDepthMask(GL_TRUE);
+    state_->depthWrite = 1;
     glStencilMask(0xFF);
     glClear((frame.view.clearColorBuffer ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -654,67 +792,63 @@ void GlRenderer::Draw(const RenderFrame& frame) {
         glBindBuffer(GL_ARRAY_BUFFER, lineVertices_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.lineVertices.size() * sizeof(LineVertex)),
                      frame.lineVertices.data(), GL_STREAM_DRAW);
-        glBindVertexArray(lineVao_);
+        BindVertexArray(lineVao_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.lineIndices.size() * 4),
                      frame.lineIndices.data(), GL_STREAM_DRAW);
-        glBindVertexArray(0);
     }
+    SetFrameUniforms(frame);
 
-    // Opaque surfaces. Triangles wind counter-clockwise seen from outside in world space; the
-    // view's mirrored z turns that clockwise on screen.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
+    // Opaque surfaces, nearest batches first. Triangles wind counter-clockwise seen from outside
+    // in world space; the view's mirrored z turns that clockwise on screen.
+    SetDepth(true, GL_LESS, true);
+    SetBlend(Blend::Off);
+    SetCull(true);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     // Every opaque pixel marks the stencil: shadows fall on surfaces, never on the background.
-    glEnable(GL_STENCIL_TEST);
+    SetStencilTest(true);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    const Program* plain = litPlain_->fallback ? nullptr : litPlain_.get();
-    if (plain) SetFrameUniforms(*plain, frame);
-    SetFrameUniforms(*lit_, frame);
-    DrawMeshRuns(frame.opaque, 0, *lit_, false, plain);
-    glDisable(GL_STENCIL_TEST);
+    stats_.stateChanges += 4;
+    DrawMeshRuns(frame.opaque, 0, nullptr, false);
+    SetStencilTest(false);
     DrawLines(frame, false);
+    // A software GL shades what it has been given only once it is flushed: the opaque surfaces
+    // (most of the pixels) are shaded on its threads while this one sends the rest. A browser
+    // flushes on its own schedule.
+#ifndef __EMSCRIPTEN__
+    glFlush();
+#endif
 
     if (frame.lighting.shadows && !shadow_->fallback) DrawShadows(frame);
 
     // Where something hides an object of the see-through layer, its silhouette shows.
     if (!silhouette_->fallback) {
-        glEnable(GL_CULL_FACE);
-        glDepthFunc(GL_GREATER);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        SetFrameUniforms(*silhouette_, frame);
-        DrawMeshRuns(frame.opaque, 0, *silhouette_, true);
-        glDepthFunc(GL_LESS);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
+        bool any = false;
+        for (const MeshDraw& d : frame.opaque) any = any || d.throughWalls;
+        if (any) {
+            SetCull(true);
+            SetDepth(true, GL_GREATER, false);
+            SetBlend(Blend::Alpha);
+            DrawMeshRuns(frame.opaque, 0, silhouette_.get(), true);
+        }
     }
 
     // Transparent surfaces, far to near, over everything opaque.
     if (!frame.transparent.empty()) {
-        glEnable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        if (plain) SetFrameUniforms(*plain, frame);
-        SetFrameUniforms(*lit_, frame);
-        DrawMeshRuns(frame.transparent, frame.opaque.size(), *lit_, false, plain);
+        SetCull(true);
+        SetBlend(Blend::Alpha);
+        SetDepth(true, GL_LESS, false);
+        DrawMeshRuns(frame.transparent, frame.opaque.size(), nullptr, false);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    SetBlend(Blend::Alpha);
+    SetDepth(true, GL_LESS, false);
     DrawLines(frame, true);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 
     DrawTexts(frame);
 
-    glBindVertexArray(0);
+    SetDepth(true, GL_LESS, true);
+    SetBlend(Blend::Off);
     glDisable(GL_SCISSOR_TEST);
     if (frame.view.target) BindScreen();
 }
@@ -729,40 +863,41 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
     std::vector<TextVertex> vertices;
     vertices.reserve(quads.size() * 4);
     for (const ScreenQuad& q : quads) {
+        // A quad below the shader's alpha cut is discarded in every pixel: a pass over its whole
+        // area (a touch surface covers the screen) that changes nothing.
+        if (q.color.a < kInvisibleAlpha) continue;
         vertices.push_back({{q.min.x, q.min.y, 0}, {q.uvMin.x, q.uvMin.y}, q.color});
         vertices.push_back({{q.max.x, q.min.y, 0}, {q.uvMax.x, q.uvMin.y}, q.color});
         vertices.push_back({{q.max.x, q.max.y, 0}, {q.uvMax.x, q.uvMax.y}, q.color});
         vertices.push_back({{q.min.x, q.max.y, 0}, {q.uvMin.x, q.uvMax.y}, q.color});
     }
-    glBindVertexArray(spriteVao_);
+    const size_t kept = vertices.size() / 4;
+    if (kept == 0) return;
+    BindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(TextVertex)),
                  vertices.data(), GL_STREAM_DRAW);
-    if (quads.size() > quadIndexCapacity_) {
+    if (kept > quadIndexCapacity_) {
         std::vector<uint32_t> indices;
-        quadIndexCapacity_ = std::max<size_t>(quads.size(), 1024);
+        quadIndexCapacity_ = std::max<size_t>(kept, 1024);
         for (uint32_t q = 0; q < quadIndexCapacity_; ++q) {
             indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
                      GL_STATIC_DRAW);
     }
-    glUseProgram(sprite_->id);
+    UseProgram(*sprite_);
     const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(screenWidth_), 0.0f, static_cast<float>(screenHeight_));
     glUniformMatrix4fv(sprite_->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(ortho));
     glUniform1f(sprite_->uniforms[kCoverage], coverage ? 1.0f : 0.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads.size() * 6), GL_UNSIGNED_INT, Offset(0));
+    stats_.uniformCalls += 2;
+    BindTexture(texture);
+    SetDepth(false, GL_LESS, true);
+    SetCull(false);
+    SetBlend(Blend::Alpha);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kept * 6), GL_UNSIGNED_INT, Offset(0));
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(quads.size() * 2);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glBindVertexArray(0);
+    stats_.triangles += static_cast<int>(kept * 2);
 }
 
 void GlRenderer::Draw(const ScreenFrame& frame) {

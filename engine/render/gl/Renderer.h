@@ -41,6 +41,13 @@ struct RendererSettings {
     // them). Held to what the context offers; 1 or less: no multisampling. Off by default: on a
     // software GL it costs 2-3 times the frame, and headless pictures are for checks.
     int samples = 1;
+    // A debug view: every shaded pixel adds the same amount of light to black (additive, depth
+    // test as usual), so the picture shows how often each screen pixel was shaded (dark red 1,
+    // red 2, orange 4, yellow 8, white 16 or more; red counts to 4, green to 8, blue to 16).
+    bool overdraw = false;
+    // Counts the pixels that pass the depth and stencil tests (FrameStats::pixelsShaded): an
+    // occlusion query around each frame, desktop GL only (WebGL 2 has none that counts).
+    bool countPixels = false;
 };
 
 // Counted since the last BeginScreen.
@@ -48,6 +55,17 @@ struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int meshInstances = 0;
+    // Calls that change GL state between draws, the ones a cache could not skip: programs
+    // bound, fixed-function switches (blend, depth, stencil, culling, offset), vertex arrays
+    // and textures bound, and uniform values set.
+    int programChanges = 0;
+    int stateChanges = 0;
+    int bindings = 0;
+    int uniformCalls = 0;
+    // Pixels (not samples) that passed the depth and stencil tests, read by FinishFrame; -1: not
+    // counted (see countPixels).
+    int64_t pixelsShaded = -1;
+    int StateChanges() const { return programChanges + stateChanges + bindings + uniformCalls; }
 };
 
 class GlRenderer {
@@ -82,6 +100,9 @@ public:
     int ScreenSamples() const;
     Result<void> SaveScreenshot(const std::string& path) const;
 
+    // Waits until everything drawn since BeginScreen is on the screen (what a window's present
+    // waits for), and with countPixels reads the frame's shaded pixels into Stats().
+    void FinishFrame();
     const FrameStats& Stats() const { return stats_; }
     // Whether every shader compiled (false: something is drawn with the magenta fallback).
     bool ShadersOk() const { return shadersOk_; }
@@ -91,20 +112,33 @@ private:
     struct GpuMesh;
     struct Target;
     struct FontTexture;
+    struct StateCache;
+    enum class Blend { Off, Alpha, Multiply };
 
     void BuildPrograms();
     void BuildProgram(Program& p, const std::string& file, const std::vector<std::string>& defines,
                       bool instanced);
-    void SetFrameUniforms(const Program& p, const RenderFrame& frame) const;
+    void SetFrameUniforms(const RenderFrame& frame);
     void SetMaterialUniforms(const Program& p, const Material& m);
+    const Program& LitFor(const Material& m) const;
+    // GL state through the cache: a call that would change nothing is not made.
+    void UseProgram(const Program& p);
+    void SetBlend(Blend mode);
+    void SetDepth(bool test, GLenum func, bool write);
+    void SetStencilTest(bool on);
+    void SetCull(bool on);
+    void SetPolygonOffset(bool on);
+    void BindVertexArray(GLuint vao);
+    void BindTexture(GLuint texture);
     GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
     GLuint Texture(const std::string& assetPath);
     GLuint FontAtlas(const std::shared_ptr<const Font>& font);
     Target& TargetFor(const std::shared_ptr<RenderTexture>& texture);
     void BindScreen();
     void DrawInstanced(GpuMesh& mesh, int subMesh, size_t firstInstance, size_t count);
-    void DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase, const Program& program,
-                      bool silhouettesOnly, const Program* plain = nullptr);
+    // `only`: every run with this program (null: each by its material).
+    void DrawMeshRuns(const std::vector<MeshDraw>& draws, size_t instanceBase, const Program* only,
+                      bool silhouettesOnly);
     void DrawShadows(const RenderFrame& frame);
     void DrawLines(const RenderFrame& frame, bool transparent);
     void DrawTexts(const RenderFrame& frame);
@@ -114,7 +148,15 @@ private:
     GlContext& context_;
     RendererSettings settings_;
     Log& log_;
-    std::unique_ptr<Program> lit_, litPlain_, shadow_, silhouette_, line_, sprite_;
+    // Lit meshes by what their material uses: [textured][glossy] (a plain colour works out
+    // nothing per pixel; only glossy ones pay for the highlight, only textured ones sample).
+    std::unique_ptr<Program> lit_[2][2];
+    std::unique_ptr<Program> shadow_, silhouette_, line_, sprite_;
+    std::unique_ptr<StateCache> state_;
+    GLuint frameUniforms_ = 0;  // the uniform block every 3D program shares (lights, camera)
+    Mat4 viewProjection_{1.0f};  // of the frame being drawn (for the magenta stand-in)
+    GLuint pixelQuery_ = 0;
+    bool pixelQueryOpen_ = false;
     bool shadersOk_ = true;
 
     std::unordered_map<const Mesh*, std::unique_ptr<GpuMesh>> meshes_;

@@ -142,6 +142,60 @@ TEST_P(GlRendererTest, EqualMeshesWithOneMaterialAreOneDrawCall) {
     EXPECT_EQ(renderer->Stats().meshInstances, 60);
 }
 
+TEST_P(GlRendererTest, AScreenQuadTooFaintToShowIsNotDrawn) {
+    RenderFrame f = Frame();
+    Render(f);
+    // A touch surface over the whole screen (alpha 0) and a red square.
+    renderer->DrawScreenQuads({ScreenQuad{{0, 0}, {kSize, kSize}, {0, 0}, {1, 1}, {1, 1, 1, 0}},
+                               ScreenQuad{{0, 0}, {kSize / 4, kSize / 4}, {0, 0}, {1, 1}, {1, 0, 0, 1}}},
+                              "");
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    EXPECT_EQ(renderer->Stats().triangles, 2);
+    renderer->DrawScreenQuads({ScreenQuad{{0, 0}, {kSize, kSize}, {0, 0}, {1, 1}, {1, 1, 1, 0.001f}}}, "");
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    const Image img = renderer->ReadScreen();
+    EXPECT_TRUE(Near(Pixel(img, 5, 5), {255, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(img, kSize / 2, kSize / 2), {0, 0, 128}));
+}
+
+// The overdraw view adds one step of red per shaded pixel over black; instances of one batch go near to
+// far, so a near box hides a far one from the pixel shader, and the count of shaded pixels
+// (desktop GL) is the picture's sum.
+TEST_P(GlRendererTest, TheOverdrawViewCountsShadedPixelsAndANearInstanceHidesAFarOne) {
+    renderer = std::make_unique<GlRenderer>(*context,
+                                            RendererSettings{.shaderFolder = ShaderFolder(),
+                                                             .assetRoot = std::string(LOOTLINE_SOURCE_DIR) + "/assets",
+                                                             .offscreen = true,
+                                                             .overdraw = true,
+                                                             .countPixels = true},
+                                            log);
+    auto grey = Flat({0.5f, 0.5f, 0.5f, 1});
+    RenderFrame f = Frame();
+    MeshDraw far = Draw(box, grey.get(), {0, 0, 3}, Vec3{3});
+    far.distance = 8;
+    MeshDraw near = Draw(box, grey.get(), {0, 0, 0}, Vec3{1});
+    near.distance = 5;
+    f.opaque = {far, near};  // the far one first, as a scene might list them
+    renderer->BeginScreen(kSize, kSize);
+    f.Sort();
+    renderer->Draw(f);
+    renderer->FinishFrame();
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    const Image img = renderer->ReadScreen();
+    const int step = 64;  // 0.25 of 255
+    EXPECT_NEAR(Pixel(img, kSize / 2, kSize / 2).r, step, 1);
+    EXPECT_TRUE(Near(Pixel(img, 1, 1), {0, 0, 0}, 0));
+    int64_t layers = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) layers += (Pixel(img, x, y).r + step / 2) / step;
+    EXPECT_GT(layers, kSize * kSize / 10);  // the near box's face and the far box's rim
+    if (GetParam() == GlFlavour::Desktop33) {
+        EXPECT_EQ(renderer->Stats().pixelsShaded, layers);
+    } else {
+        EXPECT_EQ(renderer->Stats().pixelsShaded, -1);  // GLES has no query that counts
+    }
+}
+
 TEST_P(GlRendererTest, ShadowsFallOnTheFloorUnderTheCasterTintedByTheShadowColour) {
     auto floor = Flat({1, 1, 1, 1}, false);
     auto caster = Flat({1, 0, 0, 1}, false);

@@ -28,6 +28,10 @@ TEST(RenderFrameSort, GroupsBatchesNearToFarAndTransparentFarToNear) {
     EXPECT_EQ(f.opaque[0].mesh, box);
     EXPECT_EQ(f.opaque[0].material, &red);
     EXPECT_TRUE(SameBatch(f.opaque[0], f.opaque[2]));
+    // Inside the batch near to far too: its instances are drawn in that order.
+    EXPECT_EQ(f.opaque[0].distance, 2);
+    EXPECT_EQ(f.opaque[1].distance, 9);
+    EXPECT_EQ(f.opaque[2].distance, 30);
     EXPECT_EQ(f.opaque[3].mesh, ball);
     EXPECT_FALSE(f.opaque[3].throughWalls);
     EXPECT_EQ(f.opaque[4].material, &blue);
