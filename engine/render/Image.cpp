@@ -76,6 +76,21 @@ bool WithoutEmptyPngData(const uint8_t* d, size_t size, std::vector<uint8_t>& ou
     return found;
 }
 
+// The decoder takes room for a data chunk at the length the chunk claims before it reads it: a
+// 100-byte file claiming 2 GB would take 2 GB. Every chunk up to the end marker must lie within
+// the file (one that does not is cut short, and the decoder fails on it anyway).
+bool PngChunksFit(const uint8_t* d, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(d, kSignature, 8) != 0) return true;
+    for (size_t at = 8; at + 8 <= size;) {
+        const size_t length = (size_t{d[at]} << 24) | (size_t{d[at + 1]} << 16) | (size_t{d[at + 2]} << 8) | d[at + 3];
+        if (length > size - at - 8) return false;
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
+    }
+    return true;
+}
+
 }  // namespace
 
 Result<Image> LoadImageFile(const std::string& path, int maxSide) {
@@ -96,6 +111,7 @@ Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& n
         data = cleaned.data();
         size = cleaned.size();
     }
+    if (!PngChunksFit(data, size)) return Problem{name, "", "a PNG whose chunks lie within the file"};
     const int length = static_cast<int>(size);
     if (!stbi_info_from_memory(data, length, &w, &h, &n)) return FromStb(nullptr, 0, 0, name);
     if (w > maxSide || h > maxSide)

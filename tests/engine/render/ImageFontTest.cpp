@@ -71,6 +71,11 @@ TEST(Image, FailuresNameTheFile) {
         // A header of 8 x 8 pixels and nothing after it: the decoder's own reason.
         {dir.Write("cut.png", std::string(huge).replace(16, 8, std::string("\0\0\0\x08\0\0\0\x08", 8))), "an image that decodes (the data is cut short or corrupt)"},
         {dir.Write("huge.png", huge), "an image of at most 4096 x 4096 pixels (it is 16000 x 16000)"},
+        // A data chunk that claims 2 GB in a file of 86 bytes: the decoder took the room before
+        // reading (found by the fuzz target: fuzz/corpus/image/chunk-longer-than-the-file.png).
+        {dir.Write("long-chunk.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x01\x08\0\0\0\0\xc6\x6b\xb0\x9f", 33) +
+                                         std::string("\x7f\xff\xff\xf0IDAT\x78\x9c", 10)),
+         "a PNG whose chunks lie within the file"},
         // JPEG files are not read at all (no asset is one; the decoder's JPEG reader read out of
         // bounds on corrupt ones): named as such, or with fill bytes before the start marker, as
         // a file of no known kind.
