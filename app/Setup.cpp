@@ -1,5 +1,7 @@
 #include "app/Setup.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -125,7 +127,20 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
-    if (!o.bot.empty()) s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : BotAim::Win);
+    if (o.rounds > 0) {
+        const BotChoice choice = o.bot == "lose" ? BotChoice::Lose : o.bot == "mixed" ? BotChoice::Mixed : BotChoice::Win;
+        // A tenth of the series, at least one round, between two looks at the memory.
+        s.series = std::make_unique<BotSeries>(scene, choice, o.rounds, o.seed, std::max<int64_t>(1, o.rounds / 10),
+                                               [](const MemorySample& m) {
+                                                   std::printf("lootline: %lld rounds: peak memory %.1f MB, now %.1f MB\n",
+                                                               static_cast<long long>(m.rounds),
+                                                               static_cast<double>(m.peakBytes) / (1024.0 * 1024.0),
+                                                               static_cast<double>(m.nowBytes) / (1024.0 * 1024.0));
+                                                   std::fflush(stdout);
+                                               });
+    } else if (!o.bot.empty()) {
+        s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : o.bot == "still" ? BotAim::Still : BotAim::Win);
+    }
     return session;
 }
 

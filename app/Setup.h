@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BotSeries.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "engine/assets/Assets.h"
@@ -64,6 +65,7 @@ struct Session {
     std::unique_ptr<AssetDatabase> assets;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Bot> bot;  // with --bot; ends before the scene
+    std::unique_ptr<BotSeries> series;  // with --bot and --rounds, in place of `bot`
 };
 
 // Sets the run up to the frame before the first; the trace has its "start" line by then.

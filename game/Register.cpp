@@ -58,6 +58,7 @@ void RegisterGameTypes() {
     r.Add<FinishSummary>();
     r.Add<FinishSkip>();
     r.Add<RoundControls>();
+    r.Add<TouchToStart>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look

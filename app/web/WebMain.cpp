@@ -9,7 +9,10 @@
 // go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
 // answers the CSS position of a UI element's centre on the page; stats() answers the lines that
 // --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
-// far. ?fps=N holds N frames a second (0: every animation frame), like --fps.
+// far, and the ratio the canvas draws at; pinRatio(r) draws at r pixels per CSS pixel from the
+// next frame on (0: the frame times decide again). ?fps=N holds N frames a second (0: every animation
+// frame), like --fps. ?ratio=R draws at R pixels per CSS pixel throughout (from 0.1 to 4),
+// instead of lowering the ratio while frames run long: for measuring and for tests.
 //
 // A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
 // has stopped; a tap there loads the scene again, which starts at the stored level.
@@ -76,6 +79,14 @@ EM_JS(int, lootline_trace_every_parameter, (), {
     return n;
 });
 
+// ?ratio=R: a fixed drawing ratio; 0 when absent or not a number from 0.1 to 4.
+EM_JS(double, lootline_ratio_parameter, (), {
+    var s = new URLSearchParams(window.location.search).get("ratio");
+    var n = Number(s);
+    if (!s || !Number.isFinite(n) || n < 0.1 || n > 4) return 0;
+    return n;
+});
+
 // ?fps=N as --fps N; -1 when absent or not a whole number from 0 to 1000.
 EM_JS(int, lootline_fps_parameter, (), {
     var s = new URLSearchParams(window.location.search).get("fps");
@@ -87,6 +98,8 @@ EM_JS(int, lootline_fps_parameter, (), {
 EM_JS(void, lootline_first_frame, (), {
     var t = performance.now();
     globalThis.lootlineFirstFrameMs = t;
+    var canvas = document.querySelector("#canvas");
+    if (canvas) globalThis.lootlineFirstFrameRatio = canvas.width / canvas.getBoundingClientRect().width;
     var status = document.getElementById("status");
     if (status) status.textContent = "";
     console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
@@ -128,6 +141,7 @@ EM_JS(void, lootline_install_hooks, (), {
         return { x: r.left + x * r.width / canvas.width, y: r.top + (canvas.height - y) * r.height / canvas.height };
     };
     globalThis.lootline.stats = function() { return UTF8ToString(_lootline_stats()).split("\n"); };
+    globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
 });
 
 #if defined(LOOTLINE_WEB_DEFAULT_SCENE)
@@ -165,6 +179,8 @@ bool Frame(WebGame& game, double now) {
     Application& app = Application::Get();
     // Real time between frames, held to a sane range so a hidden tab does not teleport the game.
     const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
+    // The time between drawn frames is what the player sees, and what sets the drawing ratio.
+    if (game.last >= 0) game.canvas->FrameTook(now - game.last);
     game.last = now;
     const double began = emscripten_get_now();
     game.canvas->PollInput(scene.Input());
@@ -269,6 +285,9 @@ int Start() {
     game->sceneTemplate = *sceneTemplate;
     game->scenePath = scenePath;
     game->fps = lootline_fps_parameter();
+    // A page that holds a low frame rate has long frames by choice: the budget follows it.
+    if (game->fps > 0 && game->fps < 45) game->canvas->SetFrameBudget(1.15 / game->fps);
+    if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
     lootline_install_hooks();
     StartScene(*game);
     return 0;
@@ -292,7 +311,18 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
         if (!text.empty()) text += "\n";
         text += line;
     }
+    if (game.canvas) {
+        const lootline::RenderScale& scale = game.canvas->Scale();
+        char line[160];
+        std::snprintf(line, sizeof line, "drawn at %.2f pixels per CSS pixel (at most %.2f here; lowered %d times, raised %d)",
+                      game.canvas->Ratio(), scale.HeldRatio(), scale.Lowerings(), scale.Raisings());
+        text += std::string(text.empty() ? "" : "\n") + line;
+    }
     return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void lootline_pin_ratio(double ratio) {
+    if (lootline::g_game && lootline::g_game->canvas) lootline::g_game->canvas->PinRatio(ratio);
 }
 
 // The stopped screen's tap: the same scene again, at the level the store holds now.
