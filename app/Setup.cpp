@@ -10,6 +10,7 @@
 #include "engine/core/File.h"
 #include "engine/platform/Application.h"
 #include "game/Register.h"
+#include "game/arm/SteeringStyle.h"
 
 namespace lootline {
 
@@ -44,6 +45,12 @@ std::string DescribeTypes() {
         all.push_back(type);
     }
     return all.dump(2);
+}
+
+int StyleNumber(const std::string& name) {
+    for (size_t i = 0; i < SteeringStyleCount(); ++i)
+        if (name == SteeringStyles()[i].name) return static_cast<int>(SteeringStyles()[i].type);
+    return -1;
 }
 
 std::string AssetsFolderFor(const RunOptions& o) {
@@ -111,12 +118,16 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     if (s.script) scene.Input().SetScreenSize(s.script->screenWidth, s.script->screenHeight);
 
     s.store = std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
-    if (o.level > 0) {
-        s.levelStore = std::make_unique<StartLevelStore>(*s.store, static_cast<int>(o.level - 1));
-        scene.SetStore(s.levelStore.get());
-    } else {
-        scene.SetStore(s.store.get());
+    KeyValueStore* store = s.store.get();
+    if (!o.style.empty()) {
+        s.styleStore = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(o.style));
+        store = s.styleStore.get();
     }
+    if (o.level > 0) {
+        s.levelStore = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(o.level - 1));
+        store = s.levelStore.get();
+    }
+    scene.SetStore(store);
 
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
     SetAssetRoot(s.assetsFolder);

@@ -14,6 +14,10 @@
 // frame), like --fps. ?ratio=R draws at R pixels per CSS pixel throughout (from 0.1 to 4),
 // instead of lowering the ratio while frames run long: for measuring and for tests.
 //
+// Vibration goes to navigator.vibrate (the game's haptics, game/feedback/Haptics.h). Sound: the
+// browser lets Web Audio play only after a gesture of the player; the game's audio context is
+// resumed on the first lift of a finger (or a click, or a key), where the browser allows it.
+//
 // A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
 // has stopped; a tap there loads the scene again, which starts at the stored level.
 #include <emscripten/emscripten.h>
@@ -128,6 +132,26 @@ EM_JS(void, lootline_show_stopped, (), {
     document.body.appendChild(screen);
 });
 
+EM_JS(void, lootline_vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+
+// Chrome grants the right to play on a touch's end, not on its start (where emscripten's own
+// resume listens), so the context is resumed on every kind of gesture until it runs.
+EM_JS(void, lootline_unlock_audio, (), {
+    var kinds = ["touchend", "pointerup", "mouseup", "click", "keydown"];
+    var unlock = function() {
+        var ctx = typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+        if (!ctx) return;
+        if (ctx.state === "running") {
+            kinds.forEach(function(k) { document.removeEventListener(k, unlock, true); });
+            return;
+        }
+        ctx.resume().then(function() { if (ctx.state === "running") unlock(); }, function() {});
+    };
+    kinds.forEach(function(k) { document.addEventListener(k, unlock, true); });
+});
+
 EM_JS(void, lootline_install_hooks, (), {
     globalThis.lootline = globalThis.lootline || {};
     globalThis.lootline.elementCenter = function(name) {
@@ -155,6 +179,7 @@ constexpr const char* kAssets = "/assets";
 struct WebGame {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<LocalStore> store;
+    std::unique_ptr<PresetStore> styleStore;  // ?style=: the store answers it until the player picks one
     std::unique_ptr<AssetDatabase> assets;
     std::unique_ptr<WebCanvas> canvas;
     std::unique_ptr<GlContext> context;
@@ -223,7 +248,7 @@ void NewScene(WebGame& game) {
         trace.Write("log", f);
     });
     if (game.store) game.store->SetLog(&log);
-    scene.SetStore(game.store.get());
+    scene.SetStore(game.styleStore ? static_cast<KeyValueStore*>(game.styleStore.get()) : game.store.get());
 }
 
 void StartScene(WebGame& game) {
@@ -275,6 +300,10 @@ int Start() {
         for (const auto& row : kStyleScenes)
             if (std::string(chosen) == row[0]) scenePath = row[1], known = true;
         if (!known) log.Warn(std::string("?style=") + chosen + ": expected one of Standart, Runner, LerpRunner, Rotater");
+        if (known) {
+            game->styleStore = std::make_unique<PresetStore>(*game->store, "SteeringStyle", StyleNumber(chosen));
+            scene.SetStore(game->styleStore.get());
+        }
     }
     game->assets = std::make_unique<AssetDatabase>(kAssets);
     Result<std::shared_ptr<Template>> sceneTemplate = game->assets->LoadTemplate(scenePath);
@@ -289,6 +318,8 @@ int Start() {
     if (game->fps > 0 && game->fps < 45) game->canvas->SetFrameBudget(1.15 / game->fps);
     if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
     lootline_install_hooks();
+    app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });
+    lootline_unlock_audio();
     StartScene(*game);
     return 0;
 }

@@ -23,7 +23,9 @@ const char* SteeringHint::HintForScene() const {
     return StyleOf(hand ? hand->GetCurrentInputType() : InputType::Runner).hint;
 }
 
-void SteeringHint::OnStart() {
+void SteeringHint::OnStart() { Refresh(); }
+
+void SteeringHint::Refresh() {
     if (UiText* t = text.Get()) t->SetText(HintForScene());
 }
 

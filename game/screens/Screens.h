@@ -32,6 +32,8 @@ class SteeringHint : public Component {
     Ref<UiText> text;  // the hint's line (the style's own, from its row); written on the first frame
 
     void OnStart() override;
+    // Writes the line of the hand's style now (its style changed).
+    void Refresh();
     // The line for the hand's style; the Runner line without a hand.
     const char* HintForScene() const;
 };
