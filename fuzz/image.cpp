@@ -1,4 +1,4 @@
-// Encoded images (PNG, JPEG) decoded as a texture file is.
+// Encoded images decoded as a texture file is (PNG; a JPEG is refused).
 #include "engine/render/Image.h"
 #include "fuzz/FuzzSupport.h"
 

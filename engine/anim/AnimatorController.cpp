@@ -64,8 +64,9 @@ bool ReadTransition(const Json& j, AnimTransition& t, const std::vector<std::str
     if (j.contains("exitTime")) {
         ctx.Push("exitTime");
         const Json& e = j["exitTime"];
-        if (!e.is_number() || !std::isfinite(e.get<double>()) || e.get<double>() < 0)
-            return ctx.Fail("a normalised time of the state, 0 or more (1 is the end of its clip)");
+        if (!e.is_number() || !std::isfinite(e.get<double>()) || e.get<double>() < 0 ||
+            e.get<double>() > std::numeric_limits<float>::max())
+            return ctx.Fail("a normalised time of the state, 0 or more (1 is the end of its clip), within the range of a float");
         t.exitTime = e.get<float>();
         ctx.Pop();
     }

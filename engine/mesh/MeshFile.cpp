@@ -511,6 +511,9 @@ Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string&
     auto mesh = std::make_shared<Mesh>();
     for (int material : c.materialOrder) mesh->Append(c.byMaterial[material]);
     if (mesh->subMeshes.size() == 1) mesh->subMeshes.clear();
+    // Finite accessor values can still place vertices at infinity: a node moved or scaled beyond
+    // a float's range.
+    if (const std::string problem = mesh->Problem(); !problem.empty()) return fail("", "sound glTF (" + problem + ")");
     mesh->name = path.substr(path.find_last_of('/') + 1);
     return mesh;
 }

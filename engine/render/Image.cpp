@@ -34,51 +34,6 @@ void Image::FlipRows() {
 
 namespace {
 
-// The decoder's JPEG reader takes a Huffman table of more than 256 codes and writes past its
-// arrays; every table of every DHT segment is checked first, the segments found as the decoder
-// finds them. Answers false for such a table; anything else is left to the decoder to judge.
-bool JpegHuffmanTablesFit(const uint8_t* d, size_t size) {
-    // The start marker, after any number of fill bytes, as the decoder takes it.
-    size_t at = 0;
-    while (at < size && d[at] == 0xFF) ++at;
-    if (at == 0 || at >= size || d[at] != 0xD8) return true;
-    ++at;
-    while (at + 1 < size) {
-        if (d[at] != 0xFF) {  // padding between segments: the decoder scans on for a marker
-            ++at;
-            continue;
-        }
-        const uint8_t marker = d[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            at += 2;
-            continue;
-        }
-        if (marker == 0xD9 || at + 3 >= size) return true;
-        const size_t length = (size_t{d[at + 2]} << 8) | d[at + 3];
-        if (length < 2) return true;
-        const size_t end = at + 2 + length;
-        if (marker == 0xC4) {
-            // A segment cut short is read all the same, the missing bytes as zeros.
-            for (size_t t = at + 4; t < end && t < size;) {
-                size_t codes = 0;
-                for (size_t i = 1; i <= 16 && t + i < size; ++i) codes += d[t + i];
-                if (codes > 256) return false;
-                t += 17 + codes;
-            }
-        }
-        if (end > size) return true;
-        at = end;
-        if (marker == 0xDA) {  // entropy-coded data up to the next marker that is not a restart
-            while (at + 1 < size && !(d[at] == 0xFF && d[at + 1] != 0 && (d[at + 1] < 0xD0 || d[at + 1] > 0xD7))) ++at;
-        }
-    }
-    return true;
-}
-
 Result<Image> FromStb(stbi_uc* data, int w, int h, const std::string& name) {
     if (data == nullptr) {
         // The decoder names an unknown chunk by its four letters: a file cut short has a chunk of
@@ -121,6 +76,21 @@ bool WithoutEmptyPngData(const uint8_t* d, size_t size, std::vector<uint8_t>& ou
     return found;
 }
 
+// The decoder takes room for a data chunk at the length the chunk claims before it reads it: a
+// 100-byte file claiming 2 GB would take 2 GB. Every chunk up to the end marker must lie within
+// the file (one that does not is cut short, and the decoder fails on it anyway).
+bool PngChunksFit(const uint8_t* d, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(d, kSignature, 8) != 0) return true;
+    for (size_t at = 8; at + 8 <= size;) {
+        const size_t length = (size_t{d[at]} << 24) | (size_t{d[at + 1]} << 16) | (size_t{d[at + 2]} << 8) | d[at + 3];
+        if (length > size - at - 8) return false;
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
+    }
+    return true;
+}
+
 }  // namespace
 
 Result<Image> LoadImageFile(const std::string& path, int maxSide) {
@@ -133,13 +103,16 @@ Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& n
     int w = 0, h = 0, n = 0;
     if (data == nullptr || size == 0) return Problem{name, "", "image data (the file is empty)"};
     if (size > 0x7fffffff) return Problem{name, "", "image data of less than 2 GB"};
+    // The start-of-image marker: named, rather than left to the decoder's "unknown image type".
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        return Problem{name, "", "a PNG image (JPEG files are not read)"};
     std::vector<uint8_t> cleaned;
     if (WithoutEmptyPngData(data, size, cleaned)) {
         data = cleaned.data();
         size = cleaned.size();
     }
+    if (!PngChunksFit(data, size)) return Problem{name, "", "a PNG whose chunks lie within the file"};
     const int length = static_cast<int>(size);
-    if (!JpegHuffmanTablesFit(data, size)) return Problem{name, "", "a JPEG whose Huffman tables have at most 256 codes"};
     if (!stbi_info_from_memory(data, length, &w, &h, &n)) return FromStb(nullptr, 0, 0, name);
     if (w > maxSide || h > maxSide)
         return Problem{name, "", "an image of at most " + std::to_string(maxSide) + " x " + std::to_string(maxSide) +

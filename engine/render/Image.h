@@ -31,8 +31,8 @@ struct Image {
 // maximum texture size when that is smaller.
 inline constexpr int kMaxImageSide = 4096;
 
-// A PNG or JPEG file as RGBA, or the Problem naming the file and why (a regular file of at most
-// kMaxReadFileBytes, at most `maxSide` pixels a side).
+// A PNG file as RGBA (a JPEG is refused), or the Problem naming the file and why (a regular file
+// of at most kMaxReadFileBytes, at most `maxSide` pixels a side).
 Result<Image> LoadImageFile(const std::string& path, int maxSide = kMaxImageSide);
 // An encoded image in memory (`name` only goes into the Problem).
 Result<Image> DecodeImage(const uint8_t* data, size_t size, const std::string& name, int maxSide = kMaxImageSide);

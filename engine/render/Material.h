@@ -19,7 +19,7 @@ struct Material {
     LOOTLINE_TYPE(Material)
     std::string name;
     Color color{1, 1, 1, 1};  // multiplies the texture; alpha is used when `transparent`
-    // Asset path of a PNG or JPEG, multiplied by `color`; empty for none. A texture that does not
+    // Asset path of a PNG, multiplied by `color`; empty for none. A texture that does not
     // load is reported once and drawn as a magenta checker.
     std::string texture;
     bool lit = true;           // false: `color` as is, no light or shade

@@ -1,8 +1,9 @@
 // The one place the stb implementations are compiled (decoding textures, writing screenshots,
 // baking fonts). Everything else includes the headers only.
 #define STB_IMAGE_IMPLEMENTATION
+// Textures are PNG files only: no asset is a JPEG, and the JPEG reader is the part of the
+// decoder that reads out of bounds on corrupt files.
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION
 // The font reader's own debug asserts fire on odd but readable outlines (a point outside its

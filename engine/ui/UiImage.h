@@ -17,7 +17,7 @@ class UiImage : public Component {
     LOOTLINE_TYPE(UiImage)
 public:
     Color color{1, 1, 1, 1};  // multiplies the texture; alpha blends
-    // Asset path of a PNG or JPEG, stretched over the rectangle; empty for a plain colour. The
+    // Asset path of a PNG, stretched over the rectangle; empty for a plain colour. The
     // renderer draws a texture that does not load as a magenta checker.
     std::string texture;
     bool acceptsPointer = true;  // off: the pointer passes through to what lies below

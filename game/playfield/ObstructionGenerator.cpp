@@ -81,6 +81,28 @@ void ObstructionGenerator::ClearImmediate() {
     walls.clear();
 }
 
+namespace {
+
+// Whether the step from (ax, az) to (bx, bz) runs through the inside of the box (its faces are
+// outside, as for the end of a step).
+bool StepCrosses(float ax, float az, float bx, float bz, float xMin, float xMax, float zMin, float zMax) {
+    float enter = 0, leave = 1;
+    const float from[2] = {ax, az}, d[2] = {bx - ax, bz - az}, lo[2] = {xMin, zMin}, hi[2] = {xMax, zMax};
+    for (int k = 0; k < 2; ++k) {
+        if (d[k] == 0) {
+            if (!(lo[k] < from[k] && from[k] < hi[k])) return false;
+            continue;
+        }
+        const float ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
+        enter = std::max(enter, std::min(ta, tb));
+        leave = std::min(leave, std::max(ta, tb));
+        if (!(enter < leave)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Vec3 ObstructionGenerator::CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth) const {
     float x = nowPosition.x;
     float z = nowPosition.z;
@@ -96,7 +118,23 @@ Vec3 ObstructionGenerator::CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, f
         const float halfL = halfLength + handWidth;
         const float xMin = c.x - halfW, xMax = c.x + halfW;
         const float zMin = c.z - halfL, zMax = c.z + halfL;
-        if (!(xMin < x && x < xMax && zMin < z && z < zMax)) continue;
+        if (!(xMin < x && x < xMax && zMin < z && z < zMax)) {
+            // A step that ends beyond the piece may still have crossed it (a finger that jumps
+            // across the screen in one frame drags the hand that far): it stops at the face it
+            // came from, as a step ending inside does.
+            if (!StepCrosses(prevPosition.x, prevPosition.z, x, z, xMin, xMax, zMin, zMax)) continue;
+            if (prevPosition.z >= zMax) {
+                z = zMax;
+            } else if (prevPosition.z <= zMin) {
+                z = zMin;
+            }
+            if (prevPosition.x >= xMax) {
+                x = xMax;
+            } else if (prevPosition.x <= xMin) {
+                x = xMin;
+            }
+            continue;
+        }
         if (zMin < nowPosition.z && nowPosition.z < zMax) {
             if (prevPosition.z >= zMax) {
                 z = zMax;

@@ -4,18 +4,13 @@
 // but for the bot's own lines; the validator's exit code follows its table.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Validate.h"
 #include "engine/core/Json.h"
+#include "tests/support/ProgramRuns.h"
 
 namespace {
 
@@ -24,44 +19,19 @@ using lootline::Json;
 
 #ifdef LOOTLINE_BINARY_DIR
 
-std::string Read(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using lootline::ReadText;
+using lootline::TraceFileLines;
 
-class BotRuns : public ::testing::Test {
+class BotRuns : public lootline::ProgramRuns {
 protected:
-    void SetUp() override {
-        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
-        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
-        assets = fs::path(LOOTLINE_SOURCE_DIR) / "assets";
-        dir = fs::temp_directory_path() /
-              ("lootline-bot-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
     int Run(const std::string& args, const std::string& out = "/dev/null") const {
-        const std::string cmd = exe + " " + args + " --assets " + assets.string() + " >" + out + " 2>&1";
-        return WEXITSTATUS(std::system(cmd.c_str()));
-    }
-    static std::vector<Json> Lines(const fs::path& trace) {
-        std::vector<Json> out;
-        std::ifstream lines(trace);
-        for (std::string line; std::getline(lines, line);) out.push_back(Json::parse(line, nullptr, false));
-        return out;
+        return ProgramRuns::Run(args + " --assets " + assets.string(), out);
     }
     static const Json* First(const std::vector<Json>& trace, const std::string& event) {
         for (const Json& j : trace)
             if (j.value("event", "") == event) return &j;
         return nullptr;
     }
-    std::string exe;
-    fs::path assets, dir;
 };
 
 TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
@@ -73,7 +43,7 @@ TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
             ASSERT_EQ(Run(std::string("--headless --bot ") + aim + " --style " + style + " --level 3 --store " + store.string() +
                           " --trace " + trace.string()),
                       0);
-            const std::vector<Json> t = Lines(trace);
+            const std::vector<Json> t = TraceFileLines(trace);
             const Json* plan = First(t, "botPlan");
             ASSERT_NE(plan, nullptr);
             EXPECT_TRUE((*plan)["found"].get<bool>());
@@ -91,7 +61,7 @@ TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
             EXPECT_EQ(First(t, "EndRound") != nullptr, win);
             EXPECT_EQ(First(t, "handArrested") != nullptr, !win);
             // The chosen level is the player's stored one only once it is won.
-            const std::string stored = Read(store);
+            const std::string stored = ReadText(store);
             EXPECT_EQ(stored.find("\"LevelIndex\": 3") != std::string::npos, win) << stored;
         }
     }
@@ -102,7 +72,7 @@ TEST_F(BotRuns, ARecordedRoundPlaysAgainWithTheSameTrace) {
     ASSERT_EQ(Run("--headless --bot win --style Rotater --level 4 --store " + (dir / "a.json").string() + " --trace " +
                   first.string() + " --record " + round.string()),
               0);
-    const std::vector<Json> played = Lines(first);
+    const std::vector<Json> played = TraceFileLines(first);
     const Json* quit = First(played, "quit");
     ASSERT_NE(quit, nullptr);
     ASSERT_EQ(Run("--headless --style Rotater --level 4 --store " + (dir / "b.json").string() + " --trace " + again.string() +
@@ -111,7 +81,7 @@ TEST_F(BotRuns, ARecordedRoundPlaysAgainWithTheSameTrace) {
     std::vector<Json> kept;
     for (const Json& j : played)
         if (j.value("event", "").rfind("bot", 0) != 0) kept.push_back(j);
-    const std::vector<Json> replayed = Lines(again);
+    const std::vector<Json> replayed = TraceFileLines(again);
     ASSERT_EQ(kept.size(), replayed.size());
     for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], replayed[i]) << "line " << i;
     EXPECT_NE(First(replayed, "EndRound"), nullptr);
@@ -119,8 +89,8 @@ TEST_F(BotRuns, ARecordedRoundPlaysAgainWithTheSameTrace) {
 
 TEST_F(BotRuns, TheValidatorPassesTheFirstLevelsAndItsExitFollowsTheTable) {
     const fs::path out = dir / "out.txt";
-    EXPECT_EQ(Run("validate --styles Runner,Rotater --levels 1,3", out.string()), 0) << Read(out);
-    const std::string table = Read(out);
+    EXPECT_EQ(Run("validate --styles Runner,Rotater --levels 1,3", out.string()), 0) << ReadText(out);
+    const std::string table = ReadText(out);
     EXPECT_NE(table.find("| 1 | won in "), std::string::npos) << table;
     EXPECT_NE(table.find("cannot be lost"), std::string::npos) << table;
     EXPECT_NE(table.find("caught in "), std::string::npos) << table;

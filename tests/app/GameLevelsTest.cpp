@@ -5,23 +5,21 @@
 // number counts on, and a second run on the same store starts at the stored level.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Json.h"
+#include "tests/support/ProgramRuns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lootline::Json;
+using lootline::PlayedRun;
 
 #ifdef LOOTLINE_BINARY_DIR
 
@@ -29,44 +27,8 @@ constexpr int kLevels = 12;  // the last one's route and number are checked by n
 constexpr int kWinFrame = 1500;     // the routes reach the safe on this frame
 constexpr int kFinishFrame = 2453;  // and the finish screen shows here
 
-struct PlayedRun {
-    int exit = -1;
-    std::vector<Json> trace;
-    std::vector<const Json*> All(const std::string& event) const {
-        std::vector<const Json*> out;
-        for (const Json& j : trace)
-            if (j.value("event", "") == event) out.push_back(&j);
-        return out;
-    }
-    const Json* First(const std::string& event) const {
-        const auto all = All(event);
-        return all.empty() ? nullptr : all.front();
-    }
-    const Json* Last(const std::string& event) const {
-        const auto all = All(event);
-        return all.empty() ? nullptr : all.back();
-    }
-    int Warnings() const {
-        int n = 0;
-        for (const Json* j : All("log")) n += j->value("level", "") == "warning" || j->value("level", "") == "error";
-        return n;
-    }
-};
-
-class GameLevels : public ::testing::Test {
+class GameLevels : public lootline::ProgramRuns {
 protected:
-    void SetUp() override {
-        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
-        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
-        assets = fs::path(LOOTLINE_SOURCE_DIR) / "assets";
-        dir = fs::temp_directory_path() /
-              ("lootline-game-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
     fs::path Store(int level) const {
         const fs::path store = dir / ("store-" + std::to_string(level) + ".json");
         std::ofstream(store) << "{\"LevelIndex\": " << level << "}";
@@ -75,10 +37,7 @@ protected:
     static std::string Route(int level) {
         char name[32];
         std::snprintf(name, sizeof name, "level%02d.json", level + 1);
-        std::ifstream f(fs::path(LOOTLINE_SOURCE_DIR) / "assets/game/routes" / name);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
+        return lootline::ReadText(fs::path(LOOTLINE_SOURCE_DIR) / "assets/game/routes" / name);
     }
     // A route with more events after it.
     static std::string With(std::string script, const std::string& more) {
@@ -88,19 +47,10 @@ protected:
     // The default scene (no --scene), as a player starts it.
     PlayedRun Play(const fs::path& store, const std::string& script, int frames, const std::string& tag,
                    const std::string& more = "") const {
-        const fs::path input = dir / (tag + ".json"), trace = dir / (tag + ".jsonl");
-        std::ofstream(input) << script;
-        const std::string cmd = exe + " --headless --assets " + assets.string() + " --store " + store.string() + " --input " +
-                                input.string() + " --frames " + std::to_string(frames) + " --trace " + trace.string() + " " +
-                                more + " >/dev/null 2>&1";
-        PlayedRun r;
-        r.exit = WEXITSTATUS(std::system(cmd.c_str()));
-        std::ifstream lines(trace);
-        for (std::string line; std::getline(lines, line);) r.trace.push_back(Json::parse(line, nullptr, false));
-        return r;
+        return ProgramRuns::Play("--assets " + assets.string() + " --store " + store.string() + " --frames " +
+                                     std::to_string(frames) + " " + more,
+                                 script, tag);
     }
-    std::string exe;
-    fs::path assets, dir;
 };
 
 TEST_F(GameLevels, EveryLevelIsWonByItsRouteWithoutAWarningAndPaysItsOwnLoot) {
@@ -147,10 +97,7 @@ TEST_F(GameLevels, EveryLevelIsWonByItsRouteWithoutAWarningAndPaysItsOwnLoot) {
 }
 
 TEST_F(GameLevels, AnOfficerCatchesTheHandThatRunsAtItAndTheRetryStartsTheLevelAgain) {
-    std::ifstream f(assets / "game/routes/lost.json");
-    std::stringstream s;
-    s << f.rdbuf();
-    const PlayedRun r = Play(Store(2), With(s.str(), R"({"frame": 1200, "pointer": "up"}, {"frame": 1300, "click": "RetryButton"})"),
+    const PlayedRun r = Play(Store(2), With(lootline::ReadText(assets / "game/routes/lost.json"), R"({"frame": 1200, "pointer": "up"}, {"frame": 1300, "click": "RetryButton"})"),
                        1310, "lost");
     ASSERT_EQ(r.exit, 0);
     std::vector<std::string> seen;
@@ -240,12 +187,11 @@ TEST_F(GameLevels, EveryStyleSceneStartsTheGameWithoutAWarning) {
     for (const char* style : {"Standart", "Runner", "LerpRunner", "Rotater"}) {
         SCOPED_TRACE(style);
         const fs::path trace = dir / "style.jsonl";
-        const std::string cmd = exe + " --headless --style " + style + " --assets " + assets.string() + " --store " +
-                                Store(0).string() + " --frames 320 --trace " + trace.string() + " >/dev/null 2>&1";
-        ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+        ASSERT_EQ(Run(std::string("--headless --style ") + style + " --assets " + assets.string() + " --store " +
+                      Store(0).string() + " --frames 320 --trace " + trace.string()),
+                  0);
         PlayedRun r;
-        std::ifstream lines(trace);
-        for (std::string line; std::getline(lines, line);) r.trace.push_back(Json::parse(line, nullptr, false));
+        r.trace = lootline::TraceFileLines(trace);
         EXPECT_EQ(r.Warnings(), 0);
         ASSERT_NE(r.First("level"), nullptr);
         EXPECT_EQ((*r.First("level"))["template"], "game/levels/level01.json");

@@ -4,10 +4,6 @@
 // order a round takes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Json.h"
+#include "tests/support/ProgramRuns.h"
 
 namespace {
 
@@ -43,47 +40,18 @@ std::string FixtureLevel(bool officer) {
     return s + "\n  ]\n}\n";
 }
 
-struct PlayedRound {
-    int exit = -1;
-    std::vector<Json> trace;
-    std::vector<std::string> Events(const std::vector<std::string>& keep) const {
-        std::vector<std::string> out;
-        for (const Json& j : trace) {
-            const std::string e = j.value("event", "");
-            for (const std::string& k : keep)
-                if (e == k) out.push_back(e == "officerState" ? e + "." + j.value("state", "") : e);
-        }
-        return out;
-    }
-    int FrameOf(const std::string& event) const {
-        for (const Json& j : trace)
-            if (j.value("event", "") == event) return j.value("frame", -1);
-        return -1;
-    }
-    const Json* Last(const std::string& event) const {
-        const Json* found = nullptr;
-        for (const Json& j : trace)
-            if (j.value("event", "") == event) found = &j;
-        return found;
-    }
-};
+using PlayedRound = lootline::PlayedRun;
 
-class RoundOutcome : public ::testing::Test {
+class RoundOutcome : public lootline::ProgramRuns {
 protected:
     void SetUp() override {
-        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
-        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
-        dir = fs::temp_directory_path() / ("lootline-rounds-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ProgramRuns::SetUp();
+        if (IsSkipped()) return;
         fs::copy(fs::path(LOOTLINE_SOURCE_DIR) / "assets", dir / "assets", fs::copy_options::recursive);
         std::ofstream(dir / "assets/flow/fixture-won.json") << FixtureLevel(false);
         std::ofstream(dir / "assets/flow/fixture-lost.json") << FixtureLevel(true);
         std::ofstream(dir / "assets/flow/levels.json")
             << R"({"levels": [{"currentPath": "flow/fixture-won.json"}, {"currentPath": "flow/fixture-lost.json"}]})";
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
     }
     // `level` is the stored level index the run starts at, in `store` (default: a fresh file).
     PlayedRound Play(int level, const std::string& script, int frames, fs::path store = {},
@@ -92,19 +60,10 @@ protected:
             store = dir / "store.json";
             std::ofstream(store) << "{\"LevelIndex\": " << level << "}";
         }
-        std::ofstream(dir / "script.json") << script;
-        const fs::path trace = dir / "trace.jsonl";
-        const std::string cmd = exe + " --headless --scene " + sceneFile + " --assets " + (dir / "assets").string() +
-                                " --store " + store.string() + " --input " + (dir / "script.json").string() +
-                                " --frames " + std::to_string(frames) + " --trace " + trace.string() + " >/dev/null 2>&1";
-        PlayedRound r;
-        r.exit = WEXITSTATUS(std::system(cmd.c_str()));
-        std::ifstream lines(trace);
-        for (std::string line; std::getline(lines, line);) r.trace.push_back(Json::parse(line, nullptr, false));
-        return r;
+        return ProgramRuns::Play("--scene " + sceneFile + " --assets " + (dir / "assets").string() + " --store " +
+                                     store.string() + " --frames " + std::to_string(frames),
+                                 script, "round");
     }
-    std::string exe;
-    fs::path dir;
 };
 
 // The opening move ends on frame 290 with these authored values; the first press comes after it

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,9 @@ inline bool OnlyKnownKeys(const Json& j, std::initializer_list<std::string_view>
 inline bool ReadSeconds(const Json& j, float& out, ReadContext& ctx) {
     if (!j.is_number()) return ctx.Fail("a number of seconds");
     const double v = j.get<double>();
-    if (!std::isfinite(v) || v < 0) return ctx.Fail("a number of seconds of at least 0");
+    // Beyond a float's range the time would become infinity: a clip that never ends.
+    if (!std::isfinite(v) || v < 0 || v > std::numeric_limits<float>::max())
+        return ctx.Fail("a number of seconds of at least 0, within the range of a float");
     out = static_cast<float>(v);
     return true;
 }

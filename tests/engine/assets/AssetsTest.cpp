@@ -275,7 +275,7 @@ TEST_F(AssetsFixture, NestingBeyondTheLimitIsRefusedWithTheFileNamed) {
     const Case cases[] = {
         {nested(kMaxObjectDepth, "{}"), "", ""},
         {nested(kMaxObjectDepth + 1, "{}"), "bad.json", "at most 100 levels"},
-        {nested(5000, "{}"), "bad.json", "at most 100 levels"},
+        {nested(5000, "{}"), "bad.json", "JSON that nests at most 256 levels deep"},
         {nested(40, R"({"template": "prefabs/tall.json"})"), "", ""},  // 39 + 60 levels
         {nested(42, R"({"template": "prefabs/tall.json"})"), "bad.json", "60 deep at level 42"},
         {R"({"template": "prefabs/link0.json"})", "prefabs/link15.json", "files nested at most 16 deep"},

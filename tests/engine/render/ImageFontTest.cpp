@@ -71,19 +71,18 @@ TEST(Image, FailuresNameTheFile) {
         // A header of 8 x 8 pixels and nothing after it: the decoder's own reason.
         {dir.Write("cut.png", std::string(huge).replace(16, 8, std::string("\0\0\0\x08\0\0\0\x08", 8))), "an image that decodes (the data is cut short or corrupt)"},
         {dir.Write("huge.png", huge), "an image of at most 4096 x 4096 pixels (it is 16000 x 16000)"},
-        // A Huffman table of 17 x 16 = 272 codes, more than a JPEG table holds: the decoder would
-        // write past its arrays.
-        {dir.Write("codes.jpg", std::string("\xff\xd8\xff\xc4\x01\x23\x00", 7) + std::string(16, '\x11') +
-                                    std::string(272, '\x01') + "\xff\xd9"),
-         "a JPEG whose Huffman tables have at most 256 codes"},
-        // Fill bytes before the start marker: still a JPEG to the decoder.
-        {dir.Write("fill-codes.jpg", std::string("\xff\xff\xd8\xff\xc4\x01\x23\x00", 8) + std::string(16, '\x11') +
-                                         std::string(272, '\x01') + "\xff\xd9"),
-         "a JPEG whose Huffman tables have at most 256 codes"},
-        // The same table in a segment that claims more bytes than the file has: still read.
-        {dir.Write("cut-codes.jpg", std::string("\xff\xd8\xff\xc4\x7f\xff\x00", 7) + std::string(16, '\x11') +
-                                        std::string(40, '\x01')),
-         "a JPEG whose Huffman tables have at most 256 codes"},
+        // A data chunk that claims 2 GB in a file of 86 bytes: the decoder took the room before
+        // reading (found by the fuzz target: fuzz/corpus/image/chunk-longer-than-the-file.png).
+        {dir.Write("long-chunk.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x01\x08\0\0\0\0\xc6\x6b\xb0\x9f", 33) +
+                                         std::string("\x7f\xff\xff\xf0IDAT\x78\x9c", 10)),
+         "a PNG whose chunks lie within the file"},
+        // JPEG files are not read at all (no asset is one; the decoder's JPEG reader read out of
+        // bounds on corrupt ones): named as such, or with fill bytes before the start marker, as
+        // a file of no known kind.
+        {dir.Write("photo.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF\x00", 11) + std::string(40, '\x01')),
+         "a PNG image (JPEG files are not read)"},
+        {dir.Write("fill.jpg", std::string("\xff\xff\xd8\xff\xc4\x01\x23\x00", 8) + std::string(16, '\x11')),
+         "an image that decodes (unknown image type)"},
     };
     for (const auto& [file, expected] : rows) {
         const Result<Image> r = LoadImageFile(file);
@@ -280,7 +279,7 @@ TEST(Font, FontsThatLeadTheGlyphReaderOutsideTheFileAreRefused) {
 
 // Each font and image the fuzz targets found faults with (fuzz/corpus/font, fuzz/corpus/image:
 // the shipped seeds and the found inputs, named for their fault) loads or is refused with the
-// file named, under this build's sanitizers.
+// file named, under this build's sanitizers; a JPEG is refused.
 TEST(Font, FoundFontsAndImagesLoadOrAreRefusedCleanly) {
     int found = 0;
     for (const char* folder : {"font", "image"}) {
@@ -296,6 +295,11 @@ TEST(Font, FoundFontsAndImagesLoadOrAreRefusedCleanly) {
                 }
             } else {
                 const Result<Image> r = DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), name);
+                // JPEG files, the seed and those the decoder's JPEG reader read out of bounds on,
+                // are all refused.
+                if (entry.path().extension() == ".jpg") {
+                    EXPECT_FALSE(r);
+                }
                 if (!r) {
                     EXPECT_EQ(r.Error().file, name);
                 }
