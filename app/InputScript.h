@@ -47,6 +47,9 @@ struct ScriptCursor {
     size_t next = 0;  // the first event not before the previous frame
 };
 
+// The script as text that ParseInputScript reads back as the same script: one event a line.
+std::string InputScriptText(const InputScript& script);
+
 // Feeds the events of `frame` into `input`, in file order. `findElement` answers the centre of a
 // UI element by name (false when there is none: the click is reported through `problem`).
 // `cursor` starts at {} and goes with the one script; any order of frames works, the next frame
@@ -60,8 +63,8 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
 class InputRecorder {
 public:
     void Take(int64_t frame, const std::vector<InputEvent>& events);
-    // The script as text (the format above), for the given screen.
-    std::string Text(int screenWidth, int screenHeight) const;
+    // The events taken so far as a script for the given screen.
+    InputScript Script(int screenWidth, int screenHeight) const;
 
 private:
     std::vector<ScriptEvent> events_;

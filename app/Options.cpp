@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Random.h"
 
@@ -73,8 +74,10 @@ const OptionRow kOptions[] = {
      }},
     {"--input", "SCRIPT.json", "scripted pointer and key events (see README.md)",
      [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
-    {"--record", "ROUND.json", "write the round's pointer events as an input script, for --input",
+    {"--record", "ROUND.json", "write the round as a round file (level, style, seed, frame time, input), for --replay",
      [](RunOptions& o, const std::string& v) { return Text(o.record, v); }},
+    {"--replay", "ROUND.json", "play a round file again, exactly (see README.md)",
+     [](RunOptions& o, const std::string& v) { return Text(o.replay, v); }},
     {"--bot", "win|lose", "the bot plays: to win the level, or to be caught",
      [](RunOptions& o, const std::string& v) -> Result<void> {
          if (v != "win" && v != "lose") return Expected("win or lose, not '" + v + "'");
@@ -133,6 +136,7 @@ std::string UsageText() {
 
 Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     RunOptions o;
+    std::vector<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h") arg = "--help";
@@ -140,6 +144,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
         for (const OptionRow& r : kOptions)
             if (arg == r.name) row = &r;
         if (!row) return Problem{arg, "", "one of the options below (it is not one)"};
+        seen.push_back(arg);
         std::string value;
         if (row->value) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -155,6 +160,12 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
             if (o.style == row[0]) o.scene = row[1];
     }
     if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
+    if (!o.replay.empty()) {
+        // The round file says all of these; a second answer would leave one of them unused.
+        for (const char* name : {"--scene", "--style", "--input", "--bot", "--level", "--seed", "--dt"})
+            if (std::find(seen.begin(), seen.end(), name) != seen.end())
+                return Problem{"--replay", "", std::string("either --replay or ") + name + ", not both"};
+    }
     return o;
 }
 
