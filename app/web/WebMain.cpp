@@ -373,6 +373,8 @@ void StartScene(WebGame& game) {
 // The pending round, in a scene of its own on a store of its own.
 void StartReplay(WebGame& game) {
     Application::Get().CancelQuit();
+    // The page's trace is the replay's alone, as the desktop's file would be.
+    EM_ASM({ globalThis.lootlineTrace = []; globalThis.lootlineReplayDone = false; });
     game.round = std::move(game.pending);
     game.pending.reset();
     game.fast = game.pendingFast;
