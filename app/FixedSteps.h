@@ -10,9 +10,10 @@ namespace lootline {
 
 class FixedSteps {
 public:
-    // At most this many frames for one call: after a stall (a hidden tab, a slow device) the
-    // game slows down instead of leaping ahead.
-    static constexpr int kMaxPerCall = 8;
+    // At most this many frames for one call (0.1 s at 1/120 s, the longest frame the window and
+    // the page ever handed out): after a stall (a hidden tab, a slow device) the game slows down
+    // instead of leaping ahead.
+    static constexpr int kMaxPerCall = 12;
 
     explicit FixedSteps(double frameTime) : frameTime_(frameTime) {}
 

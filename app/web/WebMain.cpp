@@ -235,6 +235,9 @@ constexpr double kFrameTime = 1.0 / 120.0;
 constexpr int kFastFrames = 240;
 
 WebGame* g_game = nullptr;
+// While the sound device opens: what it says about itself goes to the console only, so that the
+// trace of a round is the same on every device.
+bool g_deviceNotes = false;
 char g_name[256];
 float g_center[2];
 
@@ -323,6 +326,7 @@ void NewScene(WebGame& game) {
     trace.AddListener([](const Json& line) { lootline_trace_line(TraceLineText(line).c_str()); });
     trace.SetFrameTime(kFrameTime);
     log.AddSink([&trace](LogLevel level, const std::string& text) {
+        if (g_deviceNotes && level == LogLevel::Info) return;
         Json f{{"text", text}};
         if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
         trace.Write("log", f);
@@ -343,7 +347,9 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
     // The start line as the desktop writes it, so that one round's traces compare as text.
     trace.Write("start", {{"scene", scenePath}, {"seed", seed}, {"dt", kFrameTime}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
+    g_deviceNotes = true;
     scene.Service<AudioSystem>().OpenDevice();
+    g_deviceNotes = false;
     scene.SpawnAll(sceneTemplate);
     game.driver = std::make_unique<FrameDriver>(scene, app, script);
     game.steps = std::make_unique<FixedSteps>(kFrameTime);

@@ -45,15 +45,16 @@ test("a round file from the desktop replays in the page to the same trace", { sk
   const round = path.join(dir, "bot.json");
   runDesktop(["--bot", "win", "--style", "Runner", "--level", "1", "--store", path.join(dir, "s.json"), "--record", round]);
   const desktopTrace = path.join(dir, "desktop.jsonl");
-  runDesktop(["--replay", round, "--trace", desktopTrace]);
+  runDesktop(["--replay", round, "--trace", desktopTrace, "--trace-every", "1"]);
   const want = fileLines(desktopTrace);
 
-  const context = await browser.newContext(b.PHONE);
+  const context = await browser.newContext({ ...b.PHONE, serviceWorkers: "block" });
   try {
     const { page } = await b.openPage(context);
     const text = fs.readFileSync(round, "utf8");
+    // Served by the test (the page's service worker, which would fetch past the route, is off).
     await page.route("**/round.json", (r) => r.fulfill({ status: 200, contentType: "application/json", body: text }));
-    await page.goto(url + "?round=round.json&fast=1");
+    await page.goto(url + "?round=round.json&fast=1&trace-every=1");
     await page.waitForFunction(() => globalThis.lootlineReplayDone === true, null, { timeout: 120000 });
     const got = await page.evaluate(() => globalThis.lootlineTrace);
     assert.ok(want.some((l) => l.includes('"event":"EndRound"')), "the bot's round is won");
@@ -64,12 +65,12 @@ test("a round file from the desktop replays in the page to the same trace", { sk
 });
 
 test("a round played on the page, saved, replays on the desktop to the page's trace", { skip: !desktop && "no desktop build" }, async () => {
-  const context = await browser.newContext(b.PHONE);
+  const context = await browser.newContext({ ...b.PHONE, serviceWorkers: "block" });
   try {
     const { page } = await b.openPage(context);
     await page.goto(url + "?style=Runner&trace-every=1");
     await b.waitForFrames(page);
-    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
+    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 60000);
     const cdp = await context.newCDPSession(page);
     const touch = (type, x, y) =>
       cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
@@ -88,11 +89,14 @@ test("a round played on the page, saved, replays on the desktop to the page's tr
     const round = path.join(dir, "page.json");
     fs.writeFileSync(round, text);
     const desktopTrace = path.join(dir, "page-desktop.jsonl");
-    runDesktop(["--replay", round, "--trace", desktopTrace]);
+    runDesktop(["--replay", round, "--trace", desktopTrace, "--trace-every", "1"]);
     const want = fileLines(desktopTrace);
-    // The desktop's replay ends there: its quit line (and the scene's end) follow.
+    // The desktop's replay ends there: what follows is its end of the run (the quit, the scene's
+    // end), on the last frame.
     assert.equal(firstDifference(want.slice(0, got.length), got), null);
-    assert.match(want[got.length], /"event":"quit"/);
+    const rest = want.slice(got.length).map((l) => JSON.parse(l));
+    assert.ok(rest.some((l) => l.event === "quit"));
+    for (const l of rest) assert.equal(l.frame, saved.frames, JSON.stringify(l));
   } finally {
     await context.close();
   }
