@@ -144,11 +144,11 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
     }
 }
 
-void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events) {
+void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events, float pixelsPerPoint) {
     for (const InputEvent& e : events) {
         ScriptEvent se;
         se.frame = frame;
-        se.position = e.position;
+        se.position = e.position / pixelsPerPoint;
         switch (e.kind) {
             case InputEvent::Down: se.kind = ScriptEvent::Down; break;
             case InputEvent::Move: se.kind = ScriptEvent::Move; break;
@@ -164,10 +164,10 @@ void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events) {
     }
 }
 
-InputScript InputRecorder::Script(int screenWidth, int screenHeight) const {
+InputScript InputRecorder::Script(Vec2 screenPoints) const {
     InputScript s;
-    s.screenWidth = screenWidth;
-    s.screenHeight = screenHeight;
+    s.screenWidth = std::clamp(static_cast<int>(std::lround(screenPoints.x)), 1, 16384);
+    s.screenHeight = std::clamp(static_cast<int>(std::lround(screenPoints.y)), 1, 16384);
     s.events = events_;
     return s;
 }

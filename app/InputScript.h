@@ -59,12 +59,15 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
                       std::vector<std::string>& problems);
 
 // What a round's pointer and key events were, frame by frame, as an input script that --input
-// plays again: the events queued for each frame, taken before its step.
+// plays again: the events queued for each frame, taken before its step. Positions are kept in
+// points (pixels over `pixelsPerPoint`, the input's ratio then), and the script's screen is in
+// points: a round the web page played while drawing at 2 pixels a point (or at a ratio that
+// changed) replays at one pixel a point, where the game steers by points alike.
 class InputRecorder {
 public:
-    void Take(int64_t frame, const std::vector<InputEvent>& events);
-    // The events taken so far as a script for the given screen.
-    InputScript Script(int screenWidth, int screenHeight) const;
+    void Take(int64_t frame, const std::vector<InputEvent>& events, float pixelsPerPoint = 1);
+    // The events taken so far as a script for a screen of `screenPoints`, rounded to whole points.
+    InputScript Script(Vec2 screenPoints) const;
 
 private:
     std::vector<ScriptEvent> events_;

@@ -248,7 +248,7 @@ int RunGame(const RunOptions& given) {
         round.seed = o.seed;
         round.frameTime = o.dt;
         round.frames = ran;
-        round.input = recorder.Script(scene.Input().ScreenWidth(), scene.Input().ScreenHeight());
+        round.input = recorder.Script(scene.Input().ScreenPoints());
         recorded = WriteWholeFile(o.record, RoundFileText(round), "the recording");
         if (!recorded) std::fprintf(stderr, "lootline: the recording was not written: %s\n", recorded.Error().Message().c_str());
     }

@@ -9,7 +9,10 @@
 // go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
 // answers the CSS position of a UI element's centre on the page; stats() answers the lines that
 // --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
-// far. ?fps=N holds N frames a second (0: every animation frame), like --fps.
+// far, and the ratio the canvas draws at; pinRatio(r) draws at r pixels per CSS pixel from the
+// next frame on (0: the frame times decide again). ?fps=N holds N frames a second (0: every animation
+// frame), like --fps. ?ratio=R draws at R pixels per CSS pixel throughout (from 0.1 to 4),
+// instead of lowering the ratio while frames run long: for measuring and for tests.
 //
 // The game steps in frames of 1/120 s whatever the display's rate (app/FixedSteps.h), and keeps
 // the pointer events of every frame, so that lootline.saveRound() answers the play so far as a
@@ -90,6 +93,14 @@ EM_JS(int, lootline_trace_every_parameter, (), {
     return n;
 });
 
+// ?ratio=R: a fixed drawing ratio; 0 when absent or not a number from 0.1 to 4.
+EM_JS(double, lootline_ratio_parameter, (), {
+    var s = new URLSearchParams(window.location.search).get("ratio");
+    var n = Number(s);
+    if (!s || !Number.isFinite(n) || n < 0.1 || n > 4) return 0;
+    return n;
+});
+
 // ?fps=N as --fps N; -1 when absent or not a whole number from 0 to 1000.
 EM_JS(int, lootline_fps_parameter, (), {
     var s = new URLSearchParams(window.location.search).get("fps");
@@ -101,6 +112,8 @@ EM_JS(int, lootline_fps_parameter, (), {
 EM_JS(void, lootline_first_frame, (), {
     var t = performance.now();
     globalThis.lootlineFirstFrameMs = t;
+    var canvas = document.querySelector("#canvas");
+    if (canvas) globalThis.lootlineFirstFrameRatio = canvas.width / canvas.getBoundingClientRect().width;
     var status = document.getElementById("status");
     if (status) status.textContent = "";
     console.log("first frame drawn " + t.toFixed(0) + " ms after the page started loading");
@@ -184,6 +197,7 @@ EM_JS(void, lootline_install_hooks, (), {
         }).then(function(text) { globalThis.lootline.replay(text, { fast: params.get("fast") === "1" }); })
           .catch(function(e) { console.warn("?round=" + round + ": cannot read it (" + e + ")"); });
     }
+    globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
 });
 
 // Whether the page's address has ?round=: the page then waits for that round instead of playing.
@@ -270,6 +284,8 @@ bool Frame(WebGame& game, double now) {
     }
     const bool replaying = game.round.has_value();
     const double elapsed = game.last < 0 ? kFrameTime : now - game.last;
+    // The time between drawn frames is what the player sees, and what sets the drawing ratio.
+    if (game.last >= 0) game.canvas->FrameTook(now - game.last);
     game.last = now;
     const double began = emscripten_get_now();
     game.canvas->PollInput(replaying ? game.ignored : scene.Input());
@@ -444,6 +460,9 @@ int Start() {
     game->sceneTemplate = *sceneTemplate;
     game->scenePath = scenePath;
     game->fps = lootline_fps_parameter();
+    // A page that holds a low frame rate has long frames by choice: the budget follows it.
+    if (game->fps > 0 && game->fps < 45) game->canvas->SetFrameBudget(1.15 / game->fps);
+    if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
     lootline_install_hooks();
     // With ?round= the page waits for that round (the hooks fetch it) instead of playing.
     if (!lootline_round_parameter()) StartScene(*game);
@@ -468,6 +487,13 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
         if (!text.empty()) text += "\n";
         text += line;
     }
+    if (game.canvas) {
+        const lootline::RenderScale& scale = game.canvas->Scale();
+        char line[160];
+        std::snprintf(line, sizeof line, "drawn at %.2f pixels per CSS pixel (at most %.2f here; lowered %d times, raised %d)",
+                      game.canvas->Ratio(), scale.HeldRatio(), scale.Lowerings(), scale.Raisings());
+        text += std::string(text.empty() ? "" : "\n") + line;
+    }
     return text.c_str();
 }
 
@@ -485,8 +511,7 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_round_text() {
     r.seed = 1;
     r.frameTime = lootline::kFrameTime;
     r.frames = game->frames;
-    const lootline::InputState& input = game->scene->Input();
-    r.input = game->recorder.Script(input.ScreenWidth(), input.ScreenHeight());
+    r.input = game->recorder.Script(game->scene->Input().ScreenPoints());
     text = lootline::RoundFileText(r);
     return text.c_str();
 }
@@ -514,6 +539,10 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
         lootline::StartReplay(*game);
     }
     return "";
+}
+
+EMSCRIPTEN_KEEPALIVE void lootline_pin_ratio(double ratio) {
+    if (lootline::g_game && lootline::g_game->canvas) lootline::g_game->canvas->PinRatio(ratio);
 }
 
 // The stopped screen's tap: the same scene again, at the level the store holds now.

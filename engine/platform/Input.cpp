@@ -38,6 +38,18 @@ void InputState::SetScreenSize(int width, int height) {
     height_ = std::max(1, height);
 }
 
+Vec2 InputState::ScreenPoints() const {
+    return Vec2(static_cast<float>(width_), static_cast<float>(height_)) / pixelsPerPoint_;
+}
+
+void InputState::SetPixelsPerPoint(float ratio) {
+    if (!std::isfinite(ratio) || ratio <= 0 || ratio == pixelsPerPoint_) return;
+    const float rescale = ratio / pixelsPerPoint_;
+    pixelsPerPoint_ = ratio;
+    pointer_ *= rescale;
+    for (InputEvent& e : pending_) e.position *= rescale;
+}
+
 void InputState::BeginFrame() {
     pressed_ = released_ = escapeDown_ = false;
     keysDown_.clear();

@@ -1,6 +1,14 @@
 // Input state of one frame: the pointer (a finger on a phone, the left mouse button on the
 // desktop), the Escape key and the screen size. Positions are pixels from the bottom-left corner.
 //
+// Pixels and points: the screen is the drawing buffer, in pixels. A point is the platform's own
+// screen unit, which does not change while the game plays (a CSS pixel on the web, a screen unit
+// of the desktop window, a pixel headless): `PixelsPerPoint` says how many pixels one is. The web
+// page draws fewer pixels while frames run long, so anything that measures a finger's way
+// (steering) measures it in points; what is compared with the picture (UI hit tests) stays in
+// pixels. A change of the ratio moves the held pointer and the queued events with the pixel grid,
+// so the finger stays where it is on the screen.
+//
 // A backend feeds raw events (PointerDown/Move/Up, KeyDown) as they arrive; the frame loop calls
 // BeginFrame() once per frame before any step, which turns the events queued since the last frame
 // into this frame's state. A down or move at a position that is not finite is dropped, whichever
@@ -33,6 +41,11 @@ public:
     bool KeyDown(int key) const;
     int ScreenWidth() const { return width_; }
     int ScreenHeight() const { return height_; }
+    // Pixels per point (> 0; 1 unless the backend says otherwise).
+    float PixelsPerPoint() const { return pixelsPerPoint_; }
+    // The pointer and the screen in points.
+    Vec2 PointerPoint() const { return pointer_ / pixelsPerPoint_; }
+    Vec2 ScreenPoints() const;
 
     // Backend side.
     void PointerDown(Vec2 position);
@@ -42,6 +55,9 @@ public:
     // The events a backend queued, in order, each as the call above for its kind.
     void Feed(const std::vector<InputEvent>& events);
     void SetScreenSize(int width, int height);
+    // A ratio that is not a positive finite number is ignored. The pointer and the events queued
+    // so far are rescaled to the new pixels.
+    void SetPixelsPerPoint(float ratio);
     void BeginFrame();
     // The events queued for the next frame, in order (what a recording of the round keeps).
     const std::vector<InputEvent>& Pending() const { return pending_; }
@@ -52,6 +68,7 @@ private:
     Vec2 pointer_{0};
     bool held_ = false, pressed_ = false, released_ = false, escapeDown_ = false;
     int width_ = 540, height_ = 960;
+    float pixelsPerPoint_ = 1;
 };
 
 }  // namespace lootline

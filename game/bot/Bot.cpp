@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kWatchAfterEnd = 0.5f;  // s: the round's end still traced after the outcome
 constexpr float kStillLimit = 3.0f;     // s without moving before the bot calls the hand stuck
+// The finger's moves are measured in points, as the touch surface measures them.
 constexpr float kMaxDragPx = 12;        // a finger's largest move in one frame
 constexpr float kEdgePx = 20;           // a finger this near the screen's edge lifts and comes back
 constexpr float kSwipePx = 40;
@@ -74,7 +75,7 @@ void Bot::Gesture(const char* kind, const Json& extra) {
 
 void Bot::Press(float x, const char* why) {
     fingerX_ = x;
-    scene_.Input().PointerDown(Vec2(x, fingerY_));
+    scene_.Input().PointerDown(Vec2(x, fingerY_) * scene_.Input().PixelsPerPoint());
     down_ = true;
     pressFrames_ = 0;
     Gesture("press", Json{{"x", x}, {"why", why}});
@@ -83,7 +84,7 @@ void Bot::Press(float x, const char* why) {
 void Bot::Move(float x) {
     if (x == fingerX_) return;
     fingerX_ = x;
-    scene_.Input().PointerMove(Vec2(x, fingerY_));
+    scene_.Input().PointerMove(Vec2(x, fingerY_) * scene_.Input().PixelsPerPoint());
 }
 
 void Bot::Release(const char* why) {
@@ -150,7 +151,7 @@ void Bot::Frame(float dt) {
         subscriptions_.Add<&Bot::Caught>(round.OnGameOver, this);
         subscribed_ = true;
     }
-    const float width = static_cast<float>(scene_.Input().ScreenWidth());
+    const float width = scene_.Input().ScreenPoints().x;
     const UiImage* image = surface->thisImage.Get();
     const bool accepting = image && image->AcceptsPointer();
     const SteeringStyle& style = StyleOf(hand->GetCurrentInputType());
@@ -212,7 +213,7 @@ void Bot::Frame(float dt) {
 }
 
 void Bot::SteerShift(HandController& hand, float dt) {
-    const float width = static_cast<float>(scene_.Input().ScreenWidth());
+    const float width = scene_.Input().ScreenPoints().x;
     const SteeringStyle& style = StyleOf(hand.GetCurrentInputType());
     if (!down_) {
         if (releasedFor_ > 1) Press(width / 2, "steer");
@@ -232,7 +233,7 @@ void Bot::SteerShift(HandController& hand, float dt) {
 }
 
 void Bot::SteerFreeTurn(HandController& hand, InputController& surface) {
-    const float width = static_cast<float>(scene_.Input().ScreenWidth());
+    const float width = scene_.Input().ScreenPoints().x;
     if (!down_) {
         if (releasedFor_ > 1) Press(width / 2, "steer");
         return;
@@ -246,7 +247,7 @@ void Bot::SteerFreeTurn(HandController& hand, InputController& surface) {
 }
 
 void Bot::SteerQuarterTurn(HandController& hand) {
-    const float width = static_cast<float>(scene_.Input().ScreenWidth());
+    const float width = scene_.Input().ScreenPoints().x;
     // A swipe: down, aside on the next frame (the turn), up on the one after.
     if (down_) {
         if (pressFrames_ == 1) {

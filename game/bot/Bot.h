@@ -67,7 +67,7 @@ private:
     Plan plan_;
     bool planned_ = false;
     bool down_ = false;
-    float fingerX_ = 0, fingerY_ = 300;
+    float fingerX_ = 0, fingerY_ = 300;  // points
     int pressFrames_ = 0;   // frames since the current press
     int releasedFor_ = 0;   // frames since the last release
     float endedFor_ = 0;    // seconds since the outcome

@@ -23,7 +23,7 @@ HandController* InputController::Hand() const {
 void InputController::OnStart() {
     if (const HandController* hand = Hand()) currentHandInputType = hand->GetCurrentInputType();
     deltaAngle = 0;
-    if (const UiRect* rect = thisRect.Get()) fullRotateDistance = rect->Width();
+    if (const UiRect* rect = thisRect.Get()) fullRotateDistance = rect->Width() / GetScene().Input().PixelsPerPoint();
     Round& round = Round::Of(*this);
     subscriptions.Add<&InputController::Stop>(round.OnEndRound, this);
     subscriptions.Add<&InputController::Stop>(round.OnGameOver, this);
@@ -32,7 +32,7 @@ void InputController::OnStart() {
 
 void InputController::OnPress(const PointerEvent&) {
     go = true;
-    const float x = GetScene().Input().PointerPosition().x;
+    const float x = GetScene().Input().PointerPoint().x;
     startXTouchPosiion = x;
     lastMouseXPosition = x;
     if (firstTouch) {
@@ -54,13 +54,13 @@ void InputController::OnUpdate() {
     // decides whether it may.
     if (style.advancesByItself && !firstTouch && hand) hand->MoveForward(dt);
     if (!go) return;
-    const float x = GetScene().Input().PointerPosition().x;
+    const float x = GetScene().Input().PointerPoint().x;
     currentXTouchPosition = x;
     switch (style.gesture) {
         case SteerGesture::Shift: {
-            const int width = GetScene().Input().ScreenWidth();
+            const float width = GetScene().Input().ScreenPoints().x;
             // A screen of no width has no drag to measure.
-            if (hand && width > 0) hand->Swift((x - lastMouseXPosition) / static_cast<float>(width) * style.dragFactor, dt);
+            if (hand && width > 0) hand->Swift((x - lastMouseXPosition) / width * style.dragFactor, dt);
             lastMouseXPosition = x;
             break;
         }

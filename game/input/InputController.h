@@ -7,14 +7,15 @@
 //               Swift(dx / screen width * 15);
 //   LerpRunner  as Runner with 28; the hand caps each shift;
 //   Rotater     MoveForward every frame from the first press on; one quarter turn per press once
-//               the finger is more than 1 pixel left or right of where it went down.
+//               the finger is more than 1 point left or right of where it went down.
 // The first press of the component's life hides the start screen, and no forward motion happens
 // before it. The game flow switches the surface off at a round's end and on again at the end of
 // the camera's opening move and at each later round start, by letting its image accept pointer
 // events or not.
 //
-// Pointer positions are the platform's (a finger on a phone, the mouse on the desktop), in screen
-// pixels; the surface's width is read in the same unit.
+// Pointer positions are the platform's (a finger on a phone, the mouse on the desktop), measured
+// in points (engine/platform/Input.h), and the surface's width and the screen's in the same unit:
+// a drag steers the same however many pixels the screen draws, also when that changes mid-drag.
 #pragma once
 
 #include "engine/scene/Component.h"
@@ -38,13 +39,13 @@ class InputController : public Component {
     // ---- run time ----
     bool go = false;          // a press is under way and steering is active
     bool firstTouch = true;   // no press has happened since the component was created
-    float startXTouchPosiion = 0;     // px: pointer x at the press
-    float currentXTouchPosition = 0;  // px: pointer x this frame
+    float startXTouchPosiion = 0;     // points: pointer x at the press
+    float currentXTouchPosition = 0;  // points: pointer x this frame
     float deltaAngle = 0;             // degrees: base steering angle (Standart)
     float angle = 0;                  // degrees: current steering angle (Standart)
     InputType currentHandInputType = InputType::Standart;
-    float lastMouseXPosition = 0;     // px: pointer x in the previous steering frame (Runner styles)
-    float fullRotateDistance = 0;     // px: width of thisRect; a drag this long turns 180 degrees
+    float lastMouseXPosition = 0;     // points: pointer x in the previous steering frame (Runner styles)
+    float fullRotateDistance = 0;     // points: width of thisRect at the start; a drag this long turns 180 degrees
 
     void OnStart() override;
     void OnUpdate() override;

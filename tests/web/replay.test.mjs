@@ -68,7 +68,9 @@ test("a round played on the page, saved, replays on the desktop to the page's tr
   const context = await browser.newContext({ ...b.PHONE, serviceWorkers: "block" });
   try {
     const { page } = await b.openPage(context);
-    await page.goto(url + "?style=Runner&trace-every=1");
+    // At a pinned drawing ratio: a ratio that follows the frame times would change the screen's
+    // pixels, and with them the camera's aspect, as the machine's load goes.
+    await page.goto(url + "?style=Runner&trace-every=1&ratio=2");
     await b.waitForFrames(page);
     await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 60000);
     const cdp = await context.newCDPSession(page);

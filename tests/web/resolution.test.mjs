@@ -1,8 +1,14 @@
-// A phone with a device pixel ratio of 3: the canvas draws at most at 2 pixels per CSS pixel and
-// keeps that ratio through play. The frame rate is printed (software WebGL here), not asserted.
+// A phone with a device pixel ratio of 3 (390 x 844 CSS pixels): the canvas starts at 2 pixels per
+// CSS pixel, lowers its ratio while frames run long (down to 0.5), and a round plays at a frame
+// rate of at least LOOTLINE_WEB_FPS_FLOOR (30 unless set) once the ratio has settled; the frame
+// rate, the ratio and the first-frame time are printed. Steering and the UI do not change with the
+// ratio, also when it changes in the middle of a drag.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
+
+const FPS_FLOOR = Number(process.env.LOOTLINE_WEB_FPS_FLOOR || 30);
+const PHONE3 = { ...b.PHONE, deviceScaleFactor: 3 };
 
 let server, url, browser;
 before(async () => {
@@ -14,8 +20,9 @@ after(async () => {
   if (server) await b.stopServer(server);
 });
 
-// Frames the page runs in `ms` milliseconds, counted on the page's own animation frames.
-async function frameRate(page, ms) {
+// Frames the page runs in `ms` milliseconds, counted on the page's own animation frames (the game
+// runs one on each).
+function frameRate(page, ms) {
   return page.evaluate(
     (span) =>
       new Promise((done) => {
@@ -32,24 +39,106 @@ async function frameRate(page, ms) {
   );
 }
 
-test("at a pixel ratio of 3 the canvas draws at 2 pixels per CSS pixel", async () => {
-  const context = await browser.newContext({ ...b.PHONE, deviceScaleFactor: 3 });
+const nextFrames = (page, n) =>
+  page.evaluate((count) => new Promise((done) => {
+    let left = count;
+    const tick = () => (--left <= 0 ? done() : requestAnimationFrame(tick));
+    requestAnimationFrame(tick);
+  }), n);
+
+const ratioOf = (page) =>
+  page.evaluate(() => {
+    const c = document.querySelector("#canvas");
+    return c.width / c.getBoundingClientRect().width;
+  });
+
+async function startRound(context, query = "") {
+  const { page, messages } = await b.openPage(context);
+  await page.goto(url + query);
+  await b.waitForFrames(page, 60000);
+  await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 60000);
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, x, y) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+  return { page, messages, touch };
+}
+
+test("at a pixel ratio of 3 the canvas starts at 2, lowers its ratio while frames run long, and the round keeps the frame rate", async () => {
+  const context = await browser.newContext(PHONE3);
   try {
-    const { page } = await b.openPage(context);
-    await page.goto(url);
-    await b.waitForFrames(page);
-    const ratio = () =>
-      page.evaluate(() => {
-        const c = document.querySelector("#canvas");
-        return c.width / c.getBoundingClientRect().width;
-      });
-    const first = await ratio();
-    assert.ok(Math.abs(first - 2) < 0.01, `the canvas draws at ${first} pixels per CSS pixel`);
-    await frameRate(page, 3000);  // the controller settles
-    const fps = await frameRate(page, 3000);
-    const settled = await ratio();
-    console.log(`at a device pixel ratio of 3: drawn at ${first.toFixed(2)}, after 6 s at ${settled.toFixed(2)}; ${fps.toFixed(1)} frames a second`);
-    assert.ok(Math.abs(settled - 2) < 0.01, `ratio ${settled}`);
+    const { page, messages, touch } = await startRound(context);
+    const first = await page.evaluate(() => ({ ms: globalThis.lootlineFirstFrameMs, ratio: globalThis.lootlineFirstFrameRatio }));
+    assert.ok(Math.abs(first.ratio - 2) < 0.01, `the first frame drew at ${first.ratio} pixels per CSS pixel`);
+    // A real round: the press starts it, then the finger sways the hand from side to side.
+    await touch("touchStart", 195, 600);
+    let playing = true;
+    const sway = (async () => {
+      for (let i = 0; playing; ++i) {
+        await touch("touchMove", 195 + 50 * Math.sin(i / 8), 600);
+        await page.waitForTimeout(40);
+      }
+    })();
+    let fps, ratio, stats;
+    try {
+      await frameRate(page, 4000);  // the ratio settles
+      fps = await frameRate(page, 5000);
+      ratio = await ratioOf(page);
+      stats = await page.evaluate(() => lootline.stats());
+    } finally {
+      playing = false;
+      await sway;
+      await touch("touchEnd");
+    }
+    console.log(`at 390 x 844 CSS pixels and a device pixel ratio of 3: first frame drawn after ${first.ms.toFixed(0)} ms ` +
+                `at ${first.ratio.toFixed(2)}; after settling drawn at ${ratio.toFixed(2)}, ${fps.toFixed(1)} frames a second`);
+    for (const line of stats) console.log(`  ${line}`);
+    assert.ok(ratio >= 0.5 - 0.01 && ratio <= 2 + 0.01, `ratio ${ratio}`);
+    const lowered = /lowered (\d+) times/.exec(stats.join("\n"));
+    assert.ok(lowered, stats.join("\n"));
+    // Frames that ran long at 2 pixels per CSS pixel must have lowered it.
+    if (fps < 45 && ratio > 0.51) assert.ok(Number(lowered[1]) > 0 || ratio < 2, `never lowered at ${fps} frames a second`);
+    assert.ok(fps >= FPS_FLOOR, `${fps.toFixed(1)} frames a second at ratio ${ratio.toFixed(2)}; the floor is ${FPS_FLOOR}`);
+    assert.deepEqual(messages.filter((m) => m.type === "error" || m.type === "pageerror"), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a drag steers as far, and the UI sits in the same place, while the ratio changes in the middle of it", async () => {
+  const context = await browser.newContext(PHONE3);
+  try {
+    const { page, messages, touch } = await startRound(context, "?trace-every=1");
+    // The start screen's hint at two ratios: the same place on the page.
+    const centres = [];
+    for (const r of [2, 0.5]) {
+      await page.evaluate((x) => lootline.pinRatio(x), r);
+      await nextFrames(page, 3);
+      assert.ok(Math.abs((await ratioOf(page)) - r) < 0.01);
+      centres.push(await page.evaluate(() => lootline.elementCenter("Hint")));
+    }
+    assert.ok(centres[0] && centres[1], "the hint is shown");
+    assert.ok(Math.abs(centres[0].x - centres[1].x) < 1 && Math.abs(centres[0].y - centres[1].y) < 1, JSON.stringify(centres));
+    await touch("touchStart", 100, 600);
+    await b.waitForTrace(page, (l) => l.event === "handPosition", 30000);
+    const handX = async () => (await b.traceLines(page)).filter((l) => l.event === "handPosition").pop().x;
+    await nextFrames(page, 3);
+    const x0 = await handX();
+    // 40 CSS pixels to the right in steps of 4, the ratio changing between and with the moves.
+    const ratios = [2, 0.5, 1.3, 0.7, 2, 1, 0.5, 1.7, 0.8, 2];
+    for (let i = 0; i < ratios.length; ++i) {
+      await page.evaluate((x) => lootline.pinRatio(x), ratios[i]);
+      if (i % 2) await nextFrames(page, 1);
+      await touch("touchMove", 100 + 4 * (i + 1), 600);
+      await nextFrames(page, 2);
+    }
+    await nextFrames(page, 3);
+    const moved = (await handX()) - x0;
+    await touch("touchEnd");
+    // A drag across the whole 390-pixel screen shifts the hand by 15 units.
+    const want = (40 / 390) * 15;
+    console.log(`a 40 CSS pixel drag through ten ratios shifted the hand by ${moved.toFixed(3)} (at one ratio: ${want.toFixed(3)})`);
+    assert.ok(Math.abs(moved - want) < 0.02, `moved ${moved}, want ${want}`);
+    assert.deepEqual(messages.filter((m) => m.type === "error" || m.type === "pageerror"), []);
   } finally {
     await context.close();
   }

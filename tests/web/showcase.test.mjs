@@ -16,6 +16,8 @@ after(async () => {
 });
 
 const SCENE = "?scene=showcase/showcase.json";
+// The tests of the buffer's size hold the drawing ratio at 2: a loaded machine would lower it.
+const SIZED = SCENE + "&ratio=2";
 const BACKGROUND = [43, 48, 64];   // the camera's background colour, above the floor
 const FLOOR = [160, 181, 234];
 const BUTTON = [242, 140, 51];
@@ -33,7 +35,7 @@ test("the page loads without console errors and WebGL 2 draws the scene", async 
   const context = await browser.newContext(b.PHONE);
   try {
     const { page, messages } = await b.openPage(context);
-    await page.goto(url + SCENE);
+    await page.goto(url + SIZED);
     await b.waitForFrames(page);
     const firstFrame = await page.evaluate(() => globalThis.lootlineFirstFrameMs);
     console.log(`first load to first drawn frame: ${firstFrame.toFixed(0)} ms (goal 1500 ms)`);
@@ -67,7 +69,7 @@ test("the canvas follows a resize of the page", async () => {
   const context = await browser.newContext(b.PHONE);
   try {
     const { page } = await b.openPage(context);
-    await page.goto(url + SCENE);
+    await page.goto(url + SIZED);
     await b.waitForFrames(page);
     await page.setViewportSize({ width: 360, height: 640 });
     await page.waitForFunction(() => document.querySelector("#canvas").height === 1280, null, { timeout: 5000 });
@@ -86,7 +88,7 @@ test("a page larger than the GL context draws gets a drawing buffer fitted to it
   const context = await browser.newContext(b.PHONE);
   try {
     const { page, messages } = await b.openPage(context);
-    await page.goto(url + SCENE);
+    await page.goto(url + SIZED);
     await b.waitForFrames(page);
     const [maxWidth, maxHeight] = await page.evaluate(() => {
       const gl = document.createElement("canvas").getContext("webgl2");

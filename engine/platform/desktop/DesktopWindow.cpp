@@ -207,6 +207,8 @@ void DesktopWindow::PollInput(InputState& input) {
     if (g_displayLost) return;
     glfwPollEvents();
     input.SetScreenSize(FramebufferWidth(), FramebufferHeight());
+    // A point is a screen unit of the window; a minimised window (no size) keeps the last ratio.
+    if (const int w = WindowWidth(); w > 0) input.SetPixelsPerPoint(static_cast<float>(FramebufferWidth()) / static_cast<float>(w));
     input.Feed(events_);
     events_.clear();
 }

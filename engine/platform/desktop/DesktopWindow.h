@@ -13,7 +13,8 @@
 //
 // Input: the left mouse button is the touch (press, drag, release), positions in framebuffer
 // pixels from the bottom-left, so they match the screen size on high-DPI screens, where the
-// framebuffer has more pixels than the window has screen units. Escape goes in as kKeyEscape.
+// framebuffer has more pixels than the window has screen units; a point is a screen unit (the
+// input's pixels per point are framebuffer pixels per unit). Escape goes in as kKeyEscape.
 // When the window loses focus while the button is down, GLFW releases it, so the touch ends
 // there instead of sticking. Other buttons are ignored.
 #pragma once

@@ -80,6 +80,8 @@ std::string GlString(GLenum name) {
 // One registration per canvas; it lives as long as the page.
 Registration* g_registration = nullptr;
 
+Vec2 Css(double x, double y) { return {static_cast<float>(x), static_cast<float>(y)}; }
+
 }  // namespace
 
 void FitDrawingBuffer(int& width, int& height, int maxWidth, int maxHeight) {
@@ -160,7 +162,8 @@ WebCanvas::~WebCanvas() {
 void WebCanvas::FollowPageSize() {
     double w = 0, h = 0;
     if (emscripten_get_element_css_size(selector_.c_str(), &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return;
-    const double ratio = scale_.Ratio(std::max(emscripten_get_device_pixel_ratio(), 0.25));
+    scale_.SetDeviceRatio(std::max(emscripten_get_device_pixel_ratio(), 0.25));
+    const double ratio = pinned_ > 0 ? pinned_ : scale_.Ratio();
     // The page's size is the browser's to say; held to sane numbers before the conversion to int.
     int bw = static_cast<int>(std::lround(std::clamp(w * ratio, 1.0, 1e6)));
     int bh = static_cast<int>(std::lround(std::clamp(h * ratio, 1.0, 1e6)));
@@ -173,46 +176,46 @@ void WebCanvas::FollowPageSize() {
     height_ = bh;
 }
 
-Vec2 WebCanvas::ToPixels(double x, double y) const {
-    return PageToPixels({static_cast<float>(x), static_cast<float>(y)},
-                        {static_cast<float>(cssWidth_), static_cast<float>(cssHeight_)},
-                        {static_cast<float>(width_), static_cast<float>(height_)});
+void WebCanvas::FrameTook(double seconds) {
+    if (pinned_ <= 0) scale_.AddFrame(seconds);
 }
+
+void WebCanvas::PinRatio(double ratio) { pinned_ = std::isfinite(ratio) && ratio > 0 ? std::clamp(ratio, 0.1, 4.0) : 0; }
 
 void WebCanvas::FingerDown(int id, double x, double y) {
     if (finger_ >= 0 || mouseHeld_) return;  // another finger (or the mouse) steers already
     finger_ = id;
-    events_.push_back({Event::Down, ToPixels(x, y), 0});
+    events_.push_back({Event::Down, Css(x, y), 0});
 }
 
 void WebCanvas::FingerMove(int id, double x, double y) {
     if (id != finger_) return;
-    events_.push_back({Event::Move, ToPixels(x, y), 0});
+    events_.push_back({Event::Move, Css(x, y), 0});
 }
 
 void WebCanvas::FingerUp(int id, double x, double y) {
     if (id != finger_) return;
     finger_ = -1;
-    events_.push_back({Event::Move, ToPixels(x, y), 0});
-    events_.push_back({Event::Up, ToPixels(x, y), 0});
+    events_.push_back({Event::Move, Css(x, y), 0});
+    events_.push_back({Event::Up, Css(x, y), 0});
 }
 
 void WebCanvas::MouseDown(double x, double y) {
     if (finger_ >= 0 || mouseHeld_) return;
     mouseHeld_ = true;
-    events_.push_back({Event::Down, ToPixels(x, y), 0});
+    events_.push_back({Event::Down, Css(x, y), 0});
 }
 
 void WebCanvas::MouseMove(double x, double y) {
     if (finger_ >= 0) return;
-    events_.push_back({Event::Move, ToPixels(x, y), 0});
+    events_.push_back({Event::Move, Css(x, y), 0});
 }
 
 void WebCanvas::MouseUp(double x, double y) {
     if (!mouseHeld_) return;
     mouseHeld_ = false;
-    events_.push_back({Event::Move, ToPixels(x, y), 0});
-    events_.push_back({Event::Up, ToPixels(x, y), 0});
+    events_.push_back({Event::Move, Css(x, y), 0});
+    events_.push_back({Event::Up, Css(x, y), 0});
 }
 
 void WebCanvas::EscapeDown() { events_.push_back({Event::Key, Vec2(0), kKeyEscape}); }
@@ -220,6 +223,12 @@ void WebCanvas::EscapeDown() { events_.push_back({Event::Key, Vec2(0), kKeyEscap
 void WebCanvas::PollInput(InputState& input) {
     FollowPageSize();
     input.SetScreenSize(width_, height_);
+    if (cssWidth_ > 0) input.SetPixelsPerPoint(static_cast<float>(width_ / cssWidth_));
+    // Converted now, to the buffer this frame draws into: the ratio may have changed since.
+    const Vec2 css{static_cast<float>(cssWidth_), static_cast<float>(cssHeight_)};
+    const Vec2 buffer{static_cast<float>(width_), static_cast<float>(height_)};
+    for (Event& e : events_)
+        if (e.kind != Event::Key) e.position = PageToPixels(e.position, css, buffer);
     input.Feed(events_);
     events_.clear();
 }

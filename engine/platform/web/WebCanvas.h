@@ -8,18 +8,19 @@
 //       return !app.QuitRequested();                    // false ends the loop
 //   });
 //
-// Size: the page lays the canvas out (CSS); its drawing buffer follows that size times the
-// device pixel ratio, checked every frame, so it stays sharp on phones and after a turn or resize.
-// The ratio is held to at most 2 (RenderScale), so a phone with a ratio of 3 draws as one of 2.
-// Frame times are not fed to it: positions are drawing-buffer pixels and steering is measured in
-// them, so a resolution that moves during play would change how far a swipe steers.
+// Size: the page lays the canvas out (CSS); its drawing buffer follows that size times a ratio,
+// checked every frame, so it stays sharp on phones and after a turn or resize. The ratio is the
+// device pixel ratio held to at most 2 and lowered while frames run long (RenderScale, fed by
+// FrameTook), down to 0.5; `PinRatio` holds one ratio instead (tests, measurements).
 // A buffer larger than the context can draw (MAX_RENDERBUFFER_SIZE, MAX_VIEWPORT_DIMS: a huge
 // window at a ratio of 2) is scaled down to fit, keeping its shape; the browser stretches it.
 //
 // Input: the first finger that touches is the pointer until it lifts; other fingers are ignored
 // meanwhile. The left mouse button works the same way (a release outside the canvas still counts).
-// Positions are drawing-buffer pixels from the bottom-left, like the screen size. Escape goes in
-// as kKeyEscape.
+// Positions are drawing-buffer pixels from the bottom-left, like the screen size, converted when
+// the frame takes them, so that they match the buffer of that frame; a point is a CSS pixel (the
+// input's pixels per point are the buffer's pixels per CSS pixel), so steering, which is measured
+// in points, does not change with the ratio. Escape goes in as kKeyEscape.
 #pragma once
 
 #include <functional>
@@ -46,8 +47,18 @@ public:
     WebCanvas& operator=(const WebCanvas&) = delete;
 
     // Matches the drawing buffer to the page, then hands the events since the last call to
-    // `input` and sets its screen size to the drawing buffer.
+    // `input` and sets its screen size to the drawing buffer and its pixels per point.
     void PollInput(InputState& input);
+    // The time between the last two drawn frames, in seconds: it lowers or raises the ratio.
+    void FrameTook(double seconds);
+    // Draws at this many pixels per CSS pixel from the next frame on, whatever the frame times
+    // (held to 0.1..4; 0 or less lets the frame times decide again).
+    void PinRatio(double ratio);
+    // Seconds a frame may take before the ratio steps down (default 1/45).
+    void SetFrameBudget(double seconds) { scale_.SetBudget(seconds); }
+    // Pixels per CSS pixel the buffer is drawn at now (after fitting it to the context).
+    double Ratio() const { return cssWidth_ > 0 ? width_ / cssWidth_ : 0; }
+    const RenderScale& Scale() const { return scale_; }
     int FramebufferWidth() const { return width_; }
     int FramebufferHeight() const { return height_; }
     // GL_VERSION and GL_RENDERER of the context, for the log.
@@ -66,15 +77,15 @@ private:
     using Event = InputEvent;
     WebCanvas() = default;
     void FollowPageSize();
-    Vec2 ToPixels(double x, double y) const;
 
     std::string selector_;
-    std::vector<Event> events_;
+    std::vector<Event> events_;  // positions in CSS pixels from the canvas's top-left until polled
     int finger_ = -1;           // identifier of the touch that steers; -1: none
     bool mouseHeld_ = false;
     double cssWidth_ = 0, cssHeight_ = 0;
     int width_ = 0, height_ = 0;  // drawing buffer
     RenderScale scale_;
+    double pinned_ = 0;  // a ratio held by PinRatio; 0: none
     int maxWidth_ = 4096, maxHeight_ = 4096;  // what the context draws (asked of it at Open)
     intptr_t context_ = 0;
     std::string glDescription_;

@@ -99,6 +99,28 @@ TEST(InputState, PointerPositionIsKeptBetweenFramesAndAfterRelease) {
     EXPECT_EQ(input.PointerPosition(), Vec2(120, 180));
 }
 
+TEST(InputState, ANewPixelRatioMovesTheHeldPointerAndTheQueuedEventsWithThePixelGrid) {
+    InputState input;
+    input.SetScreenSize(1080, 1920);
+    input.SetPixelsPerPoint(2);
+    input.PointerDown({100, 40});
+    input.BeginFrame();
+    EXPECT_EQ(input.PointerPoint(), Vec2(50, 20));
+    EXPECT_EQ(input.ScreenPoints(), Vec2(540, 960));
+    input.PointerMove({200, 80});  // queued at 2 pixels a point, taken after the change
+    input.SetScreenSize(540, 960);
+    input.SetPixelsPerPoint(1);
+    EXPECT_EQ(input.PointerPosition(), Vec2(50, 20)) << "the held pointer, at the new ratio";
+    EXPECT_EQ(input.PointerPoint(), Vec2(50, 20));
+    input.BeginFrame();
+    EXPECT_EQ(input.PointerPosition(), Vec2(100, 40));
+    EXPECT_EQ(input.PointerPoint(), Vec2(100, 40));
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        input.SetPixelsPerPoint(bad);
+    EXPECT_EQ(input.PixelsPerPoint(), 1);
+    EXPECT_EQ(input.PointerPosition(), Vec2(100, 40));
+}
+
 TEST(InputState, EscapeIsReportedOnTheFrameAfterItWentDownOnly) {
     InputState input;
     input.PressKey(kKeyEscape);

@@ -216,6 +216,19 @@ TEST_F(UiButtons, AClickIsAPressAndAReleaseOverTheSameButton) {
     EXPECT_THAT(Journal(), ElementsAre("ok.press at 100,50", "ok.release at 100,50", "target.Say(ok)"));
 }
 
+// The web page draws fewer pixels while frames run long: a finger that stays put between press
+// and lift still clicks the button under it, at whatever ratio each was drawn.
+TEST_F(UiButtons, APressAndALiftAtDifferentPixelRatiosClickTheButtonUnderTheFinger) {
+    Button("ok", {.position = {300, 0}, .size = {200, 100}});
+    scene.Input().SetPixelsPerPoint(2);  // 1080 x 1920 pixels: 540 x 960 points
+    Down({400, 50});
+    scene.Input().SetScreenSize(540, 960);  // half the pixels: the button lies at 150..250
+    scene.Input().SetPixelsPerPoint(1);
+    scene.Input().PointerUp();
+    scene.Frame(1.0f / 60);
+    EXPECT_THAT(Journal(), ElementsAre("ok.press at 400,50", "ok.release at 200,25", "target.Say(ok)"));
+}
+
 TEST_F(UiButtons, NoClickWhenTheReleaseLandsElsewhereOrOnSomethingOnTop) {
     Button("ok", {.size = {200, 100}});
     Down({100, 50});

@@ -1,5 +1,7 @@
 // The touch surface in its four steering styles, and the thief's body handing over to the hand.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
@@ -17,7 +19,9 @@ namespace {
 struct InputStage : ArmTest {
     void TestBody() override {}
 
-    explicit InputStage(InputType style) {
+    // `ratio`: pixels per point of the screen, which is 540 x 960 points.
+    explicit InputStage(InputType style, float ratio = 1) {
+        SetRatio(ratio);
         hand->inputType = style;
         hand->speed = 6;
         hand->maxDistanceForSecond = 10000;
@@ -55,6 +59,12 @@ struct InputStage : ArmTest {
     }
     Vec3 At() const { return hand->Xform().Position(); }
     float Yaw() const { return hand->Xform().Euler().y; }
+    // The screen drawn at another number of pixels per point, as the web page does when frames
+    // run long.
+    void SetRatio(float ratio) {
+        scene->Input().SetScreenSize(static_cast<int>(540 * ratio), static_cast<int>(960 * ratio));
+        scene->Input().SetPixelsPerPoint(ratio);
+    }
 
     InputController* input = nullptr;
 };
@@ -125,6 +135,59 @@ TEST(InputTest, StandartTurnsByTheDragAndBuildsOnEachRelease) {
     s.Move(130);  // half the width to the left
     EXPECT_NEAR(s.Yaw(), 90, 1e-3);
     EXPECT_FLOAT_EQ(s.input->angle, 90);
+}
+
+// The same finger on the same screen, drawn at 1, 2 and a ratio that changes mid-drag (on frames
+// with and without a move, while the finger is down and while it is up): the hand takes the same
+// path in every style.
+TEST(InputTest, TheSameDragSteersTheSameAtEveryPixelRatio) {
+    struct Step { char kind; float x; };  // d: down, m: move, u: up, f: a frame without events
+    const std::vector<Step> script = {{'d', 270}, {'m', 290}, {'m', 320}, {'f', 0}, {'m', 360}, {'m', 330},
+                                      {'f', 0},   {'m', 300}, {'u', 0},   {'f', 0}, {'d', 400}, {'m', 380},
+                                      {'f', 0},   {'m', 340}, {'m', 250}, {'f', 0}, {'m', 200}, {'u', 0}, {'f', 0}};
+    using Ratios = std::vector<float>;  // per step; the last holds on
+    struct Path { std::vector<Vec3> at; std::vector<float> yaw; };
+    auto play = [&](InputType style, const Ratios& ratios) {
+        InputStage s(style, ratios[0]);
+        Path path;
+        for (size_t i = 0; i < script.size(); ++i) {
+            const float ratio = ratios[std::min(i, ratios.size() - 1)];
+            s.SetRatio(ratio);
+            const float px = script[i].x * ratio;
+            switch (script[i].kind) {
+                case 'd': s.scene->Input().PointerDown({px, 480 * ratio}); break;
+                case 'm': s.scene->Input().PointerMove({px, 480 * ratio}); break;
+                case 'u': s.scene->Input().PointerUp(); break;
+                default: break;
+            }
+            s.Frame();
+            path.at.push_back(s.At());
+            path.yaw.push_back(s.Yaw());
+        }
+        return path;
+    };
+    const Ratios changing = {2, 2, 1.5f, 0.75f, 0.75f, 1.25f, 2, 0.5f, 1, 1, 1.5f, 0.75f, 0.75f, 2, 1.25f, 1.25f, 0.5f};
+    for (InputType style : {InputType::Standart, InputType::Runner, InputType::LerpRunner, InputType::Rotater}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        const Path base = play(style, {1});
+        const Vec3 start = base.at.front();
+        float moved = 0, turned = 0;
+        for (size_t i = 0; i < base.at.size(); ++i) {
+            moved = std::max(moved, std::abs(base.at[i].x - start.x));
+            turned = std::max(turned, std::abs(base.yaw[i] - base.yaw.front()));
+        }
+        EXPECT_GT(std::max(moved, turned), 0.5f) << "the script steers";
+        for (const Ratios& ratios : {Ratios{2}, Ratios{0.75f}, changing}) {
+            SCOPED_TRACE(ratios.size() == 1 ? ratios[0] : -1);
+            const Path p = play(style, ratios);
+            for (size_t i = 0; i < p.at.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(p.at[i].x, base.at[i].x, 1e-4);
+                EXPECT_NEAR(p.at[i].z, base.at[i].z, 1e-4);
+                EXPECT_NEAR(p.yaw[i], base.yaw[i], 1e-3);
+            }
+        }
+    }
 }
 
 TEST(InputTest, AfterTheRoundEndsPressesStopButForwardCallsGoOn) {
