@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FixedSteps.h"
 #include "app/Options.h"
 #include "app/RoundFile.h"
 
@@ -94,6 +95,33 @@ TEST(RoundFileTest, ReplayTakesTheRoundsSettingsFromTheFileAlone) {
         ASSERT_FALSE(o) << clash;
         EXPECT_EQ(o.Error().Message(), std::string("--replay: expected either --replay or ") + clash + ", not both");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Real time into fixed frames: what a window and the page step, whatever the display's rate.
+TEST(FixedStepsTest, OwesTheRestToTheNextCallAndCapsAStall) {
+    const double dt = 1.0 / 120.0;
+    FixedSteps at60(dt);
+    int frames = 0;
+    for (int i = 0; i < 60; ++i) frames += at60.Due(1.0 / 60.0);
+    EXPECT_NEAR(frames, 120, 1);  // a second of a 60 Hz display: a second of game
+    FixedSteps at144(dt);
+    frames = 0;
+    int idle = 0;
+    for (int i = 0; i < 144; ++i) {
+        const int due = at144.Due(1.0 / 144.0);
+        frames += due;
+        idle += due == 0;
+    }
+    EXPECT_NEAR(frames, 120, 1);
+    EXPECT_GT(idle, 0);  // some display frames show the same game frame again
+    FixedSteps stalled(dt);
+    EXPECT_EQ(stalled.Due(5.0), FixedSteps::kMaxPerCall);  // a hidden tab comes back slowed, not leaping
+    EXPECT_EQ(stalled.Due(dt), 1);                          // and owes nothing of the stall
+    EXPECT_EQ(stalled.Due(-1.0), 0);
 }
 
 }  // namespace
