@@ -13,7 +13,11 @@ void FrameDriver::Run(int64_t frame, float dt, const std::function<void()>& draw
         auto findElement = [this](const std::string& name, Vec2& at) { return FindUiElementCenter(scene_, name, at); };
         ApplyScriptFrame(*script_, frame, cursor_, scene_.Input(), findElement, problems_);
     }
-    if (bot_) bot_->Frame(dt);
+    if (series_) {
+        series_->Frame(dt);
+    } else if (bot_) {
+        bot_->Frame(dt);
+    }
     if (recorder_) recorder_->Take(frame, scene_.Input().Pending(), scene_.Input().PixelsPerPoint());
     scene_.StepFrame(dt);
     for (const std::string& p : problems_) scene_.GetLog().Warn(p);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BotSeries.h"
 #include "app/InputScript.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
@@ -25,6 +26,8 @@ public:
     // A bot that plays (may be null) and a recorder of every frame's events (may be null); both
     // must outlive the driver.
     void SetBot(Bot* bot) { bot_ = bot; }
+    // A series of bot rounds (may be null), played in place of a single bot.
+    void SetSeries(BotSeries* series) { series_ = series; }
     void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
     // Runs frame `frame` (from 1) of `dt` seconds; `draw` (may be empty) runs between the step
@@ -37,6 +40,7 @@ private:
     const InputScript* script_;
     ScriptCursor cursor_;
     Bot* bot_ = nullptr;
+    BotSeries* series_ = nullptr;
     InputRecorder* recorder_ = nullptr;
     std::vector<std::string> problems_;
 };

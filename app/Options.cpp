@@ -78,10 +78,16 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.record, v); }},
     {"--replay", "ROUND.json", "play a round file again, exactly (see README.md)",
      [](RunOptions& o, const std::string& v) { return Text(o.replay, v); }},
-    {"--bot", "win|lose", "the bot plays: to win the level, or to be caught",
+    {"--bot", "win|lose|still|mixed", "the bot plays: to win the level, to be caught, or without steering (the finger held still); mixed (with --rounds): a quarter of the rounds lost",
      [](RunOptions& o, const std::string& v) -> Result<void> {
-         if (v != "win" && v != "lose") return Expected("win or lose, not '" + v + "'");
+         if (v != "win" && v != "lose" && v != "still" && v != "mixed") return Expected("win, lose, still or mixed, not '" + v + "'");
          return Text(o.bot, v);
+     }},
+    {"--rounds", "N", "with --bot: play N rounds in a row, tapping Next level or Try again after each",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (!ParseInt(v, o.rounds) || o.rounds < 1 || o.rounds > 100000000)
+             return Expected("a whole number from 1 to 100000000, not '" + v + "'");
+         return {};
      }},
     {"--level", "N", "start at level N (1 = the first) instead of the stored one; the store is written only by a win",
      [](RunOptions& o, const std::string& v) -> Result<void> {
@@ -162,10 +168,12 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
     if (!o.replay.empty()) {
         // The round file says all of these; a second answer would leave one of them unused.
-        for (const char* name : {"--scene", "--style", "--input", "--bot", "--level", "--seed", "--dt"})
+        for (const char* name : {"--scene", "--style", "--input", "--bot", "--rounds", "--level", "--seed", "--dt"})
             if (std::find(seen.begin(), seen.end(), name) != seen.end())
                 return Problem{"--replay", "", std::string("either --replay or ") + name + ", not both"};
     }
+    if (o.rounds > 0 && o.bot.empty()) return Problem{"--rounds", "", "--bot as well (the bot plays the rounds)"};
+    if (o.bot == "mixed" && o.rounds == 0) return Problem{"--bot", "", "--rounds N with mixed (a mix needs a series of rounds)"};
     return o;
 }
 

@@ -23,7 +23,8 @@ struct RunOptions {
     std::string input;           // --input SCRIPT.json
     std::string record;          // --record ROUND.json: the round as a round file (app/RoundFile.h), for --replay
     std::string replay;          // --replay ROUND.json: play a round file again (level, style, seed, frame time, input)
-    std::string bot;             // --bot win|lose: the bot plays (game/bot)
+    std::string bot;             // --bot win|lose|still|mixed: the bot plays (game/bot)
+    int64_t rounds = 0;          // --rounds N: the bot plays N rounds in a row (app/BotSeries.h); 0: one
     int64_t level = -1;          // --level N: the level number to start at (1 = the first); -1: the stored one
     std::string trace;           // --trace OUT.jsonl
     int64_t traceEvery = 0;      // --trace-every N: periodic trace lines every N frames; 0: none

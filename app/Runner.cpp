@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -160,6 +161,7 @@ int RunGame(const RunOptions& given) {
     Application& app = Application::Get();
     FrameDriver driver(scene, app, session.script ? &*session.script : nullptr);
     driver.SetBot(session.bot.get());
+    driver.SetSeries(session.series.get());
     InputRecorder recorder;
     // The level the run started at, as the round file names it: the first level the game made.
     int64_t startLevel = o.level > 0 ? o.level : -1;
@@ -191,8 +193,10 @@ int RunGame(const RunOptions& given) {
     } else {
         const float dt = static_cast<float>(o.dt);
         // The bot plays its round to the end, unless --frames says otherwise.
+        // A series keeps its own time limits, round by round.
         const int64_t frames = o.frames >= 0       ? o.frames
                                : o.untilRoundEnd ? kRoundEndCap
+                               : session.series  ? INT64_MAX
                                : session.bot     ? static_cast<int64_t>(kBotSeconds / o.dt)
                                                  : kDemoFrames;
         // --draw: every frame is drawn off screen, as a window would draw it.
@@ -211,6 +215,7 @@ int RunGame(const RunOptions& given) {
             stats.Add(FramePacer::Now() - frameBegan, drawing ? drawing->renderer->Stats().drawCalls : -1);
             ran = f;
             if (session.bot && o.frames < 0 && !o.untilRoundEnd && session.bot->Finished()) break;
+            if (session.series && o.frames < 0 && !o.untilRoundEnd && session.series->Finished()) break;
         }
         if (!o.screenshot.empty()) {
             if (drawing && ran > 0) {
@@ -238,6 +243,16 @@ int RunGame(const RunOptions& given) {
         const Plan& plan = bot->GetPlan();
         std::printf("lootline: bot %s: %s%s%s\n", o.bot.c_str(), BotOutcomeName(bot->Outcome()),
                     plan.found ? "" : " (", plan.found ? "" : (plan.reason + ")").c_str());
+    }
+    bool seriesDone = true;
+    if (const BotSeries* series = session.series.get()) {
+        std::printf("lootline: bot %s: %lld of %lld rounds played, %lld won (%lld finishes hurried), %lld lost\n", o.bot.c_str(),
+                    static_cast<long long>(series->Played()), static_cast<long long>(o.rounds),
+                    static_cast<long long>(series->Won()), static_cast<long long>(series->Hurried()),
+                    static_cast<long long>(series->Lost()));
+        if (!series->Failure().empty()) std::fprintf(stderr, "lootline: the bot's rounds stopped at %s\n", series->Failure().c_str());
+        // Cut short by --frames or a quit is what was asked for; a round gone wrong is not.
+        seriesDone = series->Failure().empty();
     }
     Result<void> recorded;
     if (!o.record.empty()) {
@@ -275,7 +290,7 @@ int RunGame(const RunOptions& given) {
         if (shotOptional) screenshot = Result<void>();
     }
     if (!screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
-    return traced && screenshot && recorded ? 0 : 1;
+    return traced && screenshot && recorded && seriesDone ? 0 : 1;
 }
 
 }  // namespace lootline

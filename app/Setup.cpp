@@ -1,5 +1,7 @@
 #include "app/Setup.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "engine/core/File.h"
 #include "engine/platform/Application.h"
 #include "game/Register.h"
+#include "game/arm/SteeringStyle.h"
 
 namespace lootline {
 
@@ -43,6 +46,12 @@ std::string DescribeTypes() {
         all.push_back(type);
     }
     return all.dump(2);
+}
+
+int StyleNumber(const std::string& name) {
+    for (size_t i = 0; i < SteeringStyleCount(); ++i)
+        if (name == SteeringStyles()[i].name) return static_cast<int>(SteeringStyles()[i].type);
+    return -1;
 }
 
 std::string AssetsFolderFor(const RunOptions& o) {
@@ -140,12 +149,15 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
         s.store = std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
         store = s.store.get();
     }
-    if (o.level > 0) {
-        s.levelStore = std::make_unique<StartLevelStore>(*store, static_cast<int>(o.level - 1));
-        scene.SetStore(s.levelStore.get());
-    } else {
-        scene.SetStore(store);
+    if (!o.style.empty()) {
+        s.styleStore = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(o.style));
+        store = s.styleStore.get();
     }
+    if (o.level > 0) {
+        s.levelStore = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(o.level - 1));
+        store = s.levelStore.get();
+    }
+    scene.SetStore(store);
 
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
     SetAssetRoot(s.assetsFolder);
@@ -156,7 +168,20 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
-    if (!o.bot.empty()) s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : BotAim::Win);
+    if (o.rounds > 0) {
+        const BotChoice choice = o.bot == "lose" ? BotChoice::Lose : o.bot == "mixed" ? BotChoice::Mixed : BotChoice::Win;
+        // A tenth of the series, at least one round, between two looks at the memory.
+        s.series = std::make_unique<BotSeries>(scene, choice, o.rounds, o.seed, std::max<int64_t>(1, o.rounds / 10),
+                                               [](const MemorySample& m) {
+                                                   std::printf("lootline: %lld rounds: peak memory %.1f MB, now %.1f MB\n",
+                                                               static_cast<long long>(m.rounds),
+                                                               static_cast<double>(m.peakBytes) / (1024.0 * 1024.0),
+                                                               static_cast<double>(m.nowBytes) / (1024.0 * 1024.0));
+                                                   std::fflush(stdout);
+                                               });
+    } else if (!o.bot.empty()) {
+        s.bot = std::make_unique<Bot>(scene, o.bot == "lose" ? BotAim::Lose : o.bot == "still" ? BotAim::Still : BotAim::Win);
+    }
     return session;
 }
 

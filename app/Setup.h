@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/BotSeries.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
 #include "engine/assets/Assets.h"
@@ -20,31 +21,37 @@ namespace lootline {
 // Registers every component and asset type of the engine and the game (once).
 void RegisterAllTypes();
 
-// The player's store with the level index of --level in front of it: reads of "LevelIndex" answer
-// the chosen one until the game writes its own (at a win), and everything else goes to the store.
-class StartLevelStore final : public KeyValueStore {
+// The player's store with one key given by the program in front of it: reads of `key` answer
+// `value` until the game writes the key itself, and everything else goes to the store. --level N
+// puts the level index ("LevelIndex") there until a win stores the next one; --style NAME (and the
+// web page's ?style=) the steering style ("SteeringStyle") until the player picks one in the
+// settings, so the command line wins for its run and the player's own choice stays stored.
+class PresetStore final : public KeyValueStore {
 public:
-    StartLevelStore(KeyValueStore& inner, int levelIndex) : inner_(inner), index_(levelIndex) {}
+    PresetStore(KeyValueStore& inner, std::string key, int value) : inner_(inner), key_(std::move(key)), value_(value) {}
     bool HasKey(const std::string& key) const override { return Overridden(key) || inner_.HasKey(key); }
     int GetInt(const std::string& key, int fallback = 0) const override {
-        return Overridden(key) ? index_ : inner_.GetInt(key, fallback);
+        return Overridden(key) ? value_ : inner_.GetInt(key, fallback);
     }
     bool SetInt(const std::string& key, int value) override {
-        if (key == kKey) written_ = true;
+        if (key == key_) written_ = true;
         return inner_.SetInt(key, value);
     }
     void DeleteKey(const std::string& key) override {
-        if (key == kKey) written_ = true;
+        if (key == key_) written_ = true;
         inner_.DeleteKey(key);
     }
 
 private:
-    static constexpr const char* kKey = "LevelIndex";
-    bool Overridden(const std::string& key) const { return !written_ && key == kKey; }
+    bool Overridden(const std::string& key) const { return !written_ && key == key_; }
     KeyValueStore& inner_;
-    int index_;
+    std::string key_;
+    int value_;
     bool written_ = false;
 };
+
+// The steering style's number (its InputType) of a --style name; -1 for another name.
+int StyleNumber(const std::string& name);
 
 // Every registered type with its fields (name, type, unit, range, default) and operations, for
 // authoring tools.
@@ -66,10 +73,12 @@ struct Session {
     // The store and the assets outlive the scene: its objects use them until the scene ends.
     std::unique_ptr<FileStore> store;
     std::unique_ptr<MemoryStore> replayStore;  // a replay without --store leaves the player's progress alone
-    std::unique_ptr<StartLevelStore> levelStore;  // with --level
+    std::unique_ptr<PresetStore> styleStore;  // with --style
+    std::unique_ptr<PresetStore> levelStore;  // with --level
     std::unique_ptr<AssetDatabase> assets;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Bot> bot;  // with --bot; ends before the scene
+    std::unique_ptr<BotSeries> series;  // with --bot and --rounds, in place of `bot`
 };
 
 // Sets the run up to the frame before the first; the trace has its "start" line by then.

@@ -94,8 +94,9 @@ ValidatedRound ReadValidatedRound(const std::string& traceText) {
 
 bool ValidatedCell::Passes() const {
     if (!win.ran || win.outcome != "won") return false;
-    if (!loseRun || lose.officers == 0) return true;
-    return lose.ran && lose.outcome == "caught";
+    if (loseRun && lose.officers != 0 && !(lose.ran && lose.outcome == "caught")) return false;
+    // An unsteered round ends stuck at a row or caught; one that cannot tell has not shown it.
+    return !unsteeredRun || unsteeredMayWin || (unsteered.ran && unsteered.outcome != "won");
 }
 
 std::string ValidatedCell::Text() const {
@@ -114,6 +115,15 @@ std::string ValidatedCell::Text() const {
             text += "; caught in " + Fixed(lose.seconds) + " s";
         } else {
             text += "; " + failed("lose", lose);
+        }
+    }
+    if (unsteeredRun) {
+        if (!unsteered.ran) {
+            text += "; " + failed("unsteered", unsteered);
+        } else if (unsteered.outcome == "won") {
+            text += std::string(unsteeredMayWin ? "; " : "; FAILED ") + "unsteered: won in " + Fixed(unsteered.seconds) + " s";
+        } else {
+            text += "; unsteered: " + unsteered.outcome;
         }
     }
     if (!win.canGetStuck.empty()) text += "; can get stuck: " + win.canGetStuck;
@@ -145,7 +155,7 @@ int RunValidate(int argc, const char* const* argv) {
     for (const auto& row : kStyleScenes) styles.push_back(row[0]);
     std::string levelsArg = "all", assets;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    bool lose = true;
+    bool lose = true, unsteered = true;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -160,6 +170,7 @@ int RunValidate(int argc, const char* const* argv) {
             jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
         } else if (a == "--win-only") {
             lose = false;
+            unsteered = false;
         } else {
             std::fprintf(stderr,
                          "usage: lootline validate [--styles all|S,S...] [--levels all|N,N...] [--jobs N] [--assets DIR] "
@@ -209,25 +220,30 @@ int RunValidate(int argc, const char* const* argv) {
     }
     struct Job {
         size_t level, style;
-        bool win;
+        const char* aim;  // the bot's: win, lose, still
     };
     std::vector<Job> all;
     for (size_t i = 0; i < levels.size(); ++i)
         for (size_t k = 0; k < styles.size(); ++k) {
-            all.push_back({i, k, true});
-            if (lose) all.push_back({i, k, false});
+            all.push_back({i, k, "win"});
+            if (lose) all.push_back({i, k, "lose"});
+            if (unsteered) all.push_back({i, k, "still"});
         }
     std::vector<std::vector<ValidatedCell>> cells(levels.size(), std::vector<ValidatedCell>(styles.size()));
+    // The first level teaches the game: it may be won straight ahead.
+    for (size_t i = 0; i < levels.size(); ++i)
+        for (ValidatedCell& c : cells[i]) c.unsteeredMayWin = levels[i] == 1;
     const std::string exe = SelfPath(argv[0]);
     std::atomic<size_t> next{0};
     std::mutex guard;
     auto worker = [&] {
         for (size_t n = next++; n < all.size(); n = next++) {
             const Job& job = all[n];
-            const std::string name = std::to_string(levels[job.level]) + "-" + styles[job.style] + (job.win ? "-win" : "-lose");
+            const std::string aim = job.aim;
+            const std::string name = std::to_string(levels[job.level]) + "-" + styles[job.style] + "-" + aim;
             const std::string trace = (dir / ("trace-" + name + ".jsonl")).string();
             const std::string store = (dir / ("store-" + name + ".json")).string();
-            const int code = RunChild(exe, {"--headless", "--bot", job.win ? "win" : "lose", "--style", styles[job.style],
+            const int code = RunChild(exe, {"--headless", "--bot", aim, "--style", styles[job.style],
                                             "--level", std::to_string(levels[job.level]), "--store", store, "--trace", trace,
                                             "--assets", assets});
             Result<std::string> text = ReadWholeFile(trace);
@@ -235,11 +251,14 @@ int RunValidate(int argc, const char* const* argv) {
             if (code != 0 && r.reason.empty()) r.reason = "exit code " + std::to_string(code);
             std::lock_guard<std::mutex> lock(guard);
             ValidatedCell& cell = cells[job.level][job.style];
-            if (job.win) {
+            if (aim == "win") {
                 cell.win = r;
-            } else {
+            } else if (aim == "lose") {
                 cell.lose = r;
                 cell.loseRun = true;
+            } else {
+                cell.unsteered = r;
+                cell.unsteeredRun = true;
             }
         }
     };
@@ -250,7 +269,9 @@ int RunValidate(int argc, const char* const* argv) {
     bool pass = false;
     std::fputs(ValidationTable(styles, levels, cells, pass).c_str(), stdout);
     std::printf("lootline validate: %s (%zu rounds on %u processes at once)\n",
-                pass ? "every level can be won in every style, and lost wherever it has an officer" : "FAILED", all.size(),
+                pass ? "every level can be won in every style, and lost wherever it has an officer; after the first, none without steering"
+                     : "FAILED",
+                all.size(),
                 std::min<unsigned>(jobs, static_cast<unsigned>(all.size())));
     return pass ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // A frame of a stress level with everything but the GL calls: 10 officers chasing the hand on the
 // navigation mesh, 200 obstacle pieces, 40 jewels bobbing, the camera following the hand, a long
-// arm (5,000 points) on its line, and the render frame gathered from it all. Goal: <= 80 us a frame
-// (1 % of the 120 fps budget). The frame's parts are printed as counters.
+// arm (5,000 points) on its line, and the render frame gathered from it all. Goal: <= 40 us a frame
+// (half of 1 % of the 120 fps budget). The frame's parts are printed as counters.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -54,7 +54,8 @@ endfunction()
 # RESOURCE_LOCK names a resource its cases must not share with each other at the same time (the
 # X display for window tests).
 function(lootline_test name)
-  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS" ${ARGN})
+  # SERIAL: the tests time themselves against the wall clock, so they run with nothing beside them.
+  cmake_parse_arguments(ARG "SERIAL" "RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
@@ -79,6 +80,9 @@ function(lootline_test name)
   set(extra "")
   if(ARG_RESOURCE_LOCK)
     set(extra RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND extra RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "LOOTLINE_ASSETS=${PROJECT_SOURCE_DIR}/assets" ${extra})

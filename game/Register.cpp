@@ -16,6 +16,7 @@
 #include "game/camera/CameraController.h"
 #include "game/camera/RenderTextureResizer.h"
 #include "game/feedback/HandBump.h"
+#include "game/feedback/Haptics.h"
 #include "game/feedback/OfficerSigns.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/LevelData.h"
@@ -40,7 +41,9 @@
 #include "game/police/PoliceController.h"
 #include "game/publisher/KTManager.h"
 #include "game/publisher/KTSDKEventHandler.h"
+#include "game/screens/GestureHint.h"
 #include "game/screens/Screens.h"
+#include "game/screens/Settings.h"
 #include "game/sound/SoundCues.h"
 
 namespace lootline {
@@ -58,6 +61,9 @@ void RegisterGameTypes() {
     r.Add<FinishSummary>();
     r.Add<FinishSkip>();
     r.Add<RoundControls>();
+    r.Add<TouchToStart>();
+    r.Add<SettingsScreen>();
+    r.Add<GestureHint>();
     LevelData::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look
@@ -101,6 +107,8 @@ void RegisterGameTypes() {
     // feedback
     r.Add<HandBump>();
     r.Add<OfficerSigns>();
+    r.Add<Haptics>();
+    r.Add<HapticPulse>();
 }
 
 void RegisterEngineAndGameTypes() {

@@ -6,6 +6,7 @@ the officers' sight), and the lost round's script (routes/lost.json: into the fi
 
     tools/game-levels.py AUTHOR_BINARY            # lay out again and write the routes
     tools/game-levels.py AUTHOR_BINARY --new      # also rewrite each level's hand-made part
+    tools/game-levels.py AUTHOR_BINARY --new 2,5  # ... of these levels only (numbers from 1)
 
 --new writes a level's floor, look, decoration, officers and jewels afresh (officers where a route
 past them exists but the plain route would be seen, jewels on the route); without it only the
@@ -25,7 +26,7 @@ SCENE = "game/runner.json"
 # level: seed, rows kept of ten, look, officers as (sight range, speed), jewels
 LEVELS = [
     (11, 4, "museum", [], 3),
-    (23, 5, "mansion", [], 4),
+    (28, 5, "mansion", [], 4),
     (37, 6, "vault", [(3.0, 5.5)], 4),
     (41, 6, "gallery", [(3.2, 5.8)], 4),
     (53, 7, "museum", [(3.4, 6.0)], 5),
@@ -232,8 +233,13 @@ def decoration(n):
         for side in (-1, 1):
             kind = kinds[(k + n + (side > 0)) % len(kinds)]
             x = side * (3.95 if kind.startswith("flower") else 4.3)
-            items.append({"template": "game/prefabs/%s.json" % kind, "name": "%s %d" % (kind, k + 1),
-                          "position": [x, 0, round(z + rnd.uniform(-0.6, 0.6), 1)]})
+            item = {"template": "game/prefabs/%s.json" % kind, "name": "%s %d" % (kind, k + 1),
+                    "position": [x, 0, round(z + rnd.uniform(-0.6, 0.6), 1)]}
+            # The display pieces' prefabs face -x, into the corridor from the right: turned round
+            # on the left.
+            if side < 0 and kind.startswith("db"):
+                item["rotation"] = [0, 180, 0]
+            items.append(item)
             k += 1
         z += rnd.uniform(5.5, 8.5)
     return items
@@ -310,6 +316,17 @@ def write_new(n, seed, rows_kept, look, officers, jewels, author):
     del root
 
 
+def plan_rows(n, seed, rows_kept, author):
+    """The rows a layout would give, read from a dry run."""
+    out = subprocess.run([author, level_path(n), "--seed", str(seed), "--rows", str(rows_kept), "--scene", SCENE,
+                          "--assets", ASSETS, "--dry-run"], check=True, stdout=subprocess.PIPE).stdout
+    rows = []
+    for c in json.loads(out)["children"]:
+        if any(k.get("component", k.get("type")) == "ObstructionController" for k in c.get("components", [])):
+            rows.append((c["position"][0], c["position"][2], c["scale"][0]))
+    return sorted(rows, key=lambda r: r[1])
+
+
 def layout(n, seed, rows_kept, author):
     subprocess.run([author, level_path(n), "--seed", str(seed), "--rows", str(rows_kept), "--scene", SCENE,
                     "--assets", ASSETS], check=True, stdout=subprocess.DEVNULL)
@@ -318,11 +335,17 @@ def layout(n, seed, rows_kept, author):
 def main():
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
-    author, new = sys.argv[1], "--new" in sys.argv[2:]
-    if new:
+    author, args = sys.argv[1], sys.argv[2:]
+    new = set()
+    if "--new" in args:
+        at = args.index("--new")
+        which = args[at + 1] if at + 1 < len(args) else ""
+        new = {int(v) - 1 for v in which.split(",")} if which else set(range(len(LEVELS)))
         write_looks()
     for n, (seed, rows_kept, look, officers, jewels) in enumerate(LEVELS):
-        if new:
+        if n >= 1 and not any(blocked_lane(r) == 1 for r in plan_rows(n, seed, rows_kept, author)):
+            raise SystemExit("level %d (seed %d): no row blocks the middle lane, so a straight run wins it" % (n + 1, seed))
+        if n in new:
             write_new(n, seed, rows_kept, look, officers, jewels, author)
         else:
             layout(n, seed, rows_kept, author)

@@ -21,6 +21,10 @@
 // plays a round file, steered by the file alone, on a store of its own: the trace is the one the
 // desktop writes for it. `fast` runs the frames as fast as they go instead of in real time.
 //
+// Vibration goes to navigator.vibrate (the game's haptics, game/feedback/Haptics.h). Sound: the
+// browser lets Web Audio play only after a gesture of the player; the game's audio context is
+// resumed on the first lift of a finger (or a click, or a key), where the browser allows it.
+//
 // A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
 // has stopped; a tap there loads the scene again, which starts at the stored level.
 #include <emscripten/emscripten.h>
@@ -142,6 +146,26 @@ EM_JS(void, lootline_show_stopped, (const char* heading), {
     document.body.appendChild(screen);
 });
 
+EM_JS(void, lootline_vibrate, (int milliseconds), {
+    if (navigator.vibrate) navigator.vibrate(milliseconds);
+});
+
+// Chrome grants the right to play on a touch's end, not on its start (where emscripten's own
+// resume listens), so the context is resumed on every kind of gesture until it runs.
+EM_JS(void, lootline_unlock_audio, (), {
+    var kinds = ["touchend", "pointerup", "mouseup", "click", "keydown"];
+    var unlock = function() {
+        var ctx = typeof AL !== "undefined" && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+        if (!ctx) return;
+        if (ctx.state === "running") {
+            kinds.forEach(function(k) { document.removeEventListener(k, unlock, true); });
+            return;
+        }
+        ctx.resume().then(function() { if (ctx.state === "running") unlock(); }, function() {});
+    };
+    kinds.forEach(function(k) { document.addEventListener(k, unlock, true); });
+});
+
 EM_JS(void, lootline_install_hooks, (), {
     globalThis.lootline = globalThis.lootline || {};
     globalThis.lootline.elementCenter = function(name) {
@@ -214,6 +238,7 @@ constexpr const char* kAssets = "/assets";
 struct WebGame {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<LocalStore> store;
+    std::unique_ptr<PresetStore> styleStore;  // ?style=: the store answers it until the player picks one
     std::unique_ptr<AssetDatabase> assets;
     std::unique_ptr<WebCanvas> canvas;
     std::unique_ptr<GlContext> context;
@@ -236,7 +261,7 @@ struct WebGame {
     std::optional<RoundFile> round, pending;
     bool fast = false, pendingFast = false;
     std::unique_ptr<MemoryStore> replayStore;
-    std::unique_ptr<StartLevelStore> levelStore;
+    std::unique_ptr<PresetStore> styleStore, levelStore;
     std::shared_ptr<Template> replayTemplate;
     RoundSummary summary;
     RoundEndStop stop;
@@ -348,7 +373,7 @@ void NewScene(WebGame& game) {
         trace.Write("log", f);
     });
     if (game.store) game.store->SetLog(&log);
-    scene.SetStore(game.store.get());
+    scene.SetStore(game.styleStore ? static_cast<KeyValueStore*>(game.styleStore.get()) : game.store.get());
 }
 
 // The frames of a scene that starts: play or replay.
@@ -404,7 +429,12 @@ void StartReplay(WebGame& game) {
     const std::string scenePath = r.style.empty() ? r.scene : StyleScene(r.style);
     NewScene(game);
     game.replayStore = std::make_unique<MemoryStore>();
-    game.levelStore = std::make_unique<StartLevelStore>(*game.replayStore, static_cast<int>(r.level - 1));
+    KeyValueStore* store = game.replayStore.get();
+    if (!r.style.empty()) {
+        game.styleStore = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(r.style));
+        store = game.styleStore.get();
+    }
+    game.levelStore = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
     game.scene->SetStore(game.levelStore.get());
     Result<std::shared_ptr<Template>> loaded = game.assets->LoadTemplate(scenePath);
     if (!loaded) {
@@ -450,6 +480,10 @@ int Start() {
         for (const auto& row : kStyleScenes)
             if (std::string(chosen) == row[0]) scenePath = row[1], known = true;
         if (!known) log.Warn(std::string("?style=") + chosen + ": expected one of Standart, Runner, LerpRunner, Rotater");
+        if (known) {
+            game->styleStore = std::make_unique<PresetStore>(*game->store, "SteeringStyle", StyleNumber(chosen));
+            scene.SetStore(game->styleStore.get());
+        }
     }
     game->assets = std::make_unique<AssetDatabase>(kAssets);
     Result<std::shared_ptr<Template>> sceneTemplate = game->assets->LoadTemplate(scenePath);
@@ -464,6 +498,8 @@ int Start() {
     if (game->fps > 0 && game->fps < 45) game->canvas->SetFrameBudget(1.15 / game->fps);
     if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
     lootline_install_hooks();
+    app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });
+    lootline_unlock_audio();
     // With ?round= the page waits for that round (the hooks fetch it) instead of playing.
     if (!lootline_round_parameter()) StartScene(*game);
     return 0;

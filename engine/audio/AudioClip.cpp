@@ -110,16 +110,48 @@ Result<AudioClip> DecodeOggVorbis(const std::string& b, const std::string& name)
     return clip;
 }
 
-Result<std::shared_ptr<const AudioClip>> LoadAudioClip(const std::string& root, const std::string& path) {
+namespace {
+
+// The file's bytes, and whether it is Ogg Vorbis (else WAV), or why it cannot be had.
+Result<void> ReadClipFile(const std::string& root, const std::string& path, std::string& bytes, bool& ogg) {
     Result<std::string> file = AssetFile(root, path);
     if (!file) return Problem{path, "", file.Error().expected};
-    const bool ogg = EndsWith(path, ".ogg");
+    ogg = EndsWith(path, ".ogg");
     if (!ogg && !EndsWith(path, ".wav")) return Problem{path, "", "a sound file ending in .wav or .ogg"};
-    std::string bytes;
     if (!ReadFileBytes(*file, bytes)) return Problem{path, "", "a readable file (it is missing or unreadable)"};
+    return {};
+}
+
+}  // namespace
+
+Result<std::shared_ptr<const AudioClip>> LoadAudioClip(const std::string& root, const std::string& path) {
+    std::string bytes;
+    bool ogg = false;
+    if (Result<void> read = ReadClipFile(root, path, bytes, ogg); !read) return read.Error();
     Result<AudioClip> clip = ogg ? DecodeOggVorbis(bytes, path) : DecodeWav(bytes, path);
     if (!clip) return clip.Error();
     return std::shared_ptr<const AudioClip>(std::make_shared<AudioClip>(std::move(*clip)));
+}
+
+Result<void> CheckAudioClip(const std::string& root, const std::string& path) {
+    std::string bytes;
+    bool ogg = false;
+    if (Result<void> read = ReadClipFile(root, path, bytes, ogg); !read) return read;
+    if (!ogg) {
+        // Reading a WAV file's samples is a copy: the decoder itself is the check.
+        if (Result<AudioClip> clip = DecodeWav(bytes, path); !clip) return clip.Error();
+        return {};
+    }
+    // stb_vorbis_decode_memory fails exactly when the stream does not open (its headers and
+    // codebooks); the rest of the stream is decoded as far as it goes.
+    int error = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           static_cast<int>(bytes.size()), &error, nullptr);
+    if (!v) return Problem{path, "", "an Ogg Vorbis file"};
+    const int channels = stb_vorbis_get_info(v).channels;
+    stb_vorbis_close(v);
+    if (channels < 1 || channels > 2) return Problem{path, "", "an Ogg Vorbis file of one or two channels"};
+    return {};
 }
 
 }  // namespace lootline

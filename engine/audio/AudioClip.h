@@ -30,5 +30,8 @@ Result<AudioClip> DecodeOggVorbis(const std::string& bytes, const std::string& n
 // The clip at an asset path inside `root` (".wav" or ".ogg"), or why it cannot be had: a path
 // outside the folder, a missing file, a format we do not read.
 Result<std::shared_ptr<const AudioClip>> LoadAudioClip(const std::string& root, const std::string& path);
+// Whether LoadAudioClip would load the clip, with the same Problem when not, without decoding its
+// samples: what a run without an output device needs to know of a clip it starts.
+Result<void> CheckAudioClip(const std::string& root, const std::string& path);
 
 }  // namespace lootline

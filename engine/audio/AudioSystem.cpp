@@ -109,9 +109,21 @@ void AudioSystem::PlayOneShot(const std::string& clip, float volume, float pitch
     if (const int id = StartVoice(clip, {volume, pitch, false, false}, nullptr)) voices_[id]->oneShot = true;
 }
 
+void AudioSystem::CheckClip(const std::string& path) {
+    if (clips_.count(path) || !checked_.insert(path).second) return;
+    if (Result<void> ok = CheckAudioClip(AssetRoot(), path); !ok)
+        scene_.GetLog().WarnOnce("audio:clip:" + path, "sound clip " + ok.Error().Message() + "; it stays silent");
+}
+
 int AudioSystem::StartVoice(const std::string& clipPath, const VoiceSettings& settings, const AudioSource* placedAt) {
+    // Nothing is heard without a device: the clip is checked, with the same warning as a load,
+    // but not decoded (the music alone is a tenth of a headless start).
+    if (!device_) {
+        CheckClip(clipPath);
+        return 0;
+    }
     std::shared_ptr<const AudioClip> clip = Clip(clipPath);
-    if (!device_ || !clip || clip->samples.empty()) return 0;
+    if (!clip || clip->samples.empty()) return 0;
     auto v = std::make_unique<Voice>();
     v->settings = settings;
     v->placedAt = placedAt;

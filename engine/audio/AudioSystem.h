@@ -14,6 +14,7 @@
 //
 // Clips load on first use through LoadAudioClip (the asset folder's path rule) and are kept for
 // the service's life; a clip that does not load is warned about once and plays as silence.
+// Without a device a started voice only checks its clip (the same warning), decoding nothing.
 //
 // When: at FramePoint::AfterLateUpdates, after the camera has followed, the listener and the
 // voices take their objects' places and finished one-shots give their voices back.
@@ -21,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/audio/AudioClip.h"
@@ -77,10 +79,13 @@ private:
     struct Voice;
     void Apply(Voice& v);
     void Place();
+    // Warns (once) when the clip would not load; without decoding it.
+    void CheckClip(const std::string& path);
 
     Scene& scene_;
     std::unique_ptr<Device> device_;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips_;  // null: did not load
+    std::set<std::string> checked_;  // clips checked without a device (CheckClip)
     std::map<int, std::unique_ptr<Voice>> voices_;
     std::vector<AudioListener*> listeners_;
     int nextVoice_ = 1;

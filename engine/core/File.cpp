@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -62,10 +63,23 @@ bool WriterIsGone(const std::string& suffix) {
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// SimulateFullDiskAfter's room for each replacement file; below 0: no limit.
+std::atomic<long long> simulatedRoom{-1};
+
 bool WriteAll(int fd, const std::string& bytes) {
+    const long long room = simulatedRoom.load();
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        size_t want = bytes.size() - done;
+        if (room >= 0) {
+            const size_t left = done < static_cast<size_t>(room) ? static_cast<size_t>(room) - done : 0;
+            if (left == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            want = std::min(want, left);
+        }
+        const ssize_t n = write(fd, bytes.data() + done, want);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -182,6 +196,8 @@ bool IsReadOnlyFile(const std::string& path) {
     if (stat(path.c_str(), &info) != 0) return false;
     return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
+
+void SimulateFullDiskAfter(long long bytes) { simulatedRoom.store(bytes < 0 ? -1 : bytes); }
 
 Result<void> ReplaceFileAtomically(const std::string& path, const std::string& bytes, const std::string& what,
                                    unsigned newFileMode) {

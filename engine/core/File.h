@@ -43,6 +43,12 @@ bool IsOutputFile(unsigned mode, unsigned long long device);
 Result<void> ReplaceFileAtomically(const std::string& path, const std::string& bytes, const std::string& what,
                                    unsigned newFileMode = 0666);
 
+// For tests of a full disk, which an unprivileged user cannot make: from now on every file that
+// ReplaceFileAtomically writes takes at most `bytes` bytes (0: none), and the write beyond them
+// fails with ENOSPC, as on a disk with that much room left. A negative value lifts the limit. It
+// holds for the whole process (and its children after a fork).
+void SimulateFullDiskAfter(long long bytes);
+
 // Removes the temporaries ReplaceFileAtomically leaves beside `path`'s target when its writer is
 // killed between creating and renaming one: those whose writer (the pid in the name) is gone. A
 // running writer's temporary is left alone, so a second instance never spoils a save in progress.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -42,7 +43,8 @@ struct FileGuard {
     std::string folder;    // the mesh file's folder, relative to the root ("" at the top)
     std::string file;      // the mesh file
     std::string baseDir;   // the folder the loader puts in front of a URI
-    std::set<std::string> allowed;
+    std::set<std::string> allowed;  // buffer files the mesh may read
+    bool namesImageFiles = false;    // the file names images outside itself (checked, never read)
     Problem refused;       // the first URI refused: where ("buffer 'x.bin'") and why
 
     // The asset path of a URI relative to the mesh file, or the problem.
@@ -418,7 +420,27 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     if (!binary && !text) return fail("", "a .gltf or .glb file");
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
-    return MeshFromBytes(guard, path, binary, bytes);
+    // A level names the same file once per piece (a hundred obstacles of one model): the file is
+    // read every time, but parsed again only when its bytes differ from the last parse. Each caller
+    // still gets a mesh of its own. Files with buffers or images of their own elsewhere are always
+    // parsed, since those could change behind the same bytes.
+    struct Parsed {
+        std::string bytes;
+        std::shared_ptr<const Mesh> mesh;
+    };
+    static std::mutex parsedLock;
+    static std::map<std::string, Parsed> parsed;
+    {
+        std::lock_guard<std::mutex> hold(parsedLock);
+        if (auto it = parsed.find(path); it != parsed.end() && it->second.bytes == bytes)
+            return std::make_shared<Mesh>(*it->second.mesh);
+    }
+    Result<std::shared_ptr<Mesh>> made = MeshFromBytes(guard, path, binary, bytes);
+    if (made && guard.allowed.empty() && !guard.namesImageFiles) {
+        std::lock_guard<std::mutex> hold(parsedLock);
+        parsed[path] = {std::move(bytes), std::make_shared<const Mesh>(**made)};
+    }
+    return made;
 }
 
 Result<std::shared_ptr<Mesh>> LoadMeshBytes(const std::string& root, const std::string& assetPath,
@@ -463,6 +485,7 @@ Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string&
     for (size_t i = 0; i < model.images.size(); ++i) {
         const std::string& uri = model.images[i].uri;
         if (uri.empty() || IsDataUri(uri)) continue;
+        guard.namesImageFiles = true;
         const std::string decoded = UriDecoded(uri);
         if (Result<std::string> found = guard.FileOf(decoded); !found) {
             return fail("image '" + decoded + "'", found.Error().expected);

@@ -29,6 +29,7 @@ void Application::Reset() {
     beforeSceneLoadDone_ = false;
     targetFrameRate_ = -1;
     vsyncCount_ = 1;
+    vibrator_ = nullptr;
 }
 
 }  // namespace lootline

@@ -6,6 +6,9 @@
 // frame, and the loop then notifies every component (OnQuit). A quit request belongs to one run:
 // the app calls BeginRun() as each run starts, so a run that quit cannot end the next one in the
 // same process (tests run several).
+//
+// Vibration: a phone's short buzz. The platform that can vibrate installs its vibrator (the web
+// page: navigator.vibrate); without one (the desktop, headless) Vibrate does nothing.
 #pragma once
 
 #include <functional>
@@ -39,6 +42,14 @@ public:
     void RunBeforeSceneLoad();
     bool BeforeSceneLoadDone() const { return beforeSceneLoadDone_; }
 
+    // Milliseconds of buzz; nothing without a vibrator.
+    using Vibrator = void (*)(int milliseconds);
+    void SetVibrator(Vibrator vibrator) { vibrator_ = vibrator; }
+    bool CanVibrate() const { return vibrator_ != nullptr; }
+    void Vibrate(int milliseconds) const {
+        if (vibrator_ && milliseconds > 0) vibrator_(milliseconds);
+    }
+
     // Back to a fresh start (tests).
     void Reset();
 
@@ -48,6 +59,7 @@ private:
     bool beforeSceneLoadDone_ = false;
     int targetFrameRate_ = -1;
     int vsyncCount_ = 1;
+    Vibrator vibrator_ = nullptr;
 };
 
 }  // namespace lootline

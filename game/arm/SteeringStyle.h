@@ -40,8 +40,10 @@ struct SteeringStyle {
     bool turnsFreely = true;
     // Hand: a sideways move is capped at maxDistanceForSecond times the frame time.
     bool capsShift = false;
-    // What the player does, in one line (the start screen's hint, the settings' description).
+    // What the player does, in one short line (the start screen's hint).
     const char* hint = "";
+    // How the style plays, in one line (the settings screen's description of it).
+    const char* description = "";
 };
 
 // The row of `type`, or the unlisted row when it has none.

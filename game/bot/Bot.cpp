@@ -161,6 +161,13 @@ void Bot::Frame(float dt) {
         return;
     }
     if (!hand->Owner().ActiveInHierarchy()) return;
+    // Without steering the finger of the first press stays where it is: no plan, no gesture.
+    if (aim_ == BotAim::Still && !planned_) {
+        planned_ = true;
+        ReadLevel(*hand);
+        scene_.GetTrace().Write("botPlan", Json{{"aim", "still"}, {"style", style.name}, {"found", true},
+                                                {"officers", picture_.officers.size()}, {"jewelsOnLevel", picture_.jewels.size()}});
+    }
     if (!planned_) {
         planned_ = true;
         ReadLevel(*hand);
@@ -203,7 +210,7 @@ void Bot::Frame(float dt) {
         if (down_) Release("stuck");
         return;
     }
-    if (!accepting) return;
+    if (!accepting || aim_ == BotAim::Still) return;
     switch (style.gesture) {
         case SteerGesture::Shift: SteerShift(*hand, dt); break;
         case SteerGesture::FreeTurn: SteerFreeTurn(*hand, *surface); break;

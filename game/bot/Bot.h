@@ -7,6 +7,7 @@
 //   Shift        a finger held down and dragged by what the hand still lacks of the route's x;
 //   FreeTurn     a finger held down, its drag setting the heading towards a point ahead;
 //   QuarterTurn  a swipe to turn sideways where the route steps aside, one back where it ends.
+// Aimed to play without steering (BotAim::Still) it presses once and holds the finger still.
 //
 // Trace: "botPlan" once (found, reason, waypoints as [x, z] corners, jewels, canGetStuck and
 // stuckReason when so); "botGesture" for each press, release and turn; "botStuck" when the hand

@@ -35,7 +35,9 @@ struct LevelPicture {
     Rect2 safe;                        // the safe's trigger on the ground
 };
 
-enum class BotAim { Win, Lose };
+// Still: no steering at all, the finger pressed once and held where it is (a level that this
+// wins asks nothing of the player); the bot plans no route for it.
+enum class BotAim { Win, Lose, Still };
 
 struct PlanSettings {
     float dx = 0.05f, dz = 0.1f;

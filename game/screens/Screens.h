@@ -8,6 +8,9 @@
 //   FinishSkip     a tap during the won round's finish runs the finish to its end at once
 //   RoundControls  RestartRound / NextRound / StartRound of the round's manager, for the bindings
 //                  of a UI template that cannot name the manager of the scene it is placed in
+//   TouchToStart   every round waits for a touch, as the first does: after "Next level" or "Try
+//                  again" the start screen shows again and a self-advancing hand holds still until
+//                  the next press on the touch surface
 #pragma once
 
 #include <string>
@@ -20,6 +23,7 @@
 
 namespace lootline {
 
+class InputController;
 class Manager;
 
 class SteeringHint : public Component {
@@ -28,6 +32,8 @@ class SteeringHint : public Component {
     Ref<UiText> text;  // the hint's line (the style's own, from its row); written on the first frame
 
     void OnStart() override;
+    // Writes the line of the hand's style now (its style changed).
+    void Refresh();
     // The line for the hand's style; the Runner line without a hand.
     const char* HintForScene() const;
 };
@@ -85,6 +91,24 @@ class RoundControls : public Component {
 
 private:
     Manager* FindManager() const;
+};
+
+class TouchToStart : public Component {
+    LOOTLINE_TYPE(TouchToStart)
+
+    Ref<InputController> surface;  // the touch surface; its first press is the first round's start
+    Ref<SceneObject> startScreen;  // shown from the hand's showing until the press
+
+    void OnStart() override;
+    void OnUpdate() override;
+
+private:
+    void RoundStarts();
+    void RoundEnds();
+    void ShowScreen(bool on);
+    bool waiting_ = false;
+    bool shown_ = false;
+    Subscriptions subscriptions;
 };
 
 }  // namespace lootline

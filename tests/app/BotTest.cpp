@@ -143,8 +143,9 @@ TEST_F(BotRuns, TheValidatorPassesTheFirstLevelsAndItsExitFollowsTheTable) {
 
 #endif
 
-// The table from rounds' traces: a cell passes when won and, with an officer, caught.
-TEST(ValidationTable, FailsOnAnyCellThatIsNotWonOrNotCaught) {
+// The table from rounds' traces: a cell passes when won, caught where there is an officer, and not
+// won without steering (but on the first level).
+TEST(ValidationTable, FailsOnAnyCellThatIsNotWonNotCaughtOrWonWithoutSteering) {
     using lootline::ReadValidatedRound;
     const auto round = [](const std::string& outcome, int officers, const std::string& reason = "") {
         std::string t = "{\"event\":\"botGesture\",\"kind\":\"press\",\"t\":2.0}\n"
@@ -159,12 +160,26 @@ TEST(ValidationTable, FailsOnAnyCellThatIsNotWonOrNotCaught) {
         bool passes;
         const char* says;
     };
+    const lootline::ValidatedRound none{};
+    // Won, caught, and (unless said otherwise) stuck without steering.
+    const auto cell = [&](lootline::ValidatedRound win, lootline::ValidatedRound lose, lootline::ValidatedRound unsteered,
+                          bool mayWinUnsteered = false) {
+        return lootline::ValidatedCell{win, lose, true, unsteered, true, mayWinUnsteered};
+    };
+    const auto stuck = round("stuck", 1, "the hand made no way");
     const Case cases[] = {
-        {"won and caught", {round("won", 1), round("caught", 1), true}, true, "won in 10.5 s with 2 of 3 jewels; caught in 10.5 s"},
-        {"no officer", {round("won", 0), round("noRoute", 0, "no officer on the level"), true}, true, "cannot be lost"},
-        {"stuck", {round("stuck", 1, "the hand made no way"), round("caught", 1), true}, false, "FAILED win: stuck (the hand made no way)"},
-        {"not caught", {round("won", 1), round("won", 1), true}, false, "FAILED lose: won"},
-        {"no outcome", {lootline::ValidatedRound{}, round("caught", 1), true}, false, "without an outcome"},
+        {"won and caught", cell(round("won", 1), round("caught", 1), stuck), true,
+         "won in 10.5 s with 2 of 3 jewels; caught in 10.5 s; unsteered: stuck"},
+        {"no officer", cell(round("won", 0), round("noRoute", 0, "no officer on the level"), stuck), true, "cannot be lost"},
+        {"stuck", cell(stuck, round("caught", 1), stuck), false, "FAILED win: stuck (the hand made no way)"},
+        {"not caught", cell(round("won", 1), round("won", 1), stuck), false, "FAILED lose: won"},
+        {"no outcome", cell(none, round("caught", 1), stuck), false, "without an outcome"},
+        {"caught unsteered", cell(round("won", 1), round("caught", 1), round("caught", 1)), true, "unsteered: caught"},
+        {"won unsteered", cell(round("won", 1), round("caught", 1), round("won", 1)), false, "FAILED unsteered: won in 10.5 s"},
+        {"the first level won unsteered", cell(round("won", 0), round("noRoute", 0), round("won", 0), true), true,
+         "; unsteered: won in 10.5 s"},
+        {"unsteered without an outcome", cell(round("won", 1), round("caught", 1), none), false,
+         "FAILED unsteered: the run ended without an outcome"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,7 @@ using lootline::Json;
 
 #ifdef LOOTLINE_BINARY_DIR
 
-constexpr int kLevels = 12;
+constexpr int kLevels = 12;  // the last one's route and number are checked by name below
 constexpr int kWinFrame = 1500;     // the routes reach the safe on this frame
 constexpr int kFinishFrame = 2453;  // and the finish screen shows here
 
@@ -86,12 +86,13 @@ protected:
         return script;
     }
     // The default scene (no --scene), as a player starts it.
-    PlayedRun Play(const fs::path& store, const std::string& script, int frames, const std::string& tag) const {
+    PlayedRun Play(const fs::path& store, const std::string& script, int frames, const std::string& tag,
+                   const std::string& more = "") const {
         const fs::path input = dir / (tag + ".json"), trace = dir / (tag + ".jsonl");
         std::ofstream(input) << script;
         const std::string cmd = exe + " --headless --assets " + assets.string() + " --store " + store.string() + " --input " +
-                                input.string() + " --frames " + std::to_string(frames) + " --trace " + trace.string() +
-                                " >/dev/null 2>&1";
+                                input.string() + " --frames " + std::to_string(frames) + " --trace " + trace.string() + " " +
+                                more + " >/dev/null 2>&1";
         PlayedRun r;
         r.exit = WEXITSTATUS(std::system(cmd.c_str()));
         std::ifstream lines(trace);
@@ -103,6 +104,11 @@ protected:
 };
 
 TEST_F(GameLevels, EveryLevelIsWonByItsRouteWithoutAWarningAndPaysItsOwnLoot) {
+    // Every level the catalogue ships: one added to it without its route here fails.
+    std::ifstream catalogue(assets / "game/levels.json");
+    const Json levels = Json::parse(catalogue, nullptr, false);
+    ASSERT_TRUE(levels.contains("levels"));
+    ASSERT_EQ(levels["levels"].size(), static_cast<size_t>(kLevels));
     std::set<std::string> loots;
     for (int level = 0; level < kLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level + 1));
@@ -197,6 +203,36 @@ TEST_F(GameLevels, AfterTheLastLevelTheCatalogueStartsOverAndTheNumberCountsOnAl
     EXPECT_EQ((*again.First("levelText"))["text"], "Level: 13");
     ASSERT_NE(again.First("EndRound"), nullptr);
     EXPECT_EQ((*again.Last("store"))["value"], 13);
+}
+
+// After "Next level" the next round waits for a touch, as the very first does: the hand shows and
+// holds at its start (the start screen with it) until the finger comes down, then runs.
+TEST_F(GameLevels, TheRoundAfterNextLevelWaitsForATouchLikeTheFirst) {
+    const int next = kFinishFrame + 10, press = next + 600;
+    const PlayedRun r = Play(Store(0),
+                             With(Route(0), R"({"frame": )" + std::to_string(kFinishFrame + 2) + R"(, "pointer": "up"}, {"frame": )" +
+                                                std::to_string(next) + R"(, "click": "NextButton"}, {"frame": )" +
+                                                std::to_string(press) + R"(, "pointer": "down", "x": 270, "y": 300})"),
+                             press + 60, "wait", "--trace-every 10");
+    ASSERT_EQ(r.exit, 0);
+    ASSERT_EQ(r.All("GameStart").size(), 2u);
+    int held = 0, ran = 0;
+    float z0 = 0;
+    for (const Json* j : r.All("handPosition")) {
+        const int frame = (*j)["frame"].get<int>();
+        const float z = (*j)["z"].get<float>();
+        if (frame <= next) continue;
+        if (held == 0) z0 = z;
+        if (frame < press) {
+            EXPECT_EQ(z, z0) << "frame " << frame;
+            ++held;
+        } else if (frame > press + 20) {
+            EXPECT_GT(z, z0 + 1) << "frame " << frame;
+            ++ran;
+        }
+    }
+    EXPECT_GT(held, 30);  // shown from about 1.6 s into the round, and still
+    EXPECT_GT(ran, 2);
 }
 
 // Each style's scene plays the game's first level; a run without any option plays the default.

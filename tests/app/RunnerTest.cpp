@@ -53,6 +53,10 @@ TEST(Options, GoodAndBadCommandLines) {
         {{"--fps", "60", "--stats"}, 60, true, false},
         {{"--headless", "--draw", "--fps", "1000"}, 1000, false, true},
     };
+    auto series = Parse({"--bot", "mixed", "--rounds", "10000"}, error);
+    ASSERT_TRUE(series) << error;
+    EXPECT_EQ(series->rounds, 10000);
+    EXPECT_EQ(series->bot, "mixed");
     for (const Good& g : good) {
         auto p = Parse(g.args, error);
         ASSERT_TRUE(p) << g.args[0] << ": " << error;
@@ -67,6 +71,9 @@ TEST(Options, GoodAndBadCommandLines) {
         {"--trace-every", "-1"}, {"--trace-every", "often"},
         {"--seed", "-1"}, {"--seed", "99999999999999999999"},
         {"--fps"}, {"--fps", "-1"}, {"--fps", "1001"}, {"--fps", "fast"},
+        // A series is the bot's, needs a count, and a mix needs a series.
+        {"--rounds", "5"}, {"--bot", "win", "--rounds", "0"}, {"--bot", "win", "--rounds", "many"},
+        {"--bot", "mixed"}, {"--bot", "sometimes", "--rounds", "5"},
     };
     for (const auto& args : bad) {
         error.clear();

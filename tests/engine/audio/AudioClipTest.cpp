@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,54 @@ TEST(ClipFiles, FollowTheAssetPathRule) {
         EXPECT_EQ(clip.Error().file, c.path);
         EXPECT_NE(clip.Error().Message().find(c.expected), std::string::npos) << clip.Error().Message();
     }
+}
+
+// A run without an output device only checks the clips it starts: the check must refuse exactly
+// what the load refuses, with the same message, and pass what it loads.
+TEST(ClipFiles, CheckingAClipAgreesWithLoadingIt) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "lootline-clip-check";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "audio");
+    std::string tick;
+    {
+        std::FILE* f = std::fopen((kAssets + "/audio/tick.ogg").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) tick.append(buffer, n);
+        std::fclose(f);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"whole.ogg", tick},
+        {"cut-in-the-headers.ogg", tick.substr(0, 120)},
+        {"cut-after-the-headers.ogg", tick.substr(0, tick.size() * 3 / 4)},
+        {"garbage.ogg", "OggS and then nothing"},
+        {"empty.ogg", ""},
+        {"sound.wav", Wav(1, 1, 16, Samples16({1, 2, 3}))},
+        {"three-channels.wav", Wav(1, 3, 16, Samples16({1, 2, 3}))},
+    };
+    for (const auto& f : files) {
+        std::FILE* out = std::fopen((root / "audio" / f.name).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
+        std::fclose(out);
+    }
+    std::vector<std::string> paths = {"../x.ogg", "audio/missing.ogg", "audio/notes.txt"};
+    for (const auto& f : files) paths.push_back(std::string("audio/") + f.name);
+    int refused = 0;
+    for (const std::string& path : paths) {
+        Result<std::shared_ptr<const AudioClip>> loaded = LoadAudioClip(root.string(), path);
+        Result<void> checked = CheckAudioClip(root.string(), path);
+        EXPECT_EQ(static_cast<bool>(checked), static_cast<bool>(loaded)) << path;
+        if (!loaded) {
+            ++refused;
+            EXPECT_EQ(checked.Error().Message(), loaded.Error().Message()) << path;
+        }
+    }
+    EXPECT_GE(refused, 6);  // the table holds both kinds
+    std::filesystem::remove_all(root);
 }
 
 TEST(ShippedSounds, LoadAreMonoAndShort) {

@@ -139,6 +139,47 @@ TEST(MeshFile, LoadsEveryPrimitiveWithNodeTransformsOneSubMeshPerMaterial) {
     }
 }
 
+// A level names one model once per piece: each load is a mesh of its own, the same as a first
+// load, and a file whose bytes (or whose buffer file) changed is read anew.
+TEST(MeshFile, AFileLoadedAgainIsAMeshOfItsOwnAndFollowsItsBytes) {
+    TempDir dir;
+    const std::string glb = dir.Write("quad.glb", AsBinary(QuadFile()));
+    const MeshLoad first = Load(dir, glb);
+    ASSERT_EQ(first.error, "");
+    const std::vector<Vec3> positions = first.mesh->positions;
+    first.mesh->positions[0] = Vec3(100);  // a caller's copy is its own to edit
+    const MeshLoad again = Load(dir, glb);
+    ASSERT_EQ(again.error, "");
+    EXPECT_NE(again.mesh, first.mesh);
+    EXPECT_EQ(again.mesh->positions, positions);
+    EXPECT_EQ(again.mesh->indices, first.mesh->indices);
+    EXPECT_EQ(again.mesh->name, "quad.glb");
+
+    Gltf moved = QuadFile();
+    moved.json["nodes"][1]["translation"] = Json::array({3, 0, 0});
+    dir.Write("quad.glb", AsBinary(moved));
+    const MeshLoad rewritten = Load(dir, glb);
+    ASSERT_EQ(rewritten.error, "");
+    EXPECT_NEAR(rewritten.mesh->bounds.max.x, -6, 1e-5f);  // x 6..8 in glTF, mirrored
+
+    // The same .gltf bytes over a buffer file that changed: the buffer is read again.
+    Gltf external = QuadFile();
+    external.json["buffers"][0]["uri"] = "quad.bin";
+    const std::string gltf = dir.Write("external.gltf", external.json.dump());
+    dir.Write("quad.bin", external.buffer);
+    const MeshLoad before = Load(dir, gltf);
+    ASSERT_EQ(before.error, "");
+    std::string wider = external.buffer;
+    const float x = 3;  // the second and third corners move from x = 1 to 3
+    std::memcpy(&wider[3 * sizeof(float)], &x, sizeof x);
+    std::memcpy(&wider[6 * sizeof(float)], &x, sizeof x);
+    dir.Write("quad.bin", wider);
+    const MeshLoad after = Load(dir, gltf);
+    ASSERT_EQ(after.error, "");
+    EXPECT_NEAR(before.mesh->bounds.min.x, -6, 1e-5f);
+    EXPECT_NEAR(after.mesh->bounds.min.x, -10, 1e-5f);
+}
+
 TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
     TempDir dir;
     struct Case {

@@ -119,6 +119,30 @@ TEST_F(ArtTemplates, LevelPiecesHaveTheSlotsTheirKindsLookFills) {
     EXPECT_EQ(pieces, 13);  // walls, obstacle, floor, safe floor, 3 final walls, smoke, 2 flowers, 3 DB
 }
 
+// The bench and the bookcase have a front (their model's -z); along either side of every level's
+// corridor they show it to the corridor, not their backs.
+TEST_F(ArtTemplates, EveryLevelsBenchesAndBookcasesFaceIntoTheCorridor) {
+    int pieces = 0;
+    for (const auto& e : std::filesystem::directory_iterator(AssetsRoot() + "/game/levels")) {
+        const std::string path = "game/levels/" + e.path().filename().string();
+        SCOPED_TRACE(path);
+        for (SceneObject* root : Spawn(path)) {
+            for (LevelViewItem* item : root->GetComponentsInChildren<LevelViewItem>(true)) {
+                const ViewItemType kind = item->GetViewItemType();
+                if (kind != ViewItemType::DB1 && kind != ViewItemType::DB2) continue;
+                SCOPED_TRACE(item->Owner().Xform().Parent() ? item->Owner().Xform().Parent()->Owner().Name() : "");
+                ++pieces;
+                const Transform& x = item->Owner().Xform();
+                const Vec3 front = x.TransformDirection({0, 0, -1});
+                const float side = x.Position().x;
+                ASSERT_GT(std::abs(side), 3.2f);  // beyond the side walls
+                EXPECT_LT(front.x * side, -0.9f * std::abs(side)) << "at x " << side << " it faces x " << front.x;
+            }
+        }
+    }
+    EXPECT_GT(pieces, 24);
+}
+
 TEST_F(ArtTemplates, TheThiefStretchesItsArmAndHidesItsOwnHandThenStandsIdle) {
     auto roots = Spawn("art/prefabs/thief.json");
     ASSERT_EQ(roots.size(), 1u);
@@ -133,7 +157,12 @@ TEST_F(ArtTemplates, TheThiefStretchesItsArmAndHidesItsOwnHandThenStandsIdle) {
     animator->SetTrigger("HandToForward");
     Play(0.8f);
     EXPECT_EQ(animator->CurrentStateName(), "HandToForward");
-    EXPECT_NEAR(arm.Xform().LocalEuler().x, 270, 1);  // -90: pointing down the corridor
+    // The outstretched fist is where the steered hand starts (the thief's origin), so the arm
+    // retracts to where it began; it points down the corridor, level.
+    const Vec3 out = fist.Xform().Position() - roots[0]->Xform().Position();
+    EXPECT_LT(glm::length(out), 0.03f) << out.x << " " << out.y << " " << out.z;
+    const Vec3 ahead = fist.Xform().TransformDirection({0, 0, 1});
+    EXPECT_GT(ahead.z, 0.97f);
     EXPECT_FALSE(fist.ActiveSelf());
 
     animator->SetTrigger("Idle");
@@ -141,6 +170,30 @@ TEST_F(ArtTemplates, TheThiefStretchesItsArmAndHidesItsOwnHandThenStandsIdle) {
     EXPECT_EQ(animator->CurrentStateName(), "Idle");
     const float x = arm.Xform().LocalEuler().x;
     EXPECT_LT(std::min(x, 360 - x), 10);  // hanging again
+}
+
+// World bounds of every mesh drawn below `root`.
+Bounds DrawnBounds(SceneObject& root) {
+    Bounds b;
+    for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>(true))
+        if (r->mesh && r->Owner().ActiveInHierarchy()) b.Encapsulate(r->mesh->bounds.Transformed(r->Owner().Xform().LocalToWorld()));
+    return b;
+}
+
+// Placed as in the game (its origin at the hand's height of 1, an officer's on the floor), the
+// thief stands on the floor and about as tall as the officers it sneaks past.
+TEST_F(ArtTemplates, TheThiefStandsOnTheFloorAsTallAsAnOfficer) {
+    auto thief = Spawn("art/prefabs/thief.json");
+    auto officer = Spawn("art/prefabs/officer.json");
+    ASSERT_EQ(thief.size(), 1u);
+    ASSERT_EQ(officer.size(), 1u);
+    thief[0]->Xform().SetPosition({0, 1, 0});
+    Play(0.1f);
+    const Bounds t = DrawnBounds(*thief[0]), o = DrawnBounds(*officer[0]);
+    EXPECT_NEAR(t.min.y, 0, 0.02f);
+    EXPECT_NEAR(o.min.y, 0, 0.02f);
+    EXPECT_GT(t.Size().y, 0.9f * o.Size().y) << t.Size().y << " beside " << o.Size().y;
+    EXPECT_LT(t.Size().y, 1.1f * o.Size().y) << t.Size().y << " beside " << o.Size().y;
 }
 
 TEST_F(ArtTemplates, TheOfficerPlaysEachTriggerItIsSent) {

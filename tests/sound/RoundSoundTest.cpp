@@ -22,6 +22,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/File.h"
+#include "engine/audio/AudioSource.h"
+#include "game/screens/Settings.h"
 #include "game/sound/SoundCues.h"
 
 using namespace lootline;
@@ -189,6 +191,54 @@ TEST(RoundSounds, HeardThroughTheWaveFileTheFileIsLoudWhereEachClipStartsAndSile
         EXPECT_LT(peak(t, t + 0.05), kSilent) << "at " << t << " s";
     }
     EXPECT_GT(quiet, 40);  // the round has long stretches without a clip: the check saw them
+}
+
+// The settings' sound and music switches, stored off: the round plays its one-shots and its music
+// loop as ever (the trace tells them, the music voice runs), and the wave file stays silent.
+TEST(RoundSounds, WithSoundAndMusicSwitchedOffInTheSettingsTheWaveFileStaysSilent) {
+    WaveOutput out;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point opened;
+    int sounds = 0;
+    AudioSource* music = nullptr;
+    bool musicPlayed = false;
+    std::unique_ptr<Session> session = RunRound(
+        "switched-off",
+        [&](Session& s) {
+            Scene& scene = *s.scene;
+            scene.Store().SetInt("Sound", 0);
+            scene.Store().SetInt("Music", 0);
+            Result<std::shared_ptr<Template>> tune = s.assets->LoadTemplate("audio/music.json");
+            ASSERT_TRUE(tune) << tune.Error().Message();
+            SceneObject* tuneObject = scene.Spawn(**tune);
+            ASSERT_TRUE(tuneObject);
+            music = tuneObject->GetComponent<AudioSource>();
+            // The settings screen's component alone: it puts the stored switches in place.
+            scene.CreateObject("Settings").AddComponent<SettingsScreen>();
+            ASSERT_TRUE(scene.Service<AudioSystem>().OpenDevice());
+            opened = Clock::now();
+            scene.GetTrace().AddListener([&](const Json& l) { sounds += l["event"] == "sound"; });
+        },
+        [&](int64_t f) {
+            std::this_thread::sleep_until(opened + std::chrono::duration<double>(static_cast<double>(f) / 120.0));
+            musicPlayed = musicPlayed || (music && music->IsPlaying());
+        });
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->scene->Service<AudioSystem>().SoundOn());
+    EXPECT_FALSE(session->scene->Service<AudioSystem>().MusicOn());
+    session->scene->End();
+    session.reset();
+
+    EXPECT_GE(sounds, 9);
+    EXPECT_TRUE(musicPlayed);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(out.wav.string(), bytes)) << out.wav;
+    Result<AudioClip> file = DecodeWav(bytes, out.wav.string());
+    ASSERT_TRUE(file) << file.Error().Message();
+    EXPECT_GT(file->Seconds(), 5);
+    int loudest = 0;
+    for (int16_t v : file->samples) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+    EXPECT_LT(loudest, 40);
 }
 
 }  // namespace

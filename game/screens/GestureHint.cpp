@@ -1,0 +1,136 @@
+#include "game/screens/GestureHint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/Scene.h"
+#include "game/arm/HandController.h"
+#include "game/arm/SteeringStyle.h"
+#include "game/input/InputController.h"
+#include "game/round/Round.h"
+#include "game/settings/PlayerSettings.h"
+
+namespace lootline {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float Smooth(float a) {
+    a = std::clamp(a, 0.0f, 1.0f);
+    return a * a * (3 - 2 * a);
+}
+
+// Fades in over the first `edge` of [from, to] and out over its last.
+float Fade(float u, float from, float to, float edge) {
+    if (u < from || u > to) return 0;
+    return std::min(Smooth((u - from) / edge), Smooth((to - u) / edge));
+}
+
+}  // namespace
+
+void GestureHint::Describe(TypeBuilder<GestureHint>& t) {
+    t.Field("group", &GestureHint::group);
+    t.Field("finger", &GestureHint::finger);
+    t.Field("fingerImage", &GestureHint::fingerImage);
+    t.Field("ring", &GestureHint::ring);
+    t.Field("ringImage", &GestureHint::ringImage);
+    t.Field("surface", &GestureHint::surface);
+    t.Field("reach", &GestureHint::reach).Above(0).Unit("canvas px");
+    t.Field("period", &GestureHint::period).Above(0).Unit("s");
+}
+
+GestureHint::Pose GestureHint::PoseOf(InputType style, float u, float reach) {
+    Pose p;
+    u -= std::floor(u);
+    switch (style) {
+        case InputType::Runner:
+        case InputType::LerpRunner: {
+            // Down in the middle, a drag to one side and the other, up again. LerpRunner's slide
+            // goes further for the same finger, so its finger travels less.
+            const float r = style == InputType::LerpRunner ? 0.6f * reach : reach;
+            p.alpha = Fade(u, 0, 1, 0.08f);
+            p.pressed = u > 0.08f && u < 0.92f;
+            const float a = std::clamp((u - 0.12f) / 0.76f, 0.0f, 1.0f);
+            p.offset = Vec2(r * std::sin(2 * kPi * a), 0);
+            break;
+        }
+        case InputType::Standart: {
+            // Held down the whole time (the hand moves only then), drifting up a little, while a
+            // drag sideways turns it one way and back.
+            p.alpha = Fade(u, 0, 1, 0.08f);
+            p.pressed = u > 0.06f && u < 0.94f;
+            const float a = std::clamp((u - 0.2f) / 0.7f, 0.0f, 1.0f);
+            p.offset = Vec2(0.8f * reach * std::sin(2 * kPi * a), 40 * Smooth(u / 0.2f));
+            break;
+        }
+        case InputType::Rotater: {
+            // Two quick swipes, to the left and then to the right, each lifted at its end.
+            const bool second = u >= 0.5f;
+            const float v = (u - (second ? 0.5f : 0.0f)) / 0.5f;
+            p.alpha = Fade(v, 0, 0.9f, 0.12f);
+            p.pressed = v > 0.15f && v < 0.6f;
+            const float a = Smooth((v - 0.2f) / 0.35f);
+            p.offset = Vec2((second ? 1 : -1) * reach * a, 0);
+            break;
+        }
+    }
+    return p;
+}
+
+void GestureHint::OnStart() {
+    if (UiRect* f = finger.Get()) fingerRest_ = f->position;
+    if (UiRect* r = ring.Get()) {
+        ringRest_ = r->position;
+        ringSize_ = r->size;
+    }
+    Show(false);
+    subscriptions.Add<&GestureHint::Arm>(Round::Of(*this).OnGameStart, this);
+}
+
+void GestureHint::Arm() {
+    RoundHost* host = Round::Of(*this).Host();
+    const HandController* hand = host ? host->Hand() : nullptr;
+    if (!hand || StyleOf(hand->inputType).type != hand->inputType) return;
+    const InputType style = hand->inputType;
+    if (showing_ && style != style_) Show(false);
+    style_ = style;
+    armed_ = !PlayerSettings::HintSeen(GetScene(), style);
+}
+
+void GestureHint::Show(bool on) {
+    if (showing_ != on && HasScene() && (on || armed_))
+        GetScene().GetTrace().Write("gestureHint", Json{{"style", StyleOf(style_).name}, {"shown", on}});
+    showing_ = on;
+    time_ = 0;
+    if (SceneObject* g = group.Get()) g->SetActive(on);
+}
+
+void GestureHint::OnUpdate() {
+    const InputController* s = surface.Get();
+    if (!armed_ || !s) return;
+    const UiImage* touch = s->thisImage.Get();
+    const bool waiting = touch && touch->AcceptsPointer();
+    if (!showing_) {
+        if (waiting && !s->go) Show(true);
+        if (!showing_) return;
+    }
+    // The player's first press: the hint has done its work.
+    if (s->go) {
+        Show(false);
+        armed_ = false;
+        PlayerSettings::MarkHintSeen(GetScene(), style_);
+        return;
+    }
+    time_ += DeltaTime();
+    const Pose pose = PoseOf(style_, time_ / period, reach);
+    if (UiRect* f = finger.Get()) f->position = fingerRest_ + pose.offset + Vec2(0, pose.pressed ? -10.0f : 0.0f);
+    if (UiImage* fi = fingerImage.Get()) fi->SetColor(Color{1, 1, 1, pose.alpha});
+    if (UiRect* r = ring.Get()) {
+        r->position = ringRest_ + pose.offset;
+        r->size = ringSize_ * (pose.pressed ? 1.0f : 0.6f);
+    }
+    if (UiImage* ri = ringImage.Get()) ri->SetColor(Color{1, 1, 1, pose.pressed ? 0.85f * pose.alpha : 0});
+}
+
+}  // namespace lootline

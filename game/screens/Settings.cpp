@@ -1,0 +1,192 @@
+#include "game/screens/Settings.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/scene/Scene.h"
+#include "game/arm/HandController.h"
+#include "game/arm/PathManager.h"
+#include "game/arm/SteeringStyle.h"
+#include "game/flow/Manager.h"
+#include "game/input/InputController.h"
+#include "game/round/Round.h"
+#include "game/screens/Screens.h"
+
+namespace lootline {
+
+void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
+    t.Field("screen", &SettingsScreen::screen);
+    t.Field("confirm", &SettingsScreen::confirm);
+    t.Field("soundButton", &SettingsScreen::soundButton);
+    t.Field("musicButton", &SettingsScreen::musicButton);
+    t.Field("vibrationButton", &SettingsScreen::vibrationButton);
+    t.Field("soundText", &SettingsScreen::soundText);
+    t.Field("musicText", &SettingsScreen::musicText);
+    t.Field("vibrationText", &SettingsScreen::vibrationText);
+    t.Field("standartButton", &SettingsScreen::standartButton);
+    t.Field("runnerButton", &SettingsScreen::runnerButton);
+    t.Field("lerpRunnerButton", &SettingsScreen::lerpRunnerButton);
+    t.Field("rotaterButton", &SettingsScreen::rotaterButton);
+    t.Field("styleDescription", &SettingsScreen::styleDescription);
+    t.Field("onColor", &SettingsScreen::onColor);
+    t.Field("offColor", &SettingsScreen::offColor);
+    t.Field("chosenColor", &SettingsScreen::chosenColor);
+    t.Field("otherColor", &SettingsScreen::otherColor);
+    t.Field("segmentedStyle", &SettingsScreen::segmentedStyle);
+    t.Field("segmentPrefab", &SettingsScreen::segmentPrefab);
+    t.Method("Open", &SettingsScreen::Open);
+    t.Method("Close", &SettingsScreen::Close);
+    t.Method("ToggleSound", &SettingsScreen::ToggleSound);
+    t.Method("ToggleMusic", &SettingsScreen::ToggleMusic);
+    t.Method("ToggleVibration", &SettingsScreen::ToggleVibration);
+    t.Method("ChooseStyle", &SettingsScreen::ChooseStyle);
+    t.Method("AskReset", &SettingsScreen::AskReset);
+    t.Method("ConfirmReset", &SettingsScreen::ConfirmReset);
+    t.Method("CancelReset", &SettingsScreen::CancelReset);
+}
+
+void SettingsScreen::OnStart() {
+    Scene& scene = GetScene();
+    ApplyAudio();
+    const std::optional<InputType> stored = PlayerSettings::Style(scene);
+    if (stored) ApplyStyle(*stored);
+    scene.GetTrace().Write("settings", Json{{"sound", PlayerSettings::IsOn(scene, Switch::Sound)},
+                                            {"music", PlayerSettings::IsOn(scene, Switch::Music)},
+                                            {"vibration", PlayerSettings::IsOn(scene, Switch::Vibration)},
+                                            {"style", StyleOf(ShownStyle()).name}});
+    if (SceneObject* s = screen.Get()) s->SetActive(false);
+    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+}
+
+void SettingsScreen::ApplyAudio() {
+    AudioSystem& audio = GetScene().Service<AudioSystem>();
+    audio.SetSoundOn(PlayerSettings::IsOn(GetScene(), Switch::Sound));
+    audio.SetMusicOn(PlayerSettings::IsOn(GetScene(), Switch::Music));
+}
+
+void SettingsScreen::ApplyStyle(InputType style) {
+    Scene& scene = GetScene();
+    Round& round = Round::Of(*this);
+    RoundHost* host = round.Host();
+    HandController* hand = host ? host->Hand() : nullptr;
+    if (!hand || hand->inputType == style) return;
+    hand->inputType = style;
+    if (InputController* surface = scene.FindFirst<InputController>()) surface->currentHandInputType = style;
+    if (PathManager* path = round.Instance<PathManager>()) {
+        const bool line = style != segmentedStyle;
+        if (path->isLineRenderer != line) {
+            // The old look goes; the round start that follows lays the new one from the hand.
+            if (path->isLineRenderer) {
+                if (LineRenderer* l = path->lineRenderer.Get()) l->SetPositionCount(0);
+            } else {
+                for (Ref<ShoulderController>& s : path->path)
+                    if (ShoulderController* segment = s.Get()) scene.Destroy(&segment->Owner());
+                path->path.clear();
+            }
+            path->isLineRenderer = line;
+            if (!line && !path->shoulderPrefab) path->shoulderPrefab = segmentPrefab;
+        }
+    }
+    if (SteeringHint* hint = scene.FindFirst<SteeringHint>()) hint->Refresh();
+    scene.GetTrace().Write("steeringStyle", Json{{"style", StyleOf(style).name}});
+}
+
+InputType SettingsScreen::ShownStyle() {
+    if (const std::optional<InputType> stored = PlayerSettings::Style(GetScene())) return *stored;
+    RoundHost* host = Round::Of(*this).Host();
+    const HandController* hand = host ? host->Hand() : nullptr;
+    return hand ? hand->inputType : InputType::Runner;
+}
+
+void SettingsScreen::Refresh() {
+    Scene& scene = GetScene();
+    const struct {
+        Switch s;
+        Ref<UiImage>& button;
+        Ref<UiText>& text;
+        const char* label;
+    } switches[] = {{Switch::Sound, soundButton, soundText, "Sound"},
+                    {Switch::Music, musicButton, musicText, "Music"},
+                    {Switch::Vibration, vibrationButton, vibrationText, "Vibration"}};
+    for (const auto& row : switches) {
+        const bool on = PlayerSettings::IsOn(scene, row.s);
+        if (UiImage* b = row.button.Get()) b->SetColor(on ? onColor : offColor);
+        if (UiText* t = row.text.Get()) t->SetText(std::string(row.label) + (on ? ": on" : ": off"));
+    }
+    const InputType chosen = ShownStyle();
+    const std::pair<InputType, Ref<UiImage>*> styles[] = {{InputType::Standart, &standartButton},
+                                                          {InputType::Runner, &runnerButton},
+                                                          {InputType::LerpRunner, &lerpRunnerButton},
+                                                          {InputType::Rotater, &rotaterButton}};
+    for (const auto& [type, button] : styles)
+        if (UiImage* b = button->Get()) b->SetColor(type == chosen ? chosenColor : otherColor);
+    if (UiText* d = styleDescription.Get()) d->SetText(StyleOf(chosen).description);
+}
+
+void SettingsScreen::Open() {
+    styleChanged_ = false;
+    resetAsked_ = false;
+    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+    if (SceneObject* s = screen.Get()) s->SetActive(true);
+    Refresh();
+}
+
+void SettingsScreen::Close() {
+    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+    if (SceneObject* s = screen.Get()) s->SetActive(false);
+    if (styleChanged_ || resetAsked_) Replay();
+    styleChanged_ = resetAsked_ = false;
+}
+
+void SettingsScreen::Toggle(Switch s) {
+    PlayerSettings::Set(GetScene(), s, !PlayerSettings::IsOn(GetScene(), s));
+    ApplyAudio();
+    Refresh();
+}
+
+void SettingsScreen::ToggleSound() { Toggle(Switch::Sound); }
+void SettingsScreen::ToggleMusic() { Toggle(Switch::Music); }
+void SettingsScreen::ToggleVibration() { Toggle(Switch::Vibration); }
+
+void SettingsScreen::ChooseStyle(const std::string& name) {
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const SteeringStyle& s = SteeringStyles()[i];
+        if (name != s.name) continue;
+        if (s.type != ShownStyle() || !PlayerSettings::Style(GetScene())) {
+            PlayerSettings::SetStyle(GetScene(), s.type);
+            styleChanged_ = true;
+        }
+        Refresh();
+        return;
+    }
+}
+
+void SettingsScreen::AskReset() {
+    if (SceneObject* c = confirm.Get()) c->SetActive(true);
+}
+
+void SettingsScreen::CancelReset() {
+    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+}
+
+void SettingsScreen::ConfirmReset() {
+    PlayerSettings::ResetProgress(GetScene());
+    resetAsked_ = true;
+    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+}
+
+// The round that was set up is dropped unplayed (its hand never set off, so it has no end to
+// report) and a fresh one is set up: the level object anew, every round-start handler run again.
+void SettingsScreen::Replay() {
+    Scene& scene = GetScene();
+    Manager* manager = scene.FindFirst<Manager>();
+    const InputController* surface = scene.FindFirst<InputController>();
+    const std::optional<InputType> style = PlayerSettings::Style(scene);
+    if (!manager || !surface || !surface->firstTouch) return;
+    if (resetAsked_) manager->currentLevelIndex = 0;
+    if (style) ApplyStyle(*style);
+    scene.GetTrace().Write("roundReplaced");
+    Round::Of(*this).startRoundClicked = false;
+    manager->NextRound();
+}
+
+}  // namespace lootline

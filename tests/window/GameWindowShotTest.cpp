@@ -1,0 +1,112 @@
+// Level 1 in the game's own window: the program opens its 540 x 960 window, plays until the start
+// screen waits for the first touch (a still picture: nothing moves before it) and saves what the
+// window shows. Pixels at known places must show the thief (its red beanie, its purple suit, the
+// yellow glove of the hand), the corridor (the floor's cool grey between two warm side walls) and
+// the screens (the level badge and the start screen's hint, white text on dark panels).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace lootline::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// Pixel (x, y) counted from the top-left corner, as in the picture file.
+Rgb At(const Image& im, int x, int y) { return {im.At(x, y, 0), im.At(x, y, 1), im.At(x, y, 2)}; }
+
+// How many pixels of the box (left, top, width, height) pass `test`.
+template <typename Test>
+int Count(const Image& im, int left, int top, int w, int h, Test test) {
+    int n = 0;
+    for (int y = top; y < top + h; ++y)
+        for (int x = left; x < left + w; ++x) n += test(At(im, x, y)) ? 1 : 0;
+    return n;
+}
+
+bool White(Rgb c) { return c.r > 215 && c.g > 215 && c.b > 215; }
+bool Dark(Rgb c) { return c.r + c.g + c.b < 3 * 90; }
+bool BeanieRed(Rgb c) { return c.r > 140 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool SuitPurple(Rgb c) { return c.b > c.r + 10 && c.r > c.g + 5 && c.b < 170; }
+bool GloveYellow(Rgb c) { return c.r > 180 && c.g > 130 && c.b < c.g - 70; }
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no display (xvfb-run -a gives one)";
+        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
+        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
+        dir = fs::temp_directory_path() / ("lootline-window-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    std::string exe;
+    fs::path dir;
+};
+
+TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
+    const fs::path shot = dir / "level1.png", store = dir / "store.json";
+    std::ofstream(store) << "{\"LevelIndex\": 0}";
+    // 40 frames held to 10 a second: each frame is a tenth of a second of game time (the most one
+    // frame counts, so a slow machine gets there too), 4 s in all: past the arm's stretch (1.6 s)
+    // and the end of the camera's opening move, when the start screen shows (2.4 s).
+    const std::string cmd = exe + " --style Runner --fps 10 --frames 40 --store " + store.string() + " --screenshot " + shot.string() +
+                            " --assets " LOOTLINE_SOURCE_DIR "/assets >" + (dir / "out.txt").string() + " 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    Result<Image> loaded = LoadImageFile(shot.string());
+    ASSERT_TRUE(loaded) << loaded.Error().Message();
+    const Image& im = *loaded;
+    ASSERT_EQ(im.width, 540);
+    ASSERT_EQ(im.height, 960);
+
+    // The screens are laid out for 1080 x 1920 and drawn at half that here.
+    // The level badge, top left (18 px in, 165 x 56): "Level: 1" in white on its dark panel.
+    EXPECT_TRUE(Dark(At(im, 22, 22)));
+    EXPECT_GT(Count(im, 18, 18, 165, 56, White), 100);
+    // The start screen's hint across the width (165 px above the bottom, 85 high): white text on a
+    // panel that dims the floor under it.
+    EXPECT_GT(Count(im, 0, 710, 540, 85, White), 400);
+    const Rgb open = At(im, 150, 700), dimmed = At(im, 150, 725);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, (open.r + open.g + open.b) / 2);
+
+    // The corridor: its floor (cool grey, lit) ahead of the thief, between two side walls whose
+    // tops are bright and whose inner faces are warmer than the floor.
+    for (int y : {450, 600}) {
+        const Rgb floor = At(im, 270, y);
+        EXPECT_GT(floor.b, floor.r + 20) << "y " << y << ": " << floor.r << " " << floor.g << " " << floor.b;
+        EXPECT_GT(floor.r, 120) << "y " << y;
+    }
+    for (int x : {48, 492}) {
+        const Rgb top = At(im, x, 600);
+        EXPECT_GE(top.r, top.b + 5) << "x " << x;
+        EXPECT_GT(top.r, 215) << "x " << x;
+    }
+    for (int x : {75, 465}) {
+        const Rgb face = At(im, x, 600);
+        EXPECT_GT(face.r, face.b) << "x " << x << ": " << face.r << " " << face.g << " " << face.b;
+    }
+
+    // The thief from behind at the bottom: its red beanie just below the hint, its purple suit
+    // lower down, and the yellow glove of the hand it holds out on its right.
+    EXPECT_GT(Count(im, 190, 796, 70, 20, BeanieRed), 150);
+    EXPECT_GT(Count(im, 200, 900, 60, 50, SuitPurple), 200);
+    EXPECT_GT(Count(im, 250, 805, 50, 45, GloveYellow), 150);
+}
+
+}  // namespace
+}  // namespace lootline::test
