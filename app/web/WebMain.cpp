@@ -261,7 +261,7 @@ struct WebGame {
     std::optional<RoundFile> round, pending;
     bool fast = false, pendingFast = false;
     std::unique_ptr<MemoryStore> replayStore;
-    std::unique_ptr<PresetStore> styleStore, levelStore;
+    std::unique_ptr<PresetStore> replayStyle, replayLevel;
     std::shared_ptr<Template> replayTemplate;
     RoundSummary summary;
     RoundEndStop stop;
@@ -431,11 +431,11 @@ void StartReplay(WebGame& game) {
     game.replayStore = std::make_unique<MemoryStore>();
     KeyValueStore* store = game.replayStore.get();
     if (!r.style.empty()) {
-        game.styleStore = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(r.style));
-        store = game.styleStore.get();
+        game.replayStyle = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(r.style));
+        store = game.replayStyle.get();
     }
-    game.levelStore = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
-    game.scene->SetStore(game.levelStore.get());
+    game.replayLevel = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
+    game.scene->SetStore(game.replayLevel.get());
     Result<std::shared_ptr<Template>> loaded = game.assets->LoadTemplate(scenePath);
     if (!loaded) {
         game.scene->GetLog().Error("the round's scene: " + loaded.Error().Message());
