@@ -18,7 +18,7 @@ void FrameDriver::Run(int64_t frame, float dt, const std::function<void()>& draw
     } else if (bot_) {
         bot_->Frame(dt);
     }
-    if (recorder_) recorder_->Take(frame, scene_.Input().Pending());
+    if (recorder_) recorder_->Take(frame, scene_.Input().Pending(), scene_.Input().PixelsPerPoint());
     scene_.StepFrame(dt);
     for (const std::string& p : problems_) scene_.GetLog().Warn(p);
     problems_.clear();

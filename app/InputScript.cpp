@@ -144,11 +144,11 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
     }
 }
 
-void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events) {
+void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events, float pixelsPerPoint) {
     for (const InputEvent& e : events) {
         ScriptEvent se;
         se.frame = frame;
-        se.position = e.position;
+        se.position = e.position / pixelsPerPoint;
         switch (e.kind) {
             case InputEvent::Down: se.kind = ScriptEvent::Down; break;
             case InputEvent::Move: se.kind = ScriptEvent::Move; break;
@@ -164,10 +164,20 @@ void InputRecorder::Take(int64_t frame, const std::vector<InputEvent>& events) {
     }
 }
 
-std::string InputRecorder::Text(int screenWidth, int screenHeight) const {
-    std::string out = "{\"screen\": [" + std::to_string(screenWidth) + ", " + std::to_string(screenHeight) + "],\n \"events\": [";
-    for (size_t i = 0; i < events_.size(); ++i) {
-        const ScriptEvent& e = events_[i];
+InputScript InputRecorder::Script(Vec2 screenPoints) const {
+    InputScript s;
+    s.screenWidth = std::clamp(static_cast<int>(std::lround(screenPoints.x)), 1, 16384);
+    s.screenHeight = std::clamp(static_cast<int>(std::lround(screenPoints.y)), 1, 16384);
+    s.events = events_;
+    return s;
+}
+
+std::string InputScriptText(const InputScript& script) {
+    const std::vector<ScriptEvent>& events = script.events;
+    std::string out = "{\"screen\": [" + std::to_string(script.screenWidth) + ", " + std::to_string(script.screenHeight) +
+                      "],\n \"events\": [";
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ScriptEvent& e = events[i];
         // A float's value written as a double reads back as the same float.
         Json j{{"frame", e.frame}};
         switch (e.kind) {
@@ -175,7 +185,7 @@ std::string InputRecorder::Text(int screenWidth, int screenHeight) const {
             case ScriptEvent::Move: j["pointer"] = "move"; break;
             case ScriptEvent::Up: j["pointer"] = "up"; break;
             case ScriptEvent::Key: j["key"] = "Escape"; break;
-            case ScriptEvent::Click: break;
+            case ScriptEvent::Click: j["click"] = e.target; break;
         }
         if (e.kind == ScriptEvent::Down || e.kind == ScriptEvent::Move) {
             j["x"] = static_cast<double>(e.position.x);

@@ -47,6 +47,9 @@ struct ScriptCursor {
     size_t next = 0;  // the first event not before the previous frame
 };
 
+// The script as text that ParseInputScript reads back as the same script: one event a line.
+std::string InputScriptText(const InputScript& script);
+
 // Feeds the events of `frame` into `input`, in file order. `findElement` answers the centre of a
 // UI element by name (false when there is none: the click is reported through `problem`).
 // `cursor` starts at {} and goes with the one script; any order of frames works, the next frame
@@ -56,12 +59,15 @@ void ApplyScriptFrame(const InputScript& script, int64_t frame, ScriptCursor& cu
                       std::vector<std::string>& problems);
 
 // What a round's pointer and key events were, frame by frame, as an input script that --input
-// plays again: the events queued for each frame, taken before its step.
+// plays again: the events queued for each frame, taken before its step. Positions are kept in
+// points (pixels over `pixelsPerPoint`, the input's ratio then), and the script's screen is in
+// points: a round the web page played while drawing at 2 pixels a point (or at a ratio that
+// changed) replays at one pixel a point, where the game steers by points alike.
 class InputRecorder {
 public:
-    void Take(int64_t frame, const std::vector<InputEvent>& events);
-    // The script as text (the format above), for the given screen.
-    std::string Text(int screenWidth, int screenHeight) const;
+    void Take(int64_t frame, const std::vector<InputEvent>& events, float pixelsPerPoint = 1);
+    // The events taken so far as a script for a screen of `screenPoints`, rounded to whole points.
+    InputScript Script(Vec2 screenPoints) const;
 
 private:
     std::vector<ScriptEvent> events_;

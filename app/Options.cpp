@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Random.h"
 
@@ -73,8 +74,10 @@ const OptionRow kOptions[] = {
      }},
     {"--input", "SCRIPT.json", "scripted pointer and key events (see README.md)",
      [](RunOptions& o, const std::string& v) { return Text(o.input, v); }},
-    {"--record", "ROUND.json", "write the round's pointer events as an input script, for --input",
+    {"--record", "ROUND.json", "write the round as a round file (level, style, seed, frame time, input), for --replay",
      [](RunOptions& o, const std::string& v) { return Text(o.record, v); }},
+    {"--replay", "ROUND.json", "play a round file again, exactly (see README.md)",
+     [](RunOptions& o, const std::string& v) { return Text(o.replay, v); }},
     {"--bot", "win|lose|still|mixed", "the bot plays: to win the level, to be caught, or without steering (the finger held still); mixed (with --rounds): a quarter of the rounds lost",
      [](RunOptions& o, const std::string& v) -> Result<void> {
          if (v != "win" && v != "lose" && v != "still" && v != "mixed") return Expected("win, lose, still or mixed, not '" + v + "'");
@@ -141,6 +144,7 @@ std::string UsageText() {
 
 Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     RunOptions o;
+    std::vector<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-h") arg = "--help";
@@ -148,6 +152,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
         for (const OptionRow& r : kOptions)
             if (arg == r.name) row = &r;
         if (!row) return Problem{arg, "", "one of the options below (it is not one)"};
+        seen.push_back(arg);
         std::string value;
         if (row->value) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
@@ -163,6 +168,12 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
             if (o.style == row[0]) o.scene = row[1];
     }
     if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
+    if (!o.replay.empty()) {
+        // The round file says all of these; a second answer would leave one of them unused.
+        for (const char* name : {"--scene", "--style", "--input", "--bot", "--rounds", "--level", "--seed", "--dt"})
+            if (std::find(seen.begin(), seen.end(), name) != seen.end())
+                return Problem{"--replay", "", std::string("either --replay or ") + name + ", not both"};
+    }
     if (o.rounds > 0 && o.bot.empty()) return Problem{"--rounds", "", "--bot as well (the bot plays the rounds)"};
     if (o.bot == "mixed" && o.rounds == 0) return Problem{"--bot", "", "--rounds N with mixed (a mix needs a series of rounds)"};
     return o;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "app/InputScript.h"
 #include "engine/core/Problem.h"
 
 namespace lootline {
@@ -19,7 +21,8 @@ struct RunOptions {
     double dt = 1.0 / 120.0;     // --dt SECONDS: fixed frame time of headless runs
     uint64_t seed = 1;           // --seed N
     std::string input;           // --input SCRIPT.json
-    std::string record;          // --record ROUND.json: the round's pointer events as an input script
+    std::string record;          // --record ROUND.json: the round as a round file (app/RoundFile.h), for --replay
+    std::string replay;          // --replay ROUND.json: play a round file again (level, style, seed, frame time, input)
     std::string bot;             // --bot win|lose|still|mixed: the bot plays (game/bot)
     int64_t rounds = 0;          // --rounds N: the bot plays N rounds in a row (app/BotSeries.h); 0: one
     int64_t level = -1;          // --level N: the level number to start at (1 = the first); -1: the stored one
@@ -36,6 +39,8 @@ struct RunOptions {
     bool untilRoundEnd = false;  // --until-round-end: stop a second after a round's end screen shows
     bool audio = false;          // --audio: sound also headless (a window always has it)
     bool help = false;
+    // The input script of --replay's round file, once ApplyReplay (app/Setup.h) has read it.
+    std::optional<InputScript> replayInput;
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };
 

@@ -38,4 +38,23 @@ private:
     long long value_ = 0;
 };
 
+// --until-round-end, and a replay without a length: the run stops a second after the round's end
+// screen shows.
+inline constexpr int64_t kAfterRoundEnd = 120;
+// Headless, without --frames: a round that never ends stops here (90 s).
+inline constexpr int64_t kRoundEndCap = 120 * 90;
+
+// Whether the run stops before frame `f`, by the summary of its trace.
+struct RoundEndStop {
+    bool on = false;
+    const RoundSummary* summary = nullptr;
+    int64_t endedAt = -1;  // the frame the end screen showed
+
+    bool Due(int64_t f) {
+        if (!on) return false;
+        if (endedAt < 0 && summary->Ended()) endedAt = f - 1;
+        return endedAt >= 0 && f > endedAt + kAfterRoundEnd;
+    }
+};
+
 }  // namespace lootline

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/FixedSteps.h"
 #include "app/FrameDriver.h"
 #include "app/Gizmos.h"
 #include "app/NoDisplayPlay.h"
+#include "app/RoundFile.h"
 #include "app/RoundSummary.h"
 #include "app/RunStats.h"
 #include "engine/audio/AudioSystem.h"
@@ -24,23 +26,6 @@ namespace {
 
 constexpr int64_t kDemoFrames = 360;  // three seconds at 120 frames per second
 constexpr double kBotSeconds = 90;    // a bot's round that has not ended by then has failed
-constexpr int64_t kAfterRoundEnd = 120;  // --until-round-end: a second for the end screen to show
-// --until-round-end, headless, without --frames: a round that never ends stops here (90 s).
-constexpr int64_t kRoundEndCap = 120 * 90;
-
-// --until-round-end: whether the run stops before frame `f`.
-struct RoundEndStop {
-    bool on = false;
-    const RoundSummary* summary = nullptr;
-    int64_t endedAt = -1;  // the frame the end screen showed
-
-    bool Due(int64_t f) {
-        if (!on) return false;
-        if (endedAt < 0 && summary->Ended()) endedAt = f - 1;
-        return endedAt >= 0 && f > endedAt + kAfterRoundEnd;
-    }
-};
-
 int Fail(const std::string& text) {
     std::fprintf(stderr, "lootline: %s\n", text.c_str());
     return 2;
@@ -78,21 +63,40 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     GizmoDrawer gizmos(scene);
     if (o.gizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     int64_t ran = 0;
-    // Real time between frames, held to a sane range so a stall does not teleport the game.
-    double last = FramePacer::Now();
-    for (int64_t f = 1; (o.frames < 0 || f <= o.frames) && !app.QuitRequested() && !stop.Due(f); ++f) {
+    // The game steps in frames of the run's frame time, however fast the display shows them.
+    FixedSteps steps(o.dt);
+    const float dt = static_cast<float>(o.dt);
+    // A replay is steered by its round file alone: what the window's pointer does goes nowhere.
+    InputState ignored;
+    InputState& input = o.replay.empty() ? scene.Input() : ignored;
+    double last = FramePacer::Now() - o.dt;
+    int64_t f = 1;
+    while ((o.frames < 0 || f <= o.frames) && !app.QuitRequested() && !stop.Due(f)) {
         const double began = FramePacer::Now();
-        window->PollInput(scene.Input());
+        window->PollInput(input);
+        if (!o.replay.empty()) {
+            ignored.BeginFrame();
+            if (ignored.EscapeDown()) app.Quit();
+        }
         const double now = FramePacer::Now();
-        const float dt = static_cast<float>(std::clamp(now - last, 1.0 / 1000, 0.1));
+        int due = steps.Due(now - last);
         last = now;
-        driver.Run(f, dt, [&] {
+        if (o.frames >= 0) due = static_cast<int>(std::min<int64_t>(due, o.frames - f + 1));
+        auto draw = [&] {
             drawer.Render(scene, window->FramebufferWidth(), window->FramebufferHeight());
-            if (!o.screenshot.empty() && o.frames >= 0 && f == o.frames) screenshot = renderer.SaveScreenshot(o.screenshot);
+            if (!o.screenshot.empty() && o.frames >= 0 && ran == o.frames) screenshot = renderer.SaveScreenshot(o.screenshot);
             if (o.stats) renderer.FinishFrame();  // reads the shaded pixels
             window->Present();
-        });
-        ran = f;
+        };
+        if (due == 0) draw();  // a display faster than the game: the same picture again
+        for (int k = 0; k < due && !app.QuitRequested() && !stop.Due(f); ++k, ++f) {
+            ran = f;
+            if (k + 1 < due) {
+                driver.Run(f, dt);
+            } else {
+                driver.Run(f, dt, draw);
+            }
+        }
         AddFrame(stats, FramePacer::Now() - began, renderer);
         // Closing the window is quitting, in every scene.
         if (window->ShouldClose()) app.Quit();
@@ -153,6 +157,7 @@ std::string ScreenshotMessage(const Problem& p) { return p.file.empty() && p.pat
 int RunGame(const RunOptions& given) {
     const auto setUpBegan = std::chrono::steady_clock::now();
     RunOptions o = given;
+    if (Result<void> replay = ApplyReplay(o); !replay) return Fail(replay.Error().Message());
     const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
     const bool windowed = !o.headless && display;
     std::optional<NoDisplayPlay> noDisplayPlay;
@@ -179,7 +184,17 @@ int RunGame(const RunOptions& given) {
     driver.SetBot(session.bot.get());
     driver.SetSeries(session.series.get());
     InputRecorder recorder;
-    if (!o.record.empty()) driver.SetRecorder(&recorder);
+    // The level the run started at, as the round file names it: the first level the game made.
+    int64_t startLevel = o.level > 0 ? o.level : -1;
+    int levelListener = -1;
+    if (!o.record.empty()) {
+        driver.SetRecorder(&recorder);
+        levelListener = scene.GetTrace().AddListener([&startLevel](const Json& line) {
+            if (startLevel < 0 && line.value("event", "") == "level" && line.contains("levelIndex") &&
+                line["levelIndex"].is_number_integer())
+                startLevel = line["levelIndex"].get<int64_t>() + 1;
+        });
+    }
     RoundSummary summary;
     const int listener = o.summary || o.untilRoundEnd
                              ? scene.GetTrace().AddListener([&summary](const Json& line) { summary.Observe(line); })
@@ -243,6 +258,7 @@ int RunGame(const RunOptions& given) {
     scene.NotifyQuit();
     scene.GetTrace().Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
     if (listener >= 0) scene.GetTrace().RemoveListener(listener);
+    if (levelListener >= 0) scene.GetTrace().RemoveListener(levelListener);
     const auto ended = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(ended - began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
@@ -264,7 +280,15 @@ int RunGame(const RunOptions& given) {
     }
     Result<void> recorded;
     if (!o.record.empty()) {
-        recorded = WriteWholeFile(o.record, recorder.Text(scene.Input().ScreenWidth(), scene.Input().ScreenHeight()), "the recording");
+        RoundFile round;
+        round.level = std::max<int64_t>(startLevel, 1);
+        round.style = SceneStyle(session.scenePath);
+        if (round.style.empty()) round.scene = session.scenePath;
+        round.seed = o.seed;
+        round.frameTime = o.dt;
+        round.frames = ran;
+        round.input = recorder.Script(scene.Input().ScreenPoints());
+        recorded = WriteWholeFile(o.record, RoundFileText(round), "the recording");
         if (!recorded) std::fprintf(stderr, "lootline: the recording was not written: %s\n", recorded.Error().Message().c_str());
     }
     // Wall time from before the set-up: what the player waited for.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/Demo.h"
+#include "app/RoundFile.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/core/File.h"
 #include "engine/platform/Application.h"
@@ -71,6 +72,26 @@ Problem Prefixed(const std::string& prefix, Problem p) {
 
 }  // namespace
 
+Result<void> ApplyReplay(RunOptions& o) {
+    if (o.replay.empty() || o.replayInput) return {};
+    Result<std::string> text = ReadWholeFile(o.replay);
+    if (!text) return Prefixed("the round ", text.Error());
+    Result<RoundFile> round = ParseRoundFile(*text, o.replay);
+    if (!round) return round.Error();
+    const RoundFile& r = *round;
+    o.style = r.style;
+    o.scene = r.style.empty() ? r.scene : StyleScene(r.style);
+    o.level = r.level;
+    o.seed = r.seed;
+    o.dt = r.frameTime;
+    if (o.frames < 0) {
+        if (r.frames >= 0) o.frames = r.frames;
+        else o.untilRoundEnd = true;
+    }
+    o.replayInput = r.input;
+    return {};
+}
+
 Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     RegisterAllTypes();
     auto session = std::make_unique<Session>();
@@ -80,7 +101,9 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     if (!std::filesystem::is_directory(s.assetsFolder, ec))
         return Problem{"--assets", "", "an assets folder ('" + s.assetsFolder + "' is not one)"};
 
-    if (!o.input.empty()) {
+    if (o.replayInput) {
+        s.script = *o.replayInput;
+    } else if (!o.input.empty()) {
         Result<std::string> text = ReadWholeFile(o.input);
         if (!text) return Prefixed("the input script ", text.Error());
         Result<InputScript> script = ParseInputScript(*text, o.input);
@@ -106,6 +129,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     Log& log = scene.GetLog();
     log.SetEcho(true, true);
     Trace& trace = scene.GetTrace();
+    trace.SetFrameTime(o.dt);
     trace.SetPeriod(static_cast<int>(o.traceEvery));
     if (!o.trace.empty())
         if (Result<void> opened = trace.Open(o.trace); !opened) return Prefixed("the trace ", opened.Error());
@@ -117,8 +141,14 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     scene.Rng().Seed(o.seed);
     if (s.script) scene.Input().SetScreenSize(s.script->screenWidth, s.script->screenHeight);
 
-    s.store = std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
-    KeyValueStore* store = s.store.get();
+    KeyValueStore* store = nullptr;
+    if (!o.replay.empty() && o.store.empty()) {
+        s.replayStore = std::make_unique<MemoryStore>();
+        store = s.replayStore.get();
+    } else {
+        s.store = std::make_unique<FileStore>(o.store.empty() ? FileStore::DefaultPath() : o.store, &log);
+        store = s.store.get();
+    }
     if (!o.style.empty()) {
         s.styleStore = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(o.style));
         store = s.styleStore.get();

@@ -61,12 +61,18 @@ std::string DescribeTypes();
 // tree's.
 std::string AssetsFolderFor(const RunOptions& options);
 
+// --replay: reads the round file and sets the run from it (the scene of its style, the level, the
+// seed, the frame time, the frames unless --frames is given, and the input script). Nothing to do
+// without --replay; a Problem for a round file that cannot be read.
+Result<void> ApplyReplay(RunOptions& options);
+
 struct Session {
     std::string assetsFolder;
     std::string scenePath;  // relative to the assets folder
     std::optional<InputScript> script;
     // The store and the assets outlive the scene: its objects use them until the scene ends.
     std::unique_ptr<FileStore> store;
+    std::unique_ptr<MemoryStore> replayStore;  // a replay without --store leaves the player's progress alone
     std::unique_ptr<PresetStore> styleStore;  // with --style
     std::unique_ptr<PresetStore> levelStore;  // with --level
     std::unique_ptr<AssetDatabase> assets;

@@ -14,6 +14,13 @@
 // frame), like --fps. ?ratio=R draws at R pixels per CSS pixel throughout (from 0.1 to 4),
 // instead of lowering the ratio while frames run long: for measuring and for tests.
 //
+// The game steps in frames of 1/120 s whatever the display's rate (app/FixedSteps.h), and keeps
+// the pointer events of every frame, so that lootline.saveRound() answers the play so far as a
+// round file (app/RoundFile.h) that `lootline --replay` plays again on the desktop. The other way
+// round, lootline.replay(text, {fast}) (the page's "Replay a round" file picker, or ?round=URL)
+// plays a round file, steered by the file alone, on a store of its own: the trace is the one the
+// desktop writes for it. `fast` runs the frames as fast as they go instead of in real time.
+//
 // Vibration goes to navigator.vibrate (the game's haptics, game/feedback/Haptics.h). Sound: the
 // browser lets Web Audio play only after a gesture of the player; the game's audio context is
 // resumed on the first lift of a finger (or a click, or a key), where the browser allows it.
@@ -25,9 +32,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/FixedSteps.h"
 #include "app/FrameDriver.h"
+#include "app/RoundFile.h"
+#include "app/RoundSummary.h"
 #include "app/RunStats.h"
 #include "app/Setup.h"
 #include "engine/assets/Assets.h"
@@ -51,6 +62,9 @@ EM_JS(void, lootline_console, (int level, const char* text), {
     else if (level == 1) console.warn(s);
     else console.log(s);
 });
+
+// The replay that ended: its frames are all in the trace.
+EM_JS(void, lootline_replay_done, (), { globalThis.lootlineReplayDone = true; });
 
 EM_JS(void, lootline_trace_line, (const char* line), {
     var s = UTF8ToString(line);
@@ -110,14 +124,14 @@ EM_JS(void, lootline_first_frame, (), {
 });
 
 // The stopped screen over the canvas; a tap (or a click) on it removes it and starts the game again.
-EM_JS(void, lootline_show_stopped, (), {
+EM_JS(void, lootline_show_stopped, (const char* heading), {
     var screen = document.createElement("div");
     screen.id = "stopped";
     screen.setAttribute("role", "button");
     screen.style.cssText = "position:fixed;inset:0;display:flex;flex-direction:column;align-items:center;" +
         "justify-content:center;background:#2b3040;color:#e8ecf6;font:600 28px sans-serif;" +
         "text-align:center;cursor:pointer;touch-action:none;user-select:none;-webkit-user-select:none";
-    screen.innerHTML = "<div>The game has stopped</div>" +
+    screen.innerHTML = "<div>" + UTF8ToString(heading) + "</div>" +
         "<div style='font-weight:400;font-size:20px;margin-top:16px;opacity:0.85'>Tap to play again</div>";
     var started = false;
     var again = function(e) {
@@ -165,8 +179,53 @@ EM_JS(void, lootline_install_hooks, (), {
         return { x: r.left + x * r.width / canvas.width, y: r.top + (canvas.height - y) * r.height / canvas.height };
     };
     globalThis.lootline.stats = function() { return UTF8ToString(_lootline_stats()).split("\n"); };
+    globalThis.lootline.saveRound = function() { return UTF8ToString(_lootline_round_text()); };
+    // Answers the problem with the file as text, or "" when the replay starts.
+    globalThis.lootline.replay = function(text, options) {
+        var fast = options && options.fast ? 1 : 0;
+        var size = lengthBytesUTF8(text) + 1;
+        var buffer = _malloc(size);
+        stringToUTF8(text, buffer, size);
+        var problem = UTF8ToString(_lootline_replay(buffer, fast));
+        _free(buffer);
+        if (problem) console.warn("the round file: " + problem);
+        return problem;
+    };
+    // The page's own controls: save the play so far, replay a file.
+    var bar = document.getElementById("roundbar");
+    if (bar) {
+        document.getElementById("saveround").addEventListener("click", function() {
+            var blob = new Blob([globalThis.lootline.saveRound()], { type: "application/json" });
+            var a = document.createElement("a");
+            a.href = URL.createObjectURL(blob);
+            a.download = "lootline-round.json";
+            document.body.appendChild(a);
+            a.click();
+            a.remove();
+            setTimeout(function() { URL.revokeObjectURL(a.href); }, 1000);
+        });
+        var picker = document.getElementById("roundfile");
+        picker.addEventListener("change", function() {
+            var file = picker.files && picker.files[0];
+            if (!file) return;
+            file.text().then(function(text) { globalThis.lootline.replay(text); picker.value = ""; });
+        });
+    }
+    // ?round=URL replays the round file there (as the picker does); ?fast=1 as fast as it goes.
+    var params = new URLSearchParams(window.location.search);
+    var round = params.get("round");
+    if (round) {
+        fetch(round).then(function(r) {
+            if (!r.ok) throw new Error(r.status + " " + r.statusText);
+            return r.text();
+        }).then(function(text) { globalThis.lootline.replay(text, { fast: params.get("fast") === "1" }); })
+          .catch(function(e) { console.warn("?round=" + round + ": cannot read it (" + e + ")"); });
+    }
     globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
 });
+
+// Whether the page's address has ?round=: the page then waits for that round instead of playing.
+EM_JS(int, lootline_round_parameter, (), { return new URLSearchParams(window.location.search).has("round") ? 1 : 0; });
 
 #if defined(LOOTLINE_WEB_DEFAULT_SCENE)
 constexpr const char* kDefaultScene = LOOTLINE_WEB_DEFAULT_SCENE;
@@ -187,44 +246,108 @@ struct WebGame {
     std::unique_ptr<SceneRenderer> drawer;
     std::unique_ptr<FrameDriver> driver;
     std::shared_ptr<Template> sceneTemplate;
-    std::string scenePath;
+    std::string scenePath;  // of the page's play (a replay's own is in `round`)
     RunStats stats;
     int fps = -1;  // ?fps=N; -1: the game's rate
     double last = -1;
     int64_t frames = 0;
     bool quit = false;
+    std::unique_ptr<FixedSteps> steps;
+    // The play's events and the level it started at, for a round file.
+    InputRecorder recorder;
+    int64_t startLevel = -1;
+    // A replay: its round, its store, where it stops; `pending` is a round waiting for the next
+    // animation frame to take over from the scene that runs.
+    std::optional<RoundFile> round, pending;
+    bool fast = false, pendingFast = false;
+    std::unique_ptr<MemoryStore> replayStore;
+    std::unique_ptr<PresetStore> replayStyle, replayLevel;
+    std::shared_ptr<Template> replayTemplate;
+    RoundSummary summary;
+    RoundEndStop stop;
+    InputState ignored;  // a replay's page input goes here
 };
 
+// Every frame of play and of replays lasts this long (the desktop's default --dt).
+constexpr double kFrameTime = 1.0 / 120.0;
+// A fast replay runs this many frames before the page draws one.
+constexpr int kFastFrames = 240;
+
 WebGame* g_game = nullptr;
+// While the sound device opens: what it says about itself goes to the console only, so that the
+// trace of a round is the same on every device.
+bool g_deviceNotes = false;
 char g_name[256];
 float g_center[2];
+
+void StartScene(WebGame& game);
+void StartReplay(WebGame& game);
+
+// Ends the scene that runs (its quit line written); what stays on the page is the stopped screen,
+// not a frozen frame, unless a replay takes over.
+void EndScene(WebGame& game, int64_t frames, bool requested, bool showStopped) {
+    Scene& scene = *game.scene;
+    scene.NotifyQuit();
+    scene.GetTrace().Write("quit", {{"frames", frames}, {"requested", requested}});
+    game.quit = true;
+    game.driver.reset();
+    if (game.store) game.store->SetLog(nullptr);
+    game.scene->End();
+    game.scene.reset();
+    if (game.round) lootline_replay_done();
+    if (showStopped) lootline_show_stopped(game.round ? "The replay has ended" : "The game has stopped");
+}
 
 bool Frame(WebGame& game, double now) {
     Scene& scene = *game.scene;
     Application& app = Application::Get();
-    // Real time between frames, held to a sane range so a hidden tab does not teleport the game.
-    const float dt = game.last < 0 ? 1.0f / 60 : static_cast<float>(std::clamp(now - game.last, 1.0 / 1000, 0.1));
+    if (game.pending) {
+        // A replay asked for takes over from whatever runs now.
+        EndScene(game, game.frames, false, false);
+        StartReplay(game);
+        return false;
+    }
+    const bool replaying = game.round.has_value();
+    const double elapsed = game.last < 0 ? kFrameTime : now - game.last;
     // The time between drawn frames is what the player sees, and what sets the drawing ratio.
     if (game.last >= 0) game.canvas->FrameTook(now - game.last);
     game.last = now;
     const double began = emscripten_get_now();
-    game.canvas->PollInput(scene.Input());
-    game.driver->Run(game.frames + 1, dt,
-                     [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); });
+    game.canvas->PollInput(replaying ? game.ignored : scene.Input());
+    if (replaying) {
+        game.ignored.BeginFrame();
+        if (game.ignored.EscapeDown()) app.Quit();
+    }
+    int due = replaying && game.fast ? kFastFrames : game.steps->Due(elapsed);
+    if (replaying && game.round->frames >= 0)
+        due = static_cast<int>(std::min<int64_t>(due, game.round->frames - game.frames));
+    auto draw = [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); };
+    if (due == 0) draw();
+    bool stopped = false;
+    for (int k = 0; k < due; ++k) {
+        if (app.QuitRequested() || game.stop.Due(game.frames + 1)) {
+            stopped = true;
+            break;
+        }
+        game.driver->Run(game.frames + 1, static_cast<float>(kFrameTime), k + 1 == due ? std::function<void()>(draw) : std::function<void()>());
+        ++game.frames;
+    }
     // The browser draws the frame after this returns; what is measured is the frame's own work.
     game.stats.Add((emscripten_get_now() - began) / 1000.0, game.renderer->Stats().drawCalls);
     if (game.fps >= 0) app.SetTargetFrameRate(game.fps);
-    if (++game.frames == 1) lootline_first_frame();
+    if (game.frames > 0 && game.frames <= due) lootline_first_frame();
+    if (replaying) {
+        const bool done = stopped || app.QuitRequested() || (game.round->frames >= 0 && game.frames >= game.round->frames) ||
+                          game.stop.Due(game.frames + 1);
+        if (done) {
+            // As the desktop's headless run ends: the quit line says whether a quit was asked for.
+            EndScene(game, game.frames, app.QuitRequested(), true);
+            return false;
+        }
+        return true;
+    }
     if (app.QuitRequested()) {
-        scene.NotifyQuit();
-        scene.GetTrace().Write("quit", {{"frames", game.frames}, {"requested", true}});
-        game.quit = true;
-        // The scene ends here; what stays on the page is the stopped screen, not a frozen frame.
-        game.driver.reset();
-        if (game.store) game.store->SetLog(nullptr);
-        game.scene->End();
-        game.scene.reset();
-        lootline_show_stopped();
+        EndScene(game, game.frames, true, true);
         return false;
     }
     return true;
@@ -241,8 +364,10 @@ void NewScene(WebGame& game) {
         lootline_console(level == LogLevel::Info ? 0 : (level == LogLevel::Warning ? 1 : 2), text.c_str());
     });
     Trace& trace = scene.GetTrace();
-    trace.AddListener([](const Json& line) { lootline_trace_line(line.dump(-1, ' ', false, Json::error_handler_t::replace).c_str()); });
+    trace.AddListener([](const Json& line) { lootline_trace_line(TraceLineText(line).c_str()); });
+    trace.SetFrameTime(kFrameTime);
     log.AddSink([&trace](LogLevel level, const std::string& text) {
+        if (g_deviceNotes && level == LogLevel::Info) return;
         Json f{{"text", text}};
         if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
         trace.Write("log", f);
@@ -251,19 +376,73 @@ void NewScene(WebGame& game) {
     scene.SetStore(game.styleStore ? static_cast<KeyValueStore*>(game.styleStore.get()) : game.store.get());
 }
 
-void StartScene(WebGame& game) {
+// The frames of a scene that starts: play or replay.
+void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, const Template& sceneTemplate,
+                 const InputScript* script) {
     Application& app = Application::Get();
     Scene& scene = *game.scene;
     Trace& trace = scene.GetTrace();
     trace.SetPeriod(lootline_trace_every_parameter());
-    trace.Write("start", {{"scene", game.scenePath}, {"seed", 1}, {"dt", 0}, {"targetFrameRate", app.TargetFrameRate()},
+    scene.Rng().Seed(seed);
+    if (script) scene.Input().SetScreenSize(script->screenWidth, script->screenHeight);
+    // The start line as the desktop writes it, so that one round's traces compare as text.
+    trace.Write("start", {{"scene", scenePath}, {"seed", seed}, {"dt", kFrameTime}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
+    g_deviceNotes = true;
     scene.Service<AudioSystem>().OpenDevice();
-    scene.SpawnAll(*game.sceneTemplate);
-    game.driver = std::make_unique<FrameDriver>(scene, app, nullptr);
+    g_deviceNotes = false;
+    scene.SpawnAll(sceneTemplate);
+    game.driver = std::make_unique<FrameDriver>(scene, app, script);
+    game.steps = std::make_unique<FixedSteps>(kFrameTime);
+    game.summary = RoundSummary();
+    game.stop = RoundEndStop{game.round && game.round->frames < 0, &game.summary};
+    trace.AddListener([&game](const Json& line) {
+        game.summary.Observe(line);
+        if (game.startLevel < 0 && line.value("event", "") == "level" && line.contains("levelIndex") &&
+            line["levelIndex"].is_number_integer())
+            game.startLevel = line["levelIndex"].get<int64_t>() + 1;
+    });
+    game.frames = 0;
+    game.startLevel = -1;
     game.last = -1;
     game.quit = false;
     RunAnimationFrames(app, [&game](double seconds) { return Frame(game, seconds); });
+}
+
+// The page's own play, at the stored level; its events are kept for a round file.
+void StartScene(WebGame& game) {
+    game.round.reset();
+    game.recorder = InputRecorder();
+    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr);
+    game.driver->SetRecorder(&game.recorder);
+}
+
+// The pending round, in a scene of its own on a store of its own.
+void StartReplay(WebGame& game) {
+    Application::Get().CancelQuit();
+    // The page's trace is the replay's alone, as the desktop's file would be.
+    EM_ASM({ globalThis.lootlineTrace = []; globalThis.lootlineReplayDone = false; });
+    game.round = std::move(game.pending);
+    game.pending.reset();
+    game.fast = game.pendingFast;
+    const RoundFile& r = *game.round;
+    const std::string scenePath = r.style.empty() ? r.scene : StyleScene(r.style);
+    NewScene(game);
+    game.replayStore = std::make_unique<MemoryStore>();
+    KeyValueStore* store = game.replayStore.get();
+    if (!r.style.empty()) {
+        game.replayStyle = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(r.style));
+        store = game.replayStyle.get();
+    }
+    game.replayLevel = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
+    game.scene->SetStore(game.replayLevel.get());
+    Result<std::shared_ptr<Template>> loaded = game.assets->LoadTemplate(scenePath);
+    if (!loaded) {
+        game.scene->GetLog().Error("the round's scene: " + loaded.Error().Message());
+        return;
+    }
+    game.replayTemplate = *loaded;
+    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input);
 }
 
 int Start() {
@@ -286,7 +465,8 @@ int Start() {
         return 1;
     }
     game->canvas = std::move(*canvas);
-    log.Info("canvas: " + game->canvas->GlDescription());
+    // On the console only: the trace of a round is the same on every device.
+    lootline_console(0, ("canvas: " + game->canvas->GlDescription()).c_str());
     game->context = GlContext::AdoptCurrent(GlFlavour::Es30);
     SetAssetRoot(kAssets);
     game->renderer = std::make_unique<GlRenderer>(*game->context, RendererSettings{}, log);
@@ -320,7 +500,8 @@ int Start() {
     lootline_install_hooks();
     app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });
     lootline_unlock_audio();
-    StartScene(*game);
+    // With ?round= the page waits for that round (the hooks fetch it) instead of playing.
+    if (!lootline_round_parameter()) StartScene(*game);
     return 0;
 }
 
@@ -350,6 +531,50 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
         text += std::string(text.empty() ? "" : "\n") + line;
     }
     return text.c_str();
+}
+
+// The page's play so far as a round file (empty during a replay or before a scene runs); valid
+// until the next call.
+EMSCRIPTEN_KEEPALIVE const char* lootline_round_text() {
+    static std::string text;
+    text.clear();
+    lootline::WebGame* game = lootline::g_game;
+    if (!game || !game->scene || game->round) return "";
+    lootline::RoundFile r;
+    r.level = std::max<int64_t>(game->startLevel, 1);
+    r.style = lootline::SceneStyle(game->scenePath);
+    if (r.style.empty()) r.scene = game->scenePath;
+    r.seed = 1;
+    r.frameTime = lootline::kFrameTime;
+    r.frames = game->frames;
+    r.input = game->recorder.Script(game->scene->Input().ScreenPoints());
+    text = lootline::RoundFileText(r);
+    return text.c_str();
+}
+
+// Replays the round file `text` (fast: as fast as the frames go); answers the problem with it,
+// or "" when it starts (on the next animation frame, when a scene runs now).
+EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
+    static std::string problem;
+    problem.clear();
+    lootline::WebGame* game = lootline::g_game;
+    if (!game || !game->canvas) return "the game has not started";
+    lootline::Result<lootline::RoundFile> round = lootline::ParseRoundFile(text ? text : "", "the round file");
+    if (!round) {
+        problem = round.Error().Message();
+        return problem.c_str();
+    }
+    game->pending = std::move(*round);
+    game->pendingFast = fast != 0;
+    // A scene that runs hands over at its next frame; otherwise the replay starts now.
+    if (!game->scene || game->quit || !game->driver) {
+        if (game->quit) {
+            // The stopped screen goes with the scene that stopped.
+            EM_ASM({ var s = document.getElementById("stopped"); if (s) s.remove(); });
+        }
+        lootline::StartReplay(*game);
+    }
+    return "";
 }
 
 EMSCRIPTEN_KEEPALIVE void lootline_pin_ratio(double ratio) {

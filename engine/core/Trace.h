@@ -1,5 +1,10 @@
 // The trace: JSON Lines, one object per line with at least "frame", "t" and "event", so that a run
 // can be checked from outside. Writes are cheap no-ops while no file is open and nothing listens.
+//
+// Numbers are written so that two runs of one round compare as text, across builds and platforms:
+// "t" is the frame count times the run's fixed frame time, and every number that is not whole is
+// rounded to kTraceDecimals decimals (t to the microsecond, positions to the micrometre), written
+// without trailing zeros ("x":2.65, not 2.6500000953674316).
 #pragma once
 
 #include <cstdio>
@@ -14,6 +19,14 @@
 
 namespace lootline {
 
+inline constexpr int kTraceDecimals = 6;
+
+// `v` rounded to kTraceDecimals decimals (half away from zero); -0 becomes 0. Numbers of a
+// billion or more, and infinities and NaN, stay as they are.
+double TraceRound(double v);
+// A trace line as its text: keys in order, numbers as above, without a line end.
+std::string TraceLineText(const Json& line);
+
 class Trace {
 public:
     Trace() = default;
@@ -27,6 +40,9 @@ public:
     // disk): the run's output is lost, and the caller says so.
     Result<void> Close();
     void SetClock(const FrameClock* clock) { clock_ = clock; }
+    // The run's fixed frame time in seconds (headless runs and replays): "t" is the frame count
+    // times it. 0, the default, takes "t" from the clock (a window's frames vary in length).
+    void SetFrameTime(double seconds) { frameTime_ = seconds > 0 ? seconds : 0; }
 
     // Keeps every written line in memory too (tests).
     void Capture(bool on) { capture_ = on; }
@@ -52,6 +68,7 @@ private:
     std::string path_;
     int writeError_ = 0;  // errno of the first failed write of the open file
     const FrameClock* clock_ = nullptr;
+    double frameTime_ = 0;
     bool capture_ = false;
     int period_ = 0;
     std::vector<Json> captured_;

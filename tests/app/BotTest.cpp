@@ -1,7 +1,7 @@
 // The bot through the program: on a level with an officer it wins in every style and is caught
 // in every style, with its plan and gestures in the trace and the store written only by the win;
-// a round it plays, recorded with --record and played again with --input, gives the same trace
-// but for the bot's own lines; the validator's exit code follows its table.
+// a round it plays, recorded with --record as a round file and played again with --replay, gives
+// the same trace but for the bot's own lines, byte for byte the same on every replay; the validator's exit code follows its table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,17 +67,28 @@ TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
     }
 }
 
-TEST_F(BotRuns, ARecordedRoundPlaysAgainWithTheSameTrace) {
-    const fs::path round = dir / "round.json", first = dir / "bot.jsonl", again = dir / "again.jsonl";
-    ASSERT_EQ(Run("--headless --bot win --style Rotater --level 4 --store " + (dir / "a.json").string() + " --trace " +
+TEST_F(BotRuns, ARecordedRoundReplaysToTheSameTraceEveryTime) {
+    const fs::path round = dir / "round.json", first = dir / "bot.jsonl", again = dir / "again.jsonl", third = dir / "third.jsonl";
+    ASSERT_EQ(Run("--headless --bot win --style Rotater --level 4 --seed 9 --store " + (dir / "a.json").string() + " --trace " +
                   first.string() + " --record " + round.string()),
               0);
+    // The round file says the round's level, style, seed, frame time and length.
+    const Json file = Json::parse(ReadText(round), nullptr, false);
+    ASSERT_TRUE(file.is_object()) << ReadText(round);
+    EXPECT_EQ(file["level"], 4);
+    EXPECT_EQ(file["style"], "Rotater");
+    EXPECT_EQ(file["seed"], 9);
+    EXPECT_EQ(file["frameTime"].get<double>(), 1.0 / 120.0);
     const std::vector<Json> played = TraceFileLines(first);
     const Json* quit = First(played, "quit");
     ASSERT_NE(quit, nullptr);
-    ASSERT_EQ(Run("--headless --style Rotater --level 4 --store " + (dir / "b.json").string() + " --trace " + again.string() +
-                  " --input " + round.string() + " --frames " + std::to_string((*quit)["frames"].get<int>())),
-              0);
+    EXPECT_EQ(file["frames"], (*quit)["frames"]);
+    EXPECT_GT(file["input"]["events"].size(), 10u);
+
+    // Twice, on a store of its own each time (none given: the player's is left alone).
+    ASSERT_EQ(Run("--headless --replay " + round.string() + " --trace " + again.string()), 0);
+    ASSERT_EQ(Run("--headless --replay " + round.string() + " --trace " + third.string()), 0);
+    EXPECT_EQ(ReadText(again), ReadText(third));
     std::vector<Json> kept;
     for (const Json& j : played)
         if (j.value("event", "").rfind("bot", 0) != 0) kept.push_back(j);
@@ -85,6 +96,9 @@ TEST_F(BotRuns, ARecordedRoundPlaysAgainWithTheSameTrace) {
     ASSERT_EQ(kept.size(), replayed.size());
     for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], replayed[i]) << "line " << i;
     EXPECT_NE(First(replayed, "EndRound"), nullptr);
+    // A round the file says nothing of is refused before the first frame.
+    std::ofstream(dir / "bad.json") << R"({"level": 1, "style": "Runner"})";
+    EXPECT_EQ(Run("--headless --replay " + (dir / "bad.json").string()), 2);
 }
 
 TEST_F(BotRuns, TheValidatorPassesTheFirstLevelsAndItsExitFollowsTheTable) {

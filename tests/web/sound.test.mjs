@@ -24,8 +24,9 @@ test("the game opens its sound output and loads every clip it plays without a pr
     await page.goto(url);
     await b.waitForFrames(page);
     await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
-    const lines = await b.traceLines(page);
-    const audio = lines.filter((l) => l.event === "log" && l.text.startsWith("audio: "));
+    // What the device says of itself goes to the console only (a round's trace is the same on
+    // every device).
+    const audio = messages.filter((m) => m.type === "log" && m.text.startsWith("audio: "));
     assert.equal(audio.length, 1, JSON.stringify(audio));
     assert.notEqual(audio[0].text, "audio: no output device, so the game runs silent");
     assert.deepEqual(messages.filter((m) => ["error", "pageerror", "warning"].includes(m.type)), []);

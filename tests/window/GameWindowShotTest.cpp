@@ -64,10 +64,11 @@ protected:
 TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     const fs::path shot = dir / "level1.png", store = dir / "store.json";
     std::ofstream(store) << "{\"LevelIndex\": 0}";
-    // 40 frames held to 10 a second: each frame is a tenth of a second of game time (the most one
-    // frame counts, so a slow machine gets there too), 4 s in all: past the arm's stretch (1.6 s)
-    // and the end of the camera's opening move, when the start screen shows (2.4 s).
-    const std::string cmd = exe + " --style Runner --fps 10 --frames 40 --store " + store.string() + " --screenshot " + shot.string() +
+    // 480 game frames of 1/120 s shown 10 a second: each shown frame runs twelve (a tenth of a
+    // second of game time, the most one shown frame runs, so a slow machine gets there too), 4 s
+    // in all: past the arm's stretch (1.6 s) and the end of the camera's opening move, when the
+    // start screen shows (2.4 s).
+    const std::string cmd = exe + " --style Runner --fps 10 --frames 480 --store " + store.string() + " --screenshot " + shot.string() +
                             " --assets " LOOTLINE_SOURCE_DIR "/assets >" + (dir / "out.txt").string() + " 2>&1";
     ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
     Result<Image> loaded = LoadImageFile(shot.string());

@@ -1,0 +1,83 @@
+#include "app/RoundFile.h"
+
+#include <cmath>
+
+#include "app/Options.h"
+#include "engine/core/Json.h"
+
+namespace lootline {
+
+std::string StyleScene(const std::string& style) {
+    for (const auto& row : kStyleScenes)
+        if (style == row[0]) return row[1];
+    return {};
+}
+
+std::string SceneStyle(const std::string& scene) {
+    for (const auto& row : kStyleScenes)
+        if (scene == row[1]) return row[0];
+    return {};
+}
+
+Result<RoundFile> ParseRoundFile(const std::string& text, const std::string& name) {
+    Result<Json> parsed = ParseJson(text, name);
+    if (!parsed) return parsed.Error();
+    const Json& j = *parsed;
+    auto bad = [&name](const std::string& path, const std::string& expected) { return Problem{name, path, expected}; };
+    if (!j.is_object()) return bad("/", "a round: an object with \"level\", \"style\", \"seed\", \"frameTime\" and \"input\"");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        if (k != "level" && k != "style" && k != "scene" && k != "seed" && k != "frameTime" && k != "frames" && k != "input")
+            return bad("/" + k, "one of \"level\", \"style\", \"scene\", \"seed\", \"frameTime\", \"frames\", \"input\"");
+    }
+    RoundFile r;
+    if (!j.contains("level") || !j["level"].is_number_integer() || j["level"].get<int64_t>() < 1 ||
+        j["level"].get<int64_t>() > 1000000)
+        return bad("/level", "the level number, a whole number from 1 to 1000000");
+    r.level = j["level"].get<int64_t>();
+    if (j.contains("style") == j.contains("scene")) return bad("/style", "either \"style\" or \"scene\" (one of them)");
+    if (j.contains("style")) {
+        if (!j["style"].is_string() || StyleScene(j["style"].get<std::string>()).empty())
+            return bad("/style", "one of \"Standart\", \"Runner\", \"LerpRunner\", \"Rotater\"");
+        r.style = j["style"].get<std::string>();
+    } else {
+        if (!j["scene"].is_string() || j["scene"].get<std::string>().empty())
+            return bad("/scene", "a scene file relative to the assets folder");
+        r.scene = j["scene"].get<std::string>();
+    }
+    // Seeds go up to 2^64 - 1: an unsigned number, or a non-negative one.
+    if (!j.contains("seed") || !(j["seed"].is_number_unsigned() || (j["seed"].is_number_integer() && j["seed"].get<int64_t>() >= 0)))
+        return bad("/seed", "a whole number from 0 to 18446744073709551615");
+    r.seed = j["seed"].get<uint64_t>();
+    if (!j.contains("frameTime") || !j["frameTime"].is_number() || !std::isfinite(j["frameTime"].get<double>()) ||
+        j["frameTime"].get<double>() <= 0 || j["frameTime"].get<double>() > 1)
+        return bad("/frameTime", "seconds above 0 and at most 1");
+    r.frameTime = j["frameTime"].get<double>();
+    if (j.contains("frames")) {
+        if (!j["frames"].is_number_integer() || j["frames"].get<int64_t>() < 0 || j["frames"].get<int64_t>() > kMaxScriptFrame)
+            return bad("/frames", "a whole number from 0 to " + std::to_string(kMaxScriptFrame));
+        r.frames = j["frames"].get<int64_t>();
+    }
+    if (!j.contains("input")) return bad("/input", "the round's input script: an object with \"screen\" and \"events\"");
+    Result<InputScript> input = ParseInputScript(j["input"].dump(), name);
+    if (!input) {
+        Problem p = input.Error();
+        p.path = "/input" + (p.path == "/" ? std::string() : p.path);
+        return p;
+    }
+    r.input = std::move(*input);
+    return r;
+}
+
+std::string RoundFileText(const RoundFile& r) {
+    std::string out = "{\"level\": " + std::to_string(r.level) + ",\n";
+    out += r.style.empty() ? " \"scene\": " + Json(r.scene).dump() : " \"style\": " + Json(r.style).dump();
+    out += ",\n \"seed\": " + std::to_string(r.seed) + ",\n \"frameTime\": " + Json(r.frameTime).dump() + ",\n";
+    if (r.frames >= 0) out += " \"frames\": " + std::to_string(r.frames) + ",\n";
+    out += " \"input\": " + InputScriptText(r.input);
+    // The script's text ends its object with a line end; the round's object closes after it.
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out + "}\n";
+}
+
+}  // namespace lootline
