@@ -87,13 +87,14 @@ TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     const Rgb open = At(im, 150, 700), dimmed = At(im, 150, 725);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, (open.r + open.g + open.b) / 2);
 
-    // A first game in this style: the gesture's finger over the middle of the corridor.
-    EXPECT_GT(Count(im, 225, 570, 60, 110, FingerSkin), 1500);
+    // A first game in this style: the gesture's finger, sliding to and fro across the corridor
+    // under a ring.
+    EXPECT_GT(Count(im, 60, 560, 420, 120, FingerSkin), 1500);
 
-    // The corridor: its floor (cool grey, lit) ahead of the thief, beside the finger, between two
-    // side walls whose tops are bright and whose inner faces are warmer than the floor.
-    for (int y : {450, 600}) {
-        const Rgb floor = At(im, 330, y);
+    // The corridor: its floor (cool grey, lit) ahead of the thief, above the finger's ring,
+    // between two side walls whose tops are bright and whose inner faces are warmer than the floor.
+    for (int y : {450, 490}) {
+        const Rgb floor = At(im, 270, y);
         EXPECT_GT(floor.b, floor.r + 20) << "y " << y << ": " << floor.r << " " << floor.g << " " << floor.b;
         EXPECT_GT(floor.r, 120) << "y " << y;
     }
