@@ -14,7 +14,10 @@ after(async () => {
   if (server) await b.stopServer(server);
 });
 
-const problems = (messages) => messages.filter((m) => ["error", "pageerror", "warning"].includes(m.type));
+// The browser's notice that the audio waits for a first gesture is not one: the page resumes it on
+// the first tap (feel.test.mjs checks that).
+const audioWaits = (m) => m.type === "warning" && /AudioContext was not allowed to start/.test(m.text);
+const problems = (messages) => messages.filter((m) => ["error", "pageerror", "warning"].includes(m.type) && !audioWaits(m));
 
 test("Escape shows the stopped screen and a tap there starts again at the stored level", async () => {
   const context = await browser.newContext(b.PHONE);
