@@ -1,10 +1,10 @@
 // Prints the gzipped size of every file of the web game's folder and the total, against the
-// goal of 2 MB for the whole page: `node size.mjs FOLDER`. Exits 1 when over the goal.
+// goal of 1.5 MB for the whole page (every level, model, sound and the music): `node size.mjs FOLDER`. Exits 1 when over the goal.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 
-const GOAL = 2 * 1024 * 1024;
+const GOAL = 1.5 * 1024 * 1024;
 const folder = process.argv[2];
 if (!folder) {
   console.error("usage: node size.mjs FOLDER");
