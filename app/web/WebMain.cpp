@@ -193,6 +193,7 @@ EM_JS(void, lootline_install_hooks, (), {
     };
     // The page's own controls: save the play so far, replay a file.
     var bar = document.getElementById("roundbar");
+    if (bar && new URLSearchParams(window.location.search).has("rounds")) bar.classList.add("shown");
     if (bar) {
         document.getElementById("saveround").addEventListener("click", function() {
             var blob = new Blob([globalThis.lootline.saveRound()], { type: "application/json" });
