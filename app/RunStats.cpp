@@ -23,7 +23,8 @@ std::string Printed(const char* format, double a, double b = 0, double c = 0, do
 }  // namespace
 
 void RunStats::Add(double seconds, int drawCalls, int stateChanges, double overdraw) {
-    times_.push_back(seconds);
+    ++frames_;
+    if (keepTimes_) times_.push_back(seconds);
     if (drawCalls >= 0) {
         draws_ += drawCalls;
         ++drawnFrames_;

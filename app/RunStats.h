@@ -14,11 +14,15 @@ namespace lootline {
 
 class RunStats {
 public:
+    // keepTimes: every frame's time is kept for the median and percentiles (8 bytes a frame, so a
+    // run of hours or a long series of rounds grows by it); without, frames are only counted.
+    explicit RunStats(bool keepTimes = true) : keepTimes_(keepTimes) {}
+
     // One frame of `seconds`; drawCalls < 0: nothing was drawn. The renderer's state changes and
     // pixels shaded per screen pixel, where counted (< 0: not).
     void Add(double seconds, int drawCalls, int stateChanges = -1, double overdraw = -1);
 
-    size_t Frames() const { return times_.size(); }
+    size_t Frames() const { return frames_; }
     // "stats: ..." lines: frame time (median, 99th percentile, worst), frames over the budget (a
     // frame longer than budgetSeconds), draws per frame, peak memory.
     std::vector<std::string> Lines(double budgetSeconds) const;
@@ -30,6 +34,8 @@ public:
     static int64_t PeakMemoryBytes();
 
 private:
+    bool keepTimes_;
+    size_t frames_ = 0;
     std::vector<double> times_;
     int64_t draws_ = 0;
     int64_t drawnFrames_ = 0;
