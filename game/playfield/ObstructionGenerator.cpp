@@ -118,35 +118,32 @@ Vec3 ObstructionGenerator::CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, f
         const float halfL = halfLength + handWidth;
         const float xMin = c.x - halfW, xMax = c.x + halfW;
         const float zMin = c.z - halfL, zMax = c.z + halfL;
-        if (!(xMin < x && x < xMax && zMin < z && z < zMax)) {
-            // A step that ends beyond the piece may still have crossed it (a finger that jumps
-            // across the screen in one frame drags the hand that far): it stops at the face it
-            // came from, as a step ending inside does.
-            if (!StepCrosses(prevPosition.x, prevPosition.z, x, z, xMin, xMax, zMin, zMax)) continue;
+        // The step stops at the faces it came from (an axis it started inside is left alone).
+        const auto stopAtZFace = [&] {
             if (prevPosition.z >= zMax) {
                 z = zMax;
             } else if (prevPosition.z <= zMin) {
                 z = zMin;
             }
+        };
+        const auto stopAtXFace = [&] {
             if (prevPosition.x >= xMax) {
                 x = xMax;
             } else if (prevPosition.x <= xMin) {
                 x = xMin;
             }
+        };
+        if (!(xMin < x && x < xMax && zMin < z && z < zMax)) {
+            // A step that ends beyond the piece may still have crossed it (a finger that jumps
+            // across the screen in one frame drags the hand that far): it stops at the face it
+            // came from, as a step ending inside does.
+            if (!StepCrosses(prevPosition.x, prevPosition.z, x, z, xMin, xMax, zMin, zMax)) continue;
+            stopAtZFace();
+            stopAtXFace();
             continue;
         }
-        if (zMin < nowPosition.z && nowPosition.z < zMax) {
-            if (prevPosition.z >= zMax) {
-                z = zMax;
-            } else if (prevPosition.z <= zMin) {
-                z = zMin;
-            }
-        }
-        if (prevPosition.x >= xMax) {
-            x = xMax;
-        } else if (prevPosition.x <= xMin) {
-            x = xMin;
-        }
+        if (zMin < nowPosition.z && nowPosition.z < zMax) stopAtZFace();
+        stopAtXFace();
     }
     return {x, nowPosition.y, z};
 }
