@@ -17,34 +17,15 @@
 #include <vector>
 
 #include "engine/core/Json.h"
+#include "tests/support/ProgramRuns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lootline::Json;
+using lootline::PlayedRun;
 
 #ifdef LOOTLINE_BINARY_DIR
-
-struct PlayedRun {
-    int exit = -1;
-    std::vector<Json> trace;
-    std::vector<const Json*> All(const std::string& event) const {
-        std::vector<const Json*> out;
-        for (const Json& j : trace)
-            if (j.value("event", "") == event) out.push_back(&j);
-        return out;
-    }
-    const Json* First(const std::string& event) const {
-        const auto all = All(event);
-        return all.empty() ? nullptr : all.front();
-    }
-    int WarningsAbout(const std::string& word) const {
-        int n = 0;
-        for (const Json* j : All("log"))
-            n += j->value("level", "") == "warning" && j->value("text", "").find(word) != std::string::npos;
-        return n;
-    }
-};
 
 class Settings : public ::testing::Test {
 protected:
@@ -89,8 +70,7 @@ protected:
                                 std::to_string(frames) + " --trace " + trace.string() + " " + extra + " >/dev/null 2>&1";
         PlayedRun r;
         r.exit = WEXITSTATUS(std::system(cmd.c_str()));
-        std::ifstream lines(trace);
-        for (std::string line; std::getline(lines, line);) r.trace.push_back(Json::parse(line, nullptr, false));
+        r.trace = lootline::TraceFileLines(trace);
         return r;
     }
     std::string exe;

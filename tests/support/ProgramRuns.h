@@ -72,6 +72,13 @@ struct PlayedRun {
         }
         return out;
     }
+    // Warnings whose text holds `word`.
+    int WarningsAbout(const std::string& word) const {
+        int n = 0;
+        for (const Json* j : All("log"))
+            n += j->value("level", "") == "warning" && j->value("text", "").find(word) != std::string::npos;
+        return n;
+    }
     // Log lines at warning or error level.
     int Warnings() const {
         int n = 0;
