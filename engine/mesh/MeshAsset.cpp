@@ -66,9 +66,10 @@ std::shared_ptr<void> LoadMeshAsset(const Json& j, ReadContext& ctx) {
         }
         ctx.Pop();
         const std::string path = j["file"].get<std::string>();
-        Result<std::shared_ptr<Mesh>> load = LoadMeshFile(AssetRoot(), path);
+        // Pieces that name one file share its mesh, as equal primitives do below.
+        Result<std::shared_ptr<Mesh>> load = ShareMeshFile(AssetRoot(), path);
         if (load) {
-            (*load)->name = path;
+            if ((*load)->name != path) (*load)->name = path;  // a shared mesh is named already
             return *load;
         }
         auto standIn = std::make_shared<Mesh>(MakeBox());

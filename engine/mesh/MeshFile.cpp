@@ -398,9 +398,7 @@ struct Collector {
 Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
                                             const std::string& bytes);
 
-}  // namespace
-
-Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath) {
+Result<std::shared_ptr<Mesh>> ReadMeshFile(const std::string& root, const std::string& assetPath, bool share) {
     FileGuard guard;
     guard.root = root;
     std::string path = assetPath;
@@ -421,26 +419,45 @@ Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::s
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return fail("", "a regular file that opens (" + ReadFaultText(errno) + ")");
     // A level names the same file once per piece (a hundred obstacles of one model): the file is
-    // read every time, but parsed again only when its bytes differ from the last parse. Each caller
-    // still gets a mesh of its own. Files with buffers or images of their own elsewhere are always
-    // parsed, since those could change behind the same bytes.
+    // read every time, but parsed again only when its bytes differ from the last parse. A load
+    // gets a copy of its own; a share gets the mesh the last share handed out while anyone still
+    // holds it, so that the pieces draw together. Files with buffers or images of their own
+    // elsewhere are always parsed, since those could change behind the same bytes.
     struct Parsed {
         std::string bytes;
         std::shared_ptr<const Mesh> mesh;
+        std::weak_ptr<Mesh> shared;
     };
     static std::mutex parsedLock;
     static std::map<std::string, Parsed> parsed;
     {
         std::lock_guard<std::mutex> hold(parsedLock);
-        if (auto it = parsed.find(path); it != parsed.end() && it->second.bytes == bytes)
-            return std::make_shared<Mesh>(*it->second.mesh);
+        if (auto it = parsed.find(path); it != parsed.end() && it->second.bytes == bytes) {
+            if (!share) return std::make_shared<Mesh>(*it->second.mesh);
+            if (std::shared_ptr<Mesh> held = it->second.shared.lock()) return held;
+            auto copy = std::make_shared<Mesh>(*it->second.mesh);
+            it->second.shared = copy;
+            return copy;
+        }
     }
     Result<std::shared_ptr<Mesh>> made = MeshFromBytes(guard, path, binary, bytes);
     if (made && guard.allowed.empty() && !guard.namesImageFiles) {
         std::lock_guard<std::mutex> hold(parsedLock);
-        parsed[path] = {std::move(bytes), std::make_shared<const Mesh>(**made)};
+        Parsed& entry = parsed[path];
+        entry = {std::move(bytes), std::make_shared<const Mesh>(**made), {}};
+        if (share) entry.shared = *made;
     }
     return made;
+}
+
+}  // namespace
+
+Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath) {
+    return ReadMeshFile(root, assetPath, false);
+}
+
+Result<std::shared_ptr<Mesh>> ShareMeshFile(const std::string& root, const std::string& assetPath) {
+    return ReadMeshFile(root, assetPath, true);
 }
 
 Result<std::shared_ptr<Mesh>> LoadMeshBytes(const std::string& root, const std::string& assetPath,

@@ -24,6 +24,9 @@ namespace lootline {
 // `assetPath` is relative to `root`, the assets folder. A Problem names the file, where in it
 // ("buffer 'x.bin'", or nothing for the file as a whole) and what was expected.
 Result<std::shared_ptr<Mesh>> LoadMeshFile(const std::string& root, const std::string& assetPath);
+// The same, but every share of the same bytes gets the same mesh while any of them holds it:
+// pieces that name one model batch together. Do not edit a shared mesh.
+Result<std::shared_ptr<Mesh>> ShareMeshFile(const std::string& root, const std::string& assetPath);
 // The same for bytes already in memory, read as the file at `assetPath` would be (binary when it
 // ends in .glb; its folder is where buffer URIs lead). The file itself is not opened.
 Result<std::shared_ptr<Mesh>> LoadMeshBytes(const std::string& root, const std::string& assetPath,

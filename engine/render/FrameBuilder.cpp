@@ -117,12 +117,13 @@ void BuildFrame(const Scene& scene, const Camera& camera, RenderFrame& frame) {
             d.mesh = r->mesh;
         }
         d.model = r->Xform().LocalToWorld();
-        d.castsShadow = r->castShadows;
         d.throughWalls = r->Owner().LayerIndex() == seeThrough;
         d.distance = glm::dot(world.Center() - eye, forward);
         const int slots = standIn ? 1 : drawn.SubMeshCount();
         for (int s = 0; s < slots; ++s) {
             d.subMesh = s;
+            // The shadow pass flattens the whole mesh: one caster a renderer, not one a part.
+            d.castsShadow = r->castShadows && s == 0;
             const Material* m = standIn || static_cast<size_t>(s) >= r->materials.size() ||
                                         !r->materials[static_cast<size_t>(s)]
                                     ? &Material::Fallback()

@@ -40,7 +40,7 @@ struct MeshDraw {
     const Material* material = nullptr;
     Mat4 model{1.0f};
     float distance = 0;        // from the camera, for ordering transparent surfaces
-    bool castsShadow = true;
+    bool castsShadow = true;   // the whole mesh: set on one of a renderer's draws
     bool throughWalls = false;  // also drawn as a silhouette where something hides it
     uint32_t listed = 0;        // its place in `opaque` before Sort() (shadows keep that order)
 };

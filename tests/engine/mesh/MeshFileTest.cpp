@@ -180,6 +180,34 @@ TEST(MeshFile, AFileLoadedAgainIsAMeshOfItsOwnAndFollowsItsBytes) {
     EXPECT_NEAR(after.mesh->bounds.min.x, -10, 1e-5f);
 }
 
+// Pieces that name one model share its mesh (so they draw as one batch) while any of them holds
+// it; new bytes are a new mesh, and a share after every holder let go is a fresh copy.
+TEST(MeshFile, SharesOfOneFileAreOneMeshUntilItsBytesChange) {
+    TempDir dir;
+    const std::string glb = dir.Write("shared.glb", AsBinary(QuadFile()));
+    const std::string asset = glb.substr(dir.Path().size() + 1);
+    const MeshLoad first = Take(ShareMeshFile(dir.Path(), asset));
+    ASSERT_EQ(first.error, "");
+    const MeshLoad second = Take(ShareMeshFile(dir.Path(), asset));
+    EXPECT_EQ(second.mesh, first.mesh);
+    EXPECT_NE(Load(dir, glb).mesh, first.mesh) << "a load is still a copy of its own";
+
+    Gltf moved = QuadFile();
+    moved.json["nodes"][1]["translation"] = Json::array({3, 0, 0});
+    dir.Write("shared.glb", AsBinary(moved));
+    MeshLoad changed = Take(ShareMeshFile(dir.Path(), asset));
+    ASSERT_EQ(changed.error, "");
+    EXPECT_NE(changed.mesh, first.mesh);
+    EXPECT_NEAR(changed.mesh->bounds.max.x, -6, 1e-5f);
+
+    const std::vector<Vec3> positions = changed.mesh->positions;
+    changed.mesh.reset();
+    const MeshLoad fresh = Take(ShareMeshFile(dir.Path(), asset));
+    ASSERT_EQ(fresh.error, "");
+    EXPECT_EQ(fresh.mesh->positions, positions);
+    EXPECT_EQ(fresh.mesh.use_count(), 1) << "nothing else holds it";
+}
+
 TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
     TempDir dir;
     struct Case {

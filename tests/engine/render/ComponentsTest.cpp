@@ -3,6 +3,7 @@
 
 #include "engine/assets/Assets.h"
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameBuilder.h"
 #include "engine/render/LineRenderer.h"
@@ -79,6 +80,29 @@ TEST_F(RenderComponents, MeshRenderersBecomeOneDrawPerMaterialSlot) {
     EXPECT_EQ(fallbacks, 1);
     EXPECT_FALSE(f.transparent[0].castsShadow);
     EXPECT_NEAR(f.transparent[0].distance, 13, 1e-4f);
+}
+
+// Pieces naming one model file share its mesh, so they batch; a model of several parts (one draw
+// a part) throws its shadow once, from one of its draws: the shadow pass flattens the whole mesh.
+TEST_F(RenderComponents, PiecesOfOneModelFileBatchAndCastOneShadowEach) {
+    std::string model;
+    ASSERT_TRUE(ReadFileBytes(LOOTLINE_SOURCE_DIR "/assets/art/flower-1.glb", model));
+    dir.Write("flower.glb", model);
+    const std::string piece = R"("components": [{"type": "MeshRenderer", "mesh": {"file": "flower.glb"},
+        "materials": ["m.json", "m.json", "m.json", "m.json"]}]})";
+    dir.Write("m.json", R"({"name": "m", "color": [0.5, 0.5, 0.5]})");
+    Load(std::string(kCamera) + R"(, {"name": "a", )" + piece + R"(, {"name": "b", "position": [1, 0, 0], )" + piece);
+    auto* a = scene.FindObject("a")->GetComponent<MeshRenderer>();
+    auto* b = scene.FindObject("b")->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(a->mesh);
+    ASSERT_EQ(a->mesh->SubMeshCount(), 4);
+    EXPECT_EQ(a->mesh, b->mesh);
+    const RenderFrame f = Gather();
+    ASSERT_EQ(f.opaque.size(), 8u);
+    EXPECT_EQ(f.BatchCount(), 4);
+    int casters = 0;
+    for (const MeshDraw& d : f.opaque) casters += d.castsShadow;
+    EXPECT_EQ(casters, 2);
 }
 
 TEST_F(RenderComponents, WhatTheCameraCannotSeeOrIsSwitchedOffIsLeftOut) {
