@@ -22,9 +22,31 @@ std::string Printed(const char* format, double a, double b = 0, double c = 0, do
 
 }  // namespace
 
+size_t RunStats::BucketOf(double seconds) {
+    if (!(seconds > kShortest)) return 0;  // NaN too
+    const double at = std::log(seconds / kShortest) / std::log(kStep);
+    return std::min(static_cast<size_t>(at), kBuckets - 1);
+}
+
+double RunStats::MiddleOf(size_t bucket) {
+    return kShortest * std::pow(kStep, static_cast<double>(bucket) + 0.5);
+}
+
+double RunStats::AtRank(size_t rank) const {
+    size_t seen = 0;
+    for (size_t b = 0; b < kBuckets; ++b) {
+        seen += counts_[b];
+        // The last bucket holds everything longer: the worst stands for it.
+        if (seen >= rank) return b + 1 == kBuckets ? worst_ : std::min(MiddleOf(b), worst_);
+    }
+    return worst_;
+}
+
 void RunStats::Add(double seconds, int drawCalls, int stateChanges, double overdraw) {
     ++frames_;
-    if (keepTimes_) times_.push_back(seconds);
+    uint32_t& count = counts_[BucketOf(seconds)];
+    if (count < UINT32_MAX) ++count;
+    if (seconds > worst_) worst_ = seconds;
     if (drawCalls >= 0) {
         draws_ += drawCalls;
         ++drawnFrames_;
@@ -42,19 +64,18 @@ void RunStats::Add(double seconds, int drawCalls, int stateChanges, double overd
 std::vector<std::string> RunStats::Lines(double budgetSeconds) const {
     std::vector<std::string> lines;
     const double ms = 1000;
-    if (times_.empty()) {
+    if (frames_ == 0) {
         lines.emplace_back("stats: no frames");
     } else {
-        std::vector<double> sorted = times_;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        const size_t n = frames_;
+        const double median = n % 2 ? AtRank(n / 2 + 1) : (AtRank(n / 2) + AtRank(n / 2 + 1)) / 2;
         // Nearest rank: the smallest time that at least 99 % of the frames do not exceed.
         const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n)));
-        const double p99 = sorted[std::max<size_t>(rank, 1) - 1];
+        const double p99 = AtRank(std::max<size_t>(rank, 1));
         lines.push_back(Printed("stats: %.0f frames, frame time median %.3f ms, 99th percentile %.3f ms, worst %.3f ms",
-                                static_cast<double>(n), median * ms, p99 * ms, sorted.back() * ms));
-        const auto over = std::count_if(sorted.begin(), sorted.end(), [budgetSeconds](double t) { return t > budgetSeconds; });
+                                static_cast<double>(n), median * ms, p99 * ms, worst_ * ms));
+        size_t over = 0;
+        for (size_t b = 0; b < kBuckets; ++b) over += MiddleOf(b) > budgetSeconds ? counts_[b] : 0;
         lines.push_back(Printed("stats: %.0f frames over the budget of %.2f ms", static_cast<double>(over), budgetSeconds * ms));
     }
     if (drawnFrames_ > 0) {

@@ -204,7 +204,7 @@ int RunGame(const RunOptions& given) {
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
     Result<void> screenshot;
-    RunStats stats(o.stats);  // frame times only when they are printed: a long run must not grow
+    RunStats stats;
     // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
     if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
     if (windowed) {
