@@ -3,7 +3,7 @@
 // coming round, and must end with no sanitizer report (leaks included: the run exits normally),
 // every round played, and its memory flat over the second half of the series.
 //
-// LOOTLINE_SOAK_ROUNDS sets the number of rounds (default 150); the long soak is a command of its
+// LOOTLINE_SOAK_ROUNDS sets the number of rounds (default 500); the long soak is a command of its
 // own (docs/reliability.md).
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ std::string Read(const fs::path& p) {
 TEST(Soak, TheBotPlaysARoundSeriesWithoutASanitizerReportAndWithFlatMemory) {
     const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
     if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
-    long rounds = 150;
+    long rounds = 500;
     if (const char* env = std::getenv("LOOTLINE_SOAK_ROUNDS"); env && std::atol(env) > 0) rounds = std::atol(env);
     const fs::path dir = fs::temp_directory_path() / ("lootline-soak-" + std::to_string(::getpid()));
     fs::remove_all(dir);
