@@ -496,7 +496,7 @@ int Start() {
     game->scenePath = scenePath;
     game->fps = lootline_fps_parameter();
     // A page that holds a low frame rate has long frames by choice: the budget follows it.
-    if (game->fps > 0 && game->fps < 45) game->canvas->SetFrameBudget(1.15 / game->fps);
+    if (game->fps > 0 && game->fps < 48) game->canvas->SetFrameBudget(1.15 / game->fps);
     if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
     lootline_install_hooks();
     app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });

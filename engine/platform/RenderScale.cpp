@@ -12,7 +12,7 @@ RenderScale::RenderScale(Settings s) : s_(s) {
     s_.maxStep = std::clamp(s_.maxStep, 0.01, 0.99);
     s_.minStep = std::clamp(s_.minStep, s_.maxStep, 0.99);
     s_.raiseStep = std::max(s_.raiseStep, 1.01);
-    if (!(s_.budget > 0)) s_.budget = 1.0 / 45;
+    if (!(s_.budget > 0)) s_.budget = Settings{}.budget;
     held_ = std::min(1.0, s_.maxRatio);
     ratio_ = held_;
     raiseWait_ = s_.raiseAfter;

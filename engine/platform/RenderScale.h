@@ -28,8 +28,12 @@ public:
     struct Settings {
         double maxRatio = 2;          // pixels per CSS pixel at most
         double minRatio = 0.5;        // and at least, unless the device's own ratio is lower
-        double budget = 1.0 / 45;     // s: a median frame time above it steps the ratio down
-        double headroom = 0.8;        // a median under budget * headroom counts as fast
+        // s: a median frame time above it steps the ratio down. The page must hold 45 frames a
+        // second; the median sits just under the budget, so the budget aims a little above that.
+        double budget = 1.0 / 48;
+        // A median under budget * headroom counts as fast: 17.7 ms, so that a 60 Hz display's
+        // frames (16.7 ms) are fast and the ratio can rise there.
+        double headroom = 0.85;
         int window = 10;              // frames in the median, > 0
         double minStep = 0.92;        // a step down multiplies the ratio by at most this
         double maxStep = 0.6;         // and by at least this

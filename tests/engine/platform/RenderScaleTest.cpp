@@ -10,7 +10,7 @@
 namespace lootline {
 namespace {
 
-constexpr double kBudget = 1.0 / 45;
+constexpr double kBudget = 1.0 / 48;
 
 void Feed(RenderScale& s, int frames, double seconds) {
     for (int i = 0; i < frames; ++i) s.AddFrame(seconds);
@@ -79,11 +79,11 @@ TEST(RenderScale, AMinorityOfSlowFramesAndTheBandBetweenTheThresholdsMoveNothing
     const double lowered = s.Ratio();
     EXPECT_NEAR(lowered, 2 * std::sqrt(kBudget / 0.05) * 0.95, 1e-9);
     ASSERT_LT(lowered, 2);
-    Feed(s, 2000, 0.85 * kBudget);  // under the budget but not well under: held
+    Feed(s, 2000, 0.92 * kBudget);  // under the budget but not well under: held
     EXPECT_DOUBLE_EQ(s.Ratio(), lowered);
     // Fast, but broken by one in-band stretch before the wait is over: the wait starts again.
     Feed(s, 10 + 60, 1.0 / 60);  // the window, then one second
-    Feed(s, 10, 0.85 * kBudget);
+    Feed(s, 10, 0.92 * kBudget);
     Feed(s, 60, 1.0 / 60);
     EXPECT_DOUBLE_EQ(s.Ratio(), lowered);
     Feed(s, 70, 1.0 / 60);  // two seconds in a row
