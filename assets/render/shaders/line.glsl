@@ -1,17 +1,8 @@
 // Lines: camera-facing ribbons built on the CPU. Lit lines shade as a round tube, which suits the
 // thief's arm: the normal turns from the ribbon's edge towards the eye and back.
 
-// The frame's camera and light, shared with lit.glsl.
-layout(std140) uniform Frame {
-    mat4 uViewProjection;
-    vec4 uLightDirection;  // xyz: the way the light travels; w: world y of the floor
-    vec4 uLightColor;
-    vec4 uAmbientSky;
-    vec4 uAmbientEquator;
-    vec4 uAmbientGround;
-    vec4 uShadowColor;
-    vec4 uCameraPosition;
-};
+// The frame's camera and light (view-projection, light, ambient, shadow colour, eye).
+#include "frame.glsl"
 
 #ifdef VERTEX
 layout(location = 0) in vec3 aPosition;

@@ -9,17 +9,8 @@
 // Light and rim are worked out per vertex: exact on the flat faces that fill most of the screen,
 // and cheap on a software GL, where every pixel's shader costs. Only the highlight is per pixel.
 
-// What every draw of a camera's frame shares, set once a frame.
-layout(std140) uniform Frame {
-    mat4 uViewProjection;
-    vec4 uLightDirection;  // xyz: the way the light travels; w: world y of the floor
-    vec4 uLightColor;
-    vec4 uAmbientSky;
-    vec4 uAmbientEquator;
-    vec4 uAmbientGround;
-    vec4 uShadowColor;
-    vec4 uCameraPosition;
-};
+// The frame's camera and light (view-projection, light, ambient, shadow colour, eye).
+#include "frame.glsl"
 
 #ifdef VERTEX
 layout(location = 0) in vec3 aPosition;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -33,6 +34,34 @@ constexpr GLuint kFrameBinding = 0;
 
 // sprite.glsl discards a pixel whose alpha is below this; a quad's colour alpha bounds its pixels'.
 constexpr float kInvisibleAlpha = 0.004f;
+
+// Puts the text of every `#include "name.glsl"` line's file, from the same folder, in place of
+// the line (one level: an included file includes nothing). Answers what went wrong, or "".
+std::string IncludeShaderFiles(const std::string& folder, std::string& source) {
+    static const std::string kInclude = "#include \"";
+    for (size_t at = source.find(kInclude); at != std::string::npos; at = source.find(kInclude, at)) {
+        if (at > 0 && source[at - 1] != '\n') {
+            at += kInclude.size();
+            continue;
+        }
+        const size_t nameEnd = source.find('"', at + kInclude.size());
+        const size_t lineEnd = source.find('\n', at);
+        if (nameEnd == std::string::npos || (lineEnd != std::string::npos && nameEnd > lineEnd))
+            return "an #include line of the form #include \"name.glsl\"";
+        const std::string name = source.substr(at + kInclude.size(), nameEnd - at - kInclude.size());
+        // Only a file beside the shader: no folders, nothing outside the shader folder.
+        if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+            return "#include of a file in the shader's own folder (not '" + name + "')";
+        std::string text;
+        if (!ReadFileBytes(folder + "/" + name, text))
+            return "cannot read the included file " + name + " (" + ReadFaultText(errno) + ")";
+        if (text.find(kInclude) != std::string::npos) return "an included file (" + name + ") that includes nothing";
+        const size_t end = lineEnd == std::string::npos ? source.size() : lineEnd;
+        source.replace(at, end - at, text);
+        at += text.size();
+    }
+    return "";
+}
 
 // GL wants byte offsets into bound buffers as pointers.
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
@@ -253,8 +282,11 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
     for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
     if (!variant.empty()) variant += ")";
     Result<GLuint> built = Result<GLuint>(Problem{"", "", ""});
+    std::string missing;
     if (!ReadFileBytes(path, source))
         built = Result<GLuint>(Problem{"", "", "cannot read the file (" + ReadFaultText(errno) + ")"});
+    else if (!(missing = IncludeShaderFiles(folder, source)).empty())
+        built = Result<GLuint>(Problem{"", "", missing});
     else
         built = lootline::BuildProgram(source, context_.Flavour(), all);
     p.id = built ? *built : 0;
@@ -664,8 +696,20 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
         }
     }
     if (casters.empty()) return;
-    std::stable_sort(casters.begin(), casters.end(),
-                     [](const MeshDraw* a, const MeshDraw* b) { return a->mesh.get() < b->mesh.get(); });
+    // One draw a mesh: casters of one mesh go together, the meshes in the order their first
+    // caster came (not by address, which would move the overlaps' shade from build to build).
+    std::unordered_map<const Mesh*, size_t> firstOf;
+    std::vector<std::pair<size_t, size_t>> order;  // (the mesh's first caster, this caster)
+    order.reserve(casters.size());
+    for (size_t k = 0; k < casters.size(); ++k) {
+        const size_t first = firstOf.try_emplace(casters[k]->mesh.get(), k).first->second;
+        order.emplace_back(first, k);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<const MeshDraw*> grouped;
+    grouped.reserve(casters.size());
+    for (const auto& [first, k] : order) grouped.push_back(casters[k]);
+    casters.swap(grouped);
     const size_t base = instanceScratch_.size();
     for (const MeshDraw* d : casters) instanceScratch_.push_back(MakeInstance(d->model));
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

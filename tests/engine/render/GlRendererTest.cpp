@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
+#include "engine/core/File.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
 #include "tests/engine/render/TempDir.h"
@@ -248,6 +250,38 @@ TEST_P(GlRendererTest, OverlappingShadowsDarkenTheFloorOnceAndTheFloorCastsNone)
     EXPECT_TRUE(Near(Pixel(img, static_cast<int>(open.x), static_cast<int>(open.y)), {255, 255, 255}));
 }
 
+// Where two shadows overlap, the first drawn sets the shade: the casters go in the frame's order
+// (its batches near to far), whatever their meshes' places in memory.
+TEST_P(GlRendererTest, TheShadowDrawnFirstSetsTheShadeOfAnOverlapByTheFramesOrder) {
+    auto white = Flat({1, 1, 1, 1}, false);
+    auto other = std::make_shared<const Mesh>(MakeBox());
+    for (const bool lowFirst : {true, false}) {
+        SCOPED_TRACE(lowFirst ? "the low box nearer" : "the high box nearer");
+        RenderFrame f = Frame();
+        f.view.pose.position = {0, 10, 0};
+        f.view.pose.rotation = QuatFromEuler({90, 0, 0});
+        f.lighting.shadows = true;
+        f.lighting.lightDirection = Normalized({1, -1, 0});
+        f.lighting.shadowColor = {0.5f, 0.5f, 0.5f, 1};
+        MeshDraw floor = Draw(box, white.get(), {0, -0.05f, 0}, {20, 0.1f, 20});
+        floor.distance = 10;
+        // A low box (a dark shadow, x 0.4 to 1.2 beside it) and a high one (a light shadow, x 0.15
+        // to 1.15): they overlap at x = 0.8, where neither box hides the floor from above.
+        MeshDraw low = Draw(box, white.get(), {0, 0.4f, 0}, Vec3{0.8f});
+        MeshDraw high = Draw(other, white.get(), {-1.6f, 2.25f, 0}, Vec3{0.5f});
+        low.distance = lowFirst ? 5 : 6;
+        high.distance = lowFirst ? 6 : 5;
+        f.opaque = {floor, low, high};
+        const Image img = Render(f);
+        const Vec3 both = f.view.pose.WorldToScreen({0.8f, 0, 0});
+        const int shade = Pixel(img, static_cast<int>(both.x), static_cast<int>(both.y)).r;
+        if (lowFirst)
+            EXPECT_LT(shade, 170);
+        else
+            EXPECT_GT(shade, 180);
+    }
+}
+
 TEST_P(GlRendererTest, ShadowsNeverDarkenTheBackground) {
     // A caster with no floor under it: the plane it would shade shows only the clear colour.
     auto caster = Flat({1, 0, 0, 1});
@@ -440,6 +474,66 @@ TEST_P(GlRendererTest, UnsoundMeshesAndMissingTexturesShowMagentaWithAMessage) {
     const int warnings = log.Warnings();
     Render(f);
     EXPECT_EQ(log.Warnings(), warnings);
+}
+
+// The shaders share their Frame block through an #include of a file beside them. An include that
+// cannot be met names the file and the fault, and the program falls back to magenta.
+TEST_P(GlRendererTest, AShaderIncludeThatCannotBeMetNamesItAndDrawsMagenta) {
+    std::string lit, frame;
+    ASSERT_TRUE(ReadFileBytes(ShaderFolder() + "/lit.glsl", lit));
+    ASSERT_TRUE(ReadFileBytes(ShaderFolder() + "/frame.glsl", frame));
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> write;
+        const char* message;  // "": the shaders build
+    };
+    const auto copyAll = [&](const TempDir& d) {
+        for (const char* name : {"line.glsl", "sprite.glsl"}) {
+            std::string text;
+            ASSERT_TRUE(ReadFileBytes(ShaderFolder() + "/" + name, text));
+            d.Write(name, text);
+        }
+    };
+    const auto replaced = [&](const std::string& with) {
+        std::string text = lit;
+        text.replace(text.find("#include \"frame.glsl\""), std::string("#include \"frame.glsl\"").size(), with);
+        return text;
+    };
+    const std::vector<Case> cases = {
+        {"the shipped folder", [&](const TempDir& d) { copyAll(d); d.Write("lit.glsl", lit); d.Write("frame.glsl", frame); }, ""},
+        {"the included file missing", [&](const TempDir& d) { copyAll(d); d.Write("lit.glsl", lit); },
+         "cannot read the included file frame.glsl"},
+        {"a path out of the folder", [&](const TempDir& d) { copyAll(d); d.Write("lit.glsl", replaced("#include \"../frame.glsl\"")); },
+         "#include of a file in the shader's own folder (not '../frame.glsl')"},
+        {"an included file that includes", [&](const TempDir& d) {
+             copyAll(d);
+             d.Write("lit.glsl", lit);
+             d.Write("frame.glsl", "#include \"frame.glsl\"\n");
+         }, "an included file (frame.glsl) that includes nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.write(dir);
+        Log caseLog;
+        GlRenderer r(*context, RendererSettings{dir.Path(), std::string(LOOTLINE_SOURCE_DIR) + "/assets", true}, caseLog);
+        if (c.message[0] == '\0') {
+            EXPECT_TRUE(r.ShadersOk()) << (caseLog.Recent().empty() ? "" : caseLog.Recent().back());
+            continue;
+        }
+        EXPECT_FALSE(r.ShadersOk());
+        ASSERT_FALSE(caseLog.Recent().empty());
+        EXPECT_NE(caseLog.Recent().front().find("lit.glsl"), std::string::npos) << caseLog.Recent().front();
+        EXPECT_NE(caseLog.Recent().front().find(c.message), std::string::npos) << caseLog.Recent().front();
+        // Drawn with the stand-in: magenta.
+        auto grey = Flat({0.5f, 0.5f, 0.5f, 1});
+        RenderFrame f = Frame();
+        f.opaque.push_back(Draw(box, grey.get(), {0, 0, 0}));
+        f.Sort();
+        r.BeginScreen(kSize, kSize);
+        r.Draw(f);
+        EXPECT_TRUE(Near(Pixel(r.ReadScreen(), kSize / 2, kSize / 2), {255, 0, 255}, 30));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, GlRendererTest, ::testing::Values(GlFlavour::Desktop33, GlFlavour::Es30),
