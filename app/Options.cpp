@@ -113,6 +113,12 @@ const OptionRow kOptions[] = {
          if (!ParseInt(v, o.fps) || o.fps < 0 || o.fps > 1000) return Expected("a whole number from 0 to 1000, not '" + v + "'");
          return {};
      }},
+    {"--samples", "N", "samples a pixel in the window: 4 smooths the edges (the default), 1 draws plain and costs less",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (!ParseInt(v, o.samples) || (o.samples != 1 && o.samples != 2 && o.samples != 4 && o.samples != 8))
+             return Expected("1, 2, 4 or 8, not '" + v + "'");
+         return {};
+     }},
     {"--stats", nullptr, "print the frame times, draws per frame and peak memory at the end",
      [](RunOptions& o, const std::string&) -> Result<void> { o.stats = true; return {}; }},
     {"--draw", nullptr, "a headless run draws every frame, off screen (to measure drawing)",

@@ -53,7 +53,8 @@ void AddFrame(RunStats& stats, double seconds, const GlRenderer& renderer) {
 Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app, FrameDriver& driver,
                             Result<void>& screenshot, RunStats& stats, RoundEndStop& stop) {
     Result<std::unique_ptr<DesktopWindow>> opened =
-        DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline");
+        DesktopWindow::Open(DesktopWindow::kDefaultWidth, DesktopWindow::kDefaultHeight, "Lootline",
+                            static_cast<int>(o.samples));
     if (!opened) return opened.Error();
     std::unique_ptr<DesktopWindow> window = std::move(*opened);
     scene.GetLog().Info("window: " + window->GlDescription());

@@ -41,7 +41,11 @@ TEST(Options, GoodAndBadCommandLines) {
     EXPECT_EQ(o->store, "s.json");
     EXPECT_EQ(o->traceEvery, 4);
     EXPECT_EQ(o->fps, -1);
+    EXPECT_EQ(o->samples, 4);
     EXPECT_FALSE(o->stats || o->draw);
+    auto plain = Parse({"--samples", "1"}, error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->samples, 1);
 
     struct Good {
         std::vector<const char*> args;
@@ -71,6 +75,7 @@ TEST(Options, GoodAndBadCommandLines) {
         {"--trace-every", "-1"}, {"--trace-every", "often"},
         {"--seed", "-1"}, {"--seed", "99999999999999999999"},
         {"--fps"}, {"--fps", "-1"}, {"--fps", "1001"}, {"--fps", "fast"},
+        {"--samples", "0"}, {"--samples", "3"}, {"--samples", "16"}, {"--samples", "many"},
         // A series is the bot's, needs a count, and a mix needs a series.
         {"--rounds", "5"}, {"--bot", "win", "--rounds", "0"}, {"--bot", "win", "--rounds", "many"},
         {"--bot", "mixed"}, {"--bot", "sometimes", "--rounds", "5"},

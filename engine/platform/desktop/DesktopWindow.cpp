@@ -98,7 +98,7 @@ Result<void> DesktopWindow::DisplayAvailable() {
     return {};
 }
 
-Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Open(int width, int height, const char* title) {
+Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Open(int width, int height, const char* title, int samples) {
     if (Result<void> display = DisplayAvailable(); !display) return display.Error();
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
@@ -110,7 +110,7 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::Open(int width, int height
     glfwWindowHint(GLFW_DEPTH_BITS, 24);
     glfwWindowHint(GLFW_STENCIL_BITS, 8);
     // Smoothed edges where the context offers multisampling; GLFW falls back to none otherwise.
-    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_SAMPLES, samples > 1 ? samples : 0);
     // High-DPI: the window grows with the monitor's content scale, and on screens that count in
     // points the framebuffer gets the full resolution.
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);

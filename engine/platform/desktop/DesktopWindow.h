@@ -44,7 +44,9 @@ public:
     static Result<void> DisplayAvailable();
     // Opens a window of this size in screen units, with its GL context current on this thread;
     // the Problem (reason in `expected`, as above) when there is no display or no GL 3.3.
-    static Result<std::unique_ptr<DesktopWindow>> Open(int width, int height, const char* title);
+    // samples: multisampled edges (4 by default; 1 or less: none). GLFW draws plain where the
+    // context offers no multisampling.
+    static Result<std::unique_ptr<DesktopWindow>> Open(int width, int height, const char* title, int samples = 4);
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
