@@ -54,6 +54,18 @@ RenderFrame Frame() {
     return f;
 }
 
+// Looking straight down from 10 units above a floor at y = 0, shadows on, the light slanting
+// towards +x (a caster's shadow falls beside it, where the camera sees it).
+RenderFrame FromAbove(Color shadowColor) {
+    RenderFrame f = Frame();
+    f.view.pose.position = {0, 10, 0};
+    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
+    f.lighting.shadows = true;
+    f.lighting.lightDirection = Normalized({1, -1, 0});
+    f.lighting.shadowColor = shadowColor;
+    return f;
+}
+
 MeshDraw Draw(std::shared_ptr<const Mesh> mesh, const Material* m, Vec3 at, Vec3 scale = Vec3{1}) {
     MeshDraw d;
     d.mesh = std::move(mesh);
@@ -201,17 +213,10 @@ TEST_P(GlRendererTest, TheOverdrawViewCountsShadedPixelsAndANearInstanceHidesAFa
 TEST_P(GlRendererTest, ShadowsFallOnTheFloorUnderTheCasterTintedByTheShadowColour) {
     auto floor = Flat({1, 1, 1, 1}, false);
     auto caster = Flat({1, 0, 0, 1}, false);
-    RenderFrame f = Frame();
-    // Looking down from above.
-    f.view.pose.position = {0, 10, 0};
-    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
-    f.lighting.shadows = true;
-    f.lighting.lightDirection = {0, -1, 0};
-    f.lighting.shadowColor = {0.5f, 0.5f, 1, 1};
+    RenderFrame f = FromAbove({0.5f, 0.5f, 1, 1});
     f.opaque.push_back(Draw(box, floor.get(), {0, -0.05f, 0}, {20, 0.1f, 20}));
-    // A small box high above the floor, off to the side: its shadow lies straight below it and
-    // shows beside it... seen from above, it would hide its own shadow, so the light slants.
-    f.lighting.lightDirection = Normalized({1, -1, 0});
+    // A small box high above the floor, off to the side: seen from straight above it would hide a
+    // shadow straight below it, so the light slants.
     f.opaque.push_back(Draw(box, caster.get(), {-1, 1, 0}, Vec3{0.5f}));
     const Image img = Render(f);
     // The light moves the shadow 1 unit along +x from the box's footprint at x = -1.
@@ -230,12 +235,7 @@ TEST_P(GlRendererTest, ShadowsFallOnTheFloorUnderTheCasterTintedByTheShadowColou
 
 TEST_P(GlRendererTest, OverlappingShadowsDarkenTheFloorOnceAndTheFloorCastsNone) {
     auto floor = Flat({1, 1, 1, 1}, false);
-    RenderFrame f = Frame();
-    f.view.pose.position = {0, 10, 0};
-    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
-    f.lighting.shadows = true;
-    f.lighting.lightDirection = Normalized({1, -1, 0});
-    f.lighting.shadowColor = {0.5f, 0.5f, 0.5f, 1};
+    RenderFrame f = FromAbove({0.5f, 0.5f, 0.5f, 1});
     f.opaque.push_back(Draw(box, floor.get(), {0, -0.05f, 0}, {20, 0.1f, 20}));
     // Two boxes of one height whose shadows overlap around x = 0.1: once darkened is about 0.6
     // of white, twice would be about 0.36.
@@ -257,12 +257,7 @@ TEST_P(GlRendererTest, TheShadowDrawnFirstSetsTheShadeOfAnOverlapByTheFramesOrde
     auto other = std::make_shared<const Mesh>(MakeBox());
     for (const bool lowFirst : {true, false}) {
         SCOPED_TRACE(lowFirst ? "the low box nearer" : "the high box nearer");
-        RenderFrame f = Frame();
-        f.view.pose.position = {0, 10, 0};
-        f.view.pose.rotation = QuatFromEuler({90, 0, 0});
-        f.lighting.shadows = true;
-        f.lighting.lightDirection = Normalized({1, -1, 0});
-        f.lighting.shadowColor = {0.5f, 0.5f, 0.5f, 1};
+        RenderFrame f = FromAbove({0.5f, 0.5f, 0.5f, 1});
         MeshDraw floor = Draw(box, white.get(), {0, -0.05f, 0}, {20, 0.1f, 20});
         floor.distance = 10;
         // A low box (a dark shadow, x 0.4 to 1.2 beside it) and a high one (a light shadow, x 0.15
@@ -285,12 +280,7 @@ TEST_P(GlRendererTest, TheShadowDrawnFirstSetsTheShadeOfAnOverlapByTheFramesOrde
 TEST_P(GlRendererTest, ShadowsNeverDarkenTheBackground) {
     // A caster with no floor under it: the plane it would shade shows only the clear colour.
     auto caster = Flat({1, 0, 0, 1});
-    RenderFrame f = Frame();
-    f.view.pose.position = {0, 10, 0};
-    f.view.pose.rotation = QuatFromEuler({90, 0, 0});
-    f.lighting.shadows = true;
-    f.lighting.lightDirection = Normalized({1, -1, 0});
-    f.lighting.shadowColor = {0.2f, 0.2f, 0.2f, 1};
+    RenderFrame f = FromAbove({0.2f, 0.2f, 0.2f, 1});
     f.opaque.push_back(Draw(box, caster.get(), {-1, 1, 0}, Vec3{0.5f}));
     const Image img = Render(f);
     const Vec3 underShadow = f.view.pose.WorldToScreen({0, 0, 0});
