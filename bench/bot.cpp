@@ -9,6 +9,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/Setup.h"
+#include "bench/GameSession.h"
 
 namespace {
 
@@ -26,14 +27,9 @@ void BM_BotRound30s(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(o.store);
-        Result<std::unique_ptr<Session>> setUp = SetUpRun(o);
-        if (!setUp) {
-            state.SkipWithError(setUp.Error().Message().c_str());
-            return;
-        }
-        std::unique_ptr<Session> session = std::move(*setUp);
+        std::unique_ptr<Session> session = GameSession(state, o);
+        if (!session) return;
         Session& s = *session;
-        s.scene->GetLog().SetEcho(false, false);
         FrameDriver driver(*s.scene, Application::Get(), nullptr);
         driver.SetBot(s.bot.get());
         state.ResumeTiming();

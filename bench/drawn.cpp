@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Setup.h"
+#include "bench/GameSession.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
@@ -49,14 +50,9 @@ void BM_DrawnBusiestLevelFrame(benchmark::State& state) {
         return;
     }
     o.level = levels;
-    Result<std::unique_ptr<Session>> setUp = SetUpRun(o);
-    if (!setUp) {
-        state.SkipWithError(setUp.Error().Message().c_str());
-        return;
-    }
-    std::unique_ptr<Session> session = std::move(*setUp);
+    std::unique_ptr<Session> session = GameSession(state, o);
+    if (!session) return;
     Scene& scene = *session->scene;
-    scene.GetLog().SetEcho(false, false);
     std::unique_ptr<GlContext> context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
     if (!context) {
         state.SkipWithError("no headless GL context");

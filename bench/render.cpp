@@ -22,6 +22,7 @@
 
 #include "app/FrameDriver.h"
 #include "app/Setup.h"
+#include "bench/GameSession.h"
 #include "engine/platform/desktop/FramePacer.h"
 
 #include "engine/render/Camera.h"
@@ -264,13 +265,9 @@ void BM_ShippedLevel(benchmark::State& state) {
         (std::filesystem::temp_directory_path() / ("lootline-bench-store-" + std::to_string(level) + ".json")).string();
     std::filesystem::remove(store);
     o.store = store;
-    Result<std::unique_ptr<Session>> session = SetUpRun(o);
-    if (!session) {
-        state.SkipWithError(session.Error().Message().c_str());
-        return;
-    }
-    Scene& scene = *(*session)->scene;
-    scene.GetLog().SetEcho(false, false);
+    std::unique_ptr<Session> session = GameSession(state, o);
+    if (!session) return;
+    Scene& scene = *session->scene;
     auto context = GlContext::CreateHeadless(GlFlavour::Desktop33, scene.GetLog());
     if (!context) {
         state.SkipWithError("no headless GL context");
@@ -281,7 +278,7 @@ void BM_ShippedLevel(benchmark::State& state) {
     GlRenderer renderer(*context, settings, scene.GetLog());
     SceneRenderer draw(&renderer);
     FrameDriver driver(scene, Application::Get(), nullptr);
-    driver.SetBot((*session)->bot.get());
+    driver.SetBot(session->bot.get());
     constexpr int kFrames = 1200;  // 10 s at 120 a second
     const int width = scene.Input().ScreenWidth(), height = scene.Input().ScreenHeight();
     std::vector<double> times;
@@ -315,7 +312,7 @@ void BM_ShippedLevel(benchmark::State& state) {
     state.counters["triangles"] = triangles / counted;
     state.counters["state_changes"] = changes / counted;
     state.counters["overdraw"] = shaded / counted;
-    (*session)->bot.reset();
+    session->bot.reset();
     scene.End();
     std::filesystem::remove(store);
 }

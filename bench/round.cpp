@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Setup.h"
+#include "bench/GameSession.h"
 #include "engine/nav/NavSurface.h"
 #include "game/flow/Manager.h"
 
@@ -29,14 +30,9 @@ void BM_NextRound(benchmark::State& state) {
     o.assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
     o.store = (std::filesystem::temp_directory_path() / "lootline-bench-round-store.json").string();
     std::filesystem::remove(o.store);
-    Result<std::unique_ptr<Session>> setUp = SetUpRun(o);
-    if (!setUp) {
-        state.SkipWithError(setUp.Error().Message().c_str());
-        return;
-    }
-    std::unique_ptr<Session> session = std::move(*setUp);
+    std::unique_ptr<Session> session = GameSession(state, o);
+    if (!session) return;
     Scene& scene = *session->scene;
-    scene.GetLog().SetEcho(false, false);
     for (int f = 0; f < 10; ++f) scene.Frame(kDt);
     Manager* manager = nullptr;
     for (Manager* m : scene.FindAll<Manager>()) manager = m;
