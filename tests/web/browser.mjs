@@ -3,6 +3,7 @@
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { before, after } from "node:test";
 import { chromium } from "playwright-core";
 import { serveFolder } from "../../app/web/serve.mjs";
 
@@ -41,6 +42,22 @@ export async function launch(extraArgs = []) {
   // Chromium refuses to start its sandbox as root; only then is it left off.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+// Serves the game and launches the browser before a file's tests, and stops both after them;
+// `take` gets { url, browser } once they are up.
+export function serveAndLaunch(take, extraArgs = []) {
+  let server, browser;
+  before(async () => {
+    let url;
+    ({ server, url } = await startServer());
+    browser = await launch(extraArgs);
+    take({ url, browser });
+  });
+  after(async () => {
+    await browser?.close();
+    if (server) await stopServer(server);
+  });
 }
 
 export const PHONE = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };

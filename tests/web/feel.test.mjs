@@ -2,20 +2,13 @@
 // default autoplay policy: no flags) and runs after it; a refused move (or a jewel) buzzes through
 // navigator.vibrate unless the vibration setting is off; the settings screen's buttons answer
 // touches and keep what they set in localStorage.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import * as b from "./browser.mjs";
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  browser = await b.launch();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
-});
+let url, browser;
+b.serveAndLaunch((s) => ({ url, browser } = s));
 
 // Every AudioContext the page makes, and every navigator.vibrate call, recorded by the page.
 async function recordingContext() {

@@ -2,21 +2,14 @@
 // the start screen and its drags steer the hand inside the borders, the level index lives in
 // localStorage under "LevelIndex" across reloads, and a bad stored value starts at level 1 with one
 // warning on the console.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
 
 // The flow scene by name: the page's default is the game.
 const FLOW = "?scene=flow/main.json";
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  browser = await b.launch();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
-});
+let url, browser;
+b.serveAndLaunch((s) => ({ url, browser } = s));
 
 // Loads (or reloads) the game and waits for its first round to show the start screen.
 async function startGame(page, reload = false) {

@@ -1,18 +1,11 @@
 // A quit in the browser: the tab cannot close, so the page says the game has stopped (no frozen
 // last frame), and a tap there starts the game again at the level the store holds.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  browser = await b.launch();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
-});
+let url, browser;
+b.serveAndLaunch((s) => ({ url, browser } = s));
 
 // The browser's notice that the audio waits for a first gesture is not one: the page resumes it on
 // the first tap (feel.test.mjs checks that).

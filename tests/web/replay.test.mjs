@@ -15,15 +15,12 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..")
 const desktop = [process.env.LOOTLINE_DESKTOP, "build/play/app/lootline", "build/debug/app/lootline"]
   .filter(Boolean).map((p) => path.resolve(root, p)).find((p) => fs.existsSync(p));
 
-let server, url, browser, dir;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  browser = await b.launch();
+let url, browser, dir;
+b.serveAndLaunch((s) => ({ url, browser } = s));
+before(() => {
   dir = fs.mkdtempSync(path.join(os.tmpdir(), "lootline-replay-"));
 });
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
+after(() => {
   if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 

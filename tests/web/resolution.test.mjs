@@ -3,22 +3,15 @@
 // rate of at least LOOTLINE_WEB_FPS_FLOOR (30 unless set) once the ratio has settled; the frame
 // rate, the ratio and the first-frame time are printed. Steering and the UI do not change with the
 // ratio, also when it changes in the middle of a drag.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
 
 const FPS_FLOOR = Number(process.env.LOOTLINE_WEB_FPS_FLOOR || 30);
 const PHONE3 = { ...b.PHONE, deviceScaleFactor: 3 };
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  browser = await b.launch();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
-});
+let url, browser;
+b.serveAndLaunch((s) => ({ url, browser } = s));
 
 // Frames the page runs in `ms` milliseconds, counted on the page's own animation frames (the game
 // runs one on each).

@@ -1,19 +1,12 @@
 // The web game in headless Chromium, on the engine's test scene: it loads cleanly, WebGL 2 draws,
 // a finger's tap reaches the UI layer (a second finger does not), and the page starts offline
 // from its service worker.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  browser = await b.launch();
-});
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
-});
+let url, browser;
+b.serveAndLaunch((s) => ({ url, browser } = s));
 
 const SCENE = "?scene=showcase/showcase.json";
 // The tests of the buffer's size hold the drawing ratio at 2: a loaded machine would lower it.

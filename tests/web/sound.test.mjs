@@ -1,21 +1,14 @@
 // Sound on the web page: the game opens emscripten's OpenAL (Web Audio) at start, and a round's
 // sounds are told in the trace as on the desktop.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import * as b from "./browser.mjs";
 
-let server, url, browser;
-before(async () => {
-  ({ server, url } = await b.startServer());
-  // Whether Web Audio may start before the first touch depends on the browser's own record of
-  // the page (its autoplay policy), not on the game: the test lets it start, so that what it
-  // checks is the game's output and clips, the same on every run.
-  browser = await b.launch(["--autoplay-policy=no-user-gesture-required"]);
-});
-after(async () => {
-  await browser?.close();
-  if (server) await b.stopServer(server);
-});
+let url, browser;
+// Whether Web Audio may start before the first touch depends on the browser's own record of the
+// page (its autoplay policy), not on the game: the test lets it start, so that what it checks is
+// the game's output and clips, the same on every run.
+b.serveAndLaunch((s) => ({ url, browser } = s), ["--autoplay-policy=no-user-gesture-required"]);
 
 test("the game opens its sound output and loads every clip it plays without a problem", async () => {
   const context = await browser.newContext(b.PHONE);
