@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -65,6 +66,27 @@ std::string IncludeShaderFiles(const std::string& folder, std::string& source) {
 
 // GL wants byte offsets into bound buffers as pointers.
 const void* Offset(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// A vertex array over a vertex and an index buffer of its own, with float attributes 0, 1, ...
+// (each: how many floats, at which offset in a vertex of `stride` bytes). Left bound.
+struct FloatAttribute {
+    GLint floats;
+    size_t offset;
+};
+void MakeVertexArray(GLuint& vao, GLuint& vertices, GLuint& indices, size_t stride,
+                     std::initializer_list<FloatAttribute> attributes) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vertices);
+    glGenBuffers(1, &indices);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+    GLuint index = 0;
+    for (const FloatAttribute& a : attributes) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index++, a.floats, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), Offset(a.offset));
+    }
+}
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -199,35 +221,13 @@ GlRenderer::GlRenderer(GlContext& context, RendererSettings settings, Log& log)
 
     glGenBuffers(1, &instanceBuffer_);
 
-    glGenVertexArrays(1, &lineVao_);
-    glBindVertexArray(lineVao_);
-    glGenBuffers(1, &lineVertices_);
-    glGenBuffers(1, &lineIndices_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVertices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, lineIndices_);
     static_assert(sizeof(LineVertex) == 44, "line vertices are packed floats");
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, side)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(LineVertex), Offset(offsetof(LineVertex, across)));
-
-    glGenVertexArrays(1, &spriteVao_);
-    glBindVertexArray(spriteVao_);
-    glGenBuffers(1, &spriteVertices_);
-    glGenBuffers(1, &quadIndices_);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
+    MakeVertexArray(lineVao_, lineVertices_, lineIndices_, sizeof(LineVertex),
+                    {{3, offsetof(LineVertex, position)}, {3, offsetof(LineVertex, side)},
+                     {4, offsetof(LineVertex, color)}, {1, offsetof(LineVertex, across)}});
     static_assert(sizeof(TextVertex) == 36, "text vertices are packed floats");
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(TextVertex), Offset(offsetof(TextVertex, color)));
+    MakeVertexArray(spriteVao_, spriteVertices_, quadIndices_, sizeof(TextVertex),
+                    {{3, offsetof(TextVertex, position)}, {2, offsetof(TextVertex, uv)}, {4, offsetof(TextVertex, color)}});
     glBindVertexArray(0);
 
     Image white;
