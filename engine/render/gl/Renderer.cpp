@@ -37,8 +37,9 @@ constexpr GLuint kFrameBinding = 0;
 constexpr float kInvisibleAlpha = 0.004f;
 
 // Puts the text of every `#include "name.glsl"` line's file, from the same folder, in place of
-// the line (one level: an included file includes nothing). Answers what went wrong, or "".
-std::string IncludeShaderFiles(const std::string& folder, std::string& source) {
+// the line (one level: an included file includes nothing).
+Result<void> IncludeShaderFiles(const std::string& folder, std::string& source) {
+    const auto fault = [](const std::string& expected) { return Result<void>(Problem{"", "", expected}); };
     static const std::string kInclude = "#include \"";
     for (size_t at = source.find(kInclude); at != std::string::npos; at = source.find(kInclude, at)) {
         if (at > 0 && source[at - 1] != '\n') {
@@ -48,20 +49,20 @@ std::string IncludeShaderFiles(const std::string& folder, std::string& source) {
         const size_t nameEnd = source.find('"', at + kInclude.size());
         const size_t lineEnd = source.find('\n', at);
         if (nameEnd == std::string::npos || (lineEnd != std::string::npos && nameEnd > lineEnd))
-            return "an #include line of the form #include \"name.glsl\"";
+            return fault("an #include line of the form #include \"name.glsl\"");
         const std::string name = source.substr(at + kInclude.size(), nameEnd - at - kInclude.size());
         // Only a file beside the shader: no folders, nothing outside the shader folder.
         if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
-            return "#include of a file in the shader's own folder (not '" + name + "')";
+            return fault("#include of a file in the shader's own folder (not '" + name + "')");
         std::string text;
         if (!ReadFileBytes(folder + "/" + name, text))
-            return "cannot read the included file " + name + " (" + ReadFaultText(errno) + ")";
-        if (text.find(kInclude) != std::string::npos) return "an included file (" + name + ") that includes nothing";
+            return fault("cannot read the included file " + name + " (" + ReadFaultText(errno) + ")");
+        if (text.find(kInclude) != std::string::npos) return fault("an included file (" + name + ") that includes nothing");
         const size_t end = lineEnd == std::string::npos ? source.size() : lineEnd;
         source.replace(at, end - at, text);
         at += text.size();
     }
-    return "";
+    return {};
 }
 
 // GL wants byte offsets into bound buffers as pointers.
@@ -282,13 +283,13 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
     for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
     if (!variant.empty()) variant += ")";
     Result<GLuint> built = Result<GLuint>(Problem{"", "", ""});
-    std::string missing;
-    if (!ReadFileBytes(path, source))
+    if (!ReadFileBytes(path, source)) {
         built = Result<GLuint>(Problem{"", "", "cannot read the file (" + ReadFaultText(errno) + ")"});
-    else if (!(missing = IncludeShaderFiles(folder, source)).empty())
-        built = Result<GLuint>(Problem{"", "", missing});
-    else
+    } else if (Result<void> included = IncludeShaderFiles(folder, source); !included) {
+        built = Result<GLuint>(included.Error());
+    } else {
         built = lootline::BuildProgram(source, context_.Flavour(), all);
+    }
     p.id = built ? *built : 0;
     if (!built) {
         log_.Error("shader " + path + variant + ": " + built.Error().expected + "; drawing with the magenta fallback");
@@ -393,11 +394,7 @@ void GlRenderer::SetBlend(Blend mode) {
 }
 
 void GlRenderer::SetDepth(bool test, GLenum func, bool write) {
-    if (state_->depthTest != static_cast<int>(test)) {
-        test ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-        state_->depthTest = test;
-        ++stats_.stateChanges;
-    }
+    SetSwitch(state_->depthTest, GL_DEPTH_TEST, test);
     if (state_->depthFunc != func) {
         glDepthFunc(func);
         state_->depthFunc = func;
@@ -410,26 +407,18 @@ void GlRenderer::SetDepth(bool test, GLenum func, bool write) {
     }
 }
 
-void GlRenderer::SetStencilTest(bool on) {
-    if (state_->stencilTest == static_cast<int>(on)) return;
-    on ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
-    state_->stencilTest = on;
+void GlRenderer::SetSwitch(int& cached, GLenum capability, bool on) {
+    if (cached == static_cast<int>(on)) return;
+    on ? glEnable(capability) : glDisable(capability);
+    cached = on;
     ++stats_.stateChanges;
 }
 
-void GlRenderer::SetCull(bool on) {
-    if (state_->cull == static_cast<int>(on)) return;
-    on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-    state_->cull = on;
-    ++stats_.stateChanges;
-}
+void GlRenderer::SetStencilTest(bool on) { SetSwitch(state_->stencilTest, GL_STENCIL_TEST, on); }
 
-void GlRenderer::SetPolygonOffset(bool on) {
-    if (state_->polygonOffset == static_cast<int>(on)) return;
-    on ? glEnable(GL_POLYGON_OFFSET_FILL) : glDisable(GL_POLYGON_OFFSET_FILL);
-    state_->polygonOffset = on;
-    ++stats_.stateChanges;
-}
+void GlRenderer::SetCull(bool on) { SetSwitch(state_->cull, GL_CULL_FACE, on); }
+
+void GlRenderer::SetPolygonOffset(bool on) { SetSwitch(state_->polygonOffset, GL_POLYGON_OFFSET_FILL, on); }
 
 void GlRenderer::BindVertexArray(GLuint vao) {
     if (state_->vao == vao) return;

@@ -125,6 +125,8 @@ private:
     void UseProgram(const Program& p);
     void SetBlend(Blend mode);
     void SetDepth(bool test, GLenum func, bool write);
+    // Enables or disables a GL capability unless `cached` (its last known state, -1: unknown) says it is so.
+    void SetSwitch(int& cached, GLenum capability, bool on);
     void SetStencilTest(bool on);
     void SetCull(bool on);
     void SetPolygonOffset(bool on);
