@@ -3,7 +3,7 @@
 
     tools/kill-game.py build/play/app/lootline [--runs 200] [--seed 1] [--assets assets]
 
-Each run is `lootline --headless --bot win` on one store of its own (the game's levels, from the
+Each run is `lootline --headless --bot win --frames 6000` (on past the win) on one store of its own (the game's levels, from the
 stored level on), killed with SIGKILL after a seeded random delay: half of the delays are spread
 over the whole run, half near the moment the store is written (found by a first run that is not
 killed). After every run, killed or not:
@@ -73,8 +73,12 @@ def main():
         def start():
             if os.path.exists(trace):
                 os.remove(trace)
+            # A headless round is over in a few tens of milliseconds and the store is written as
+            # it ends: run on past the win (the end screen) for as long again, so that a kill can
+            # land after the write as well as before it.
             return subprocess.Popen(
-                [args.program, "--headless", "--bot", "win", "--store", store, "--trace", trace, "--assets", args.assets],
+                [args.program, "--headless", "--bot", "win", "--frames", "6000", "--store", store, "--trace", trace,
+                 "--assets", args.assets],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         failures = []
