@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@
 #include "engine/platform/web/LocalStore.h"
 #include "engine/platform/web/WebCanvas.h"
 #include "engine/assets/AssetRoot.h"
+#include "engine/core/File.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
 #include "engine/audio/AudioSystem.h"
@@ -166,8 +168,33 @@ EM_JS(void, lootline_unlock_audio, (), {
     kinds.forEach(function(k) { document.addEventListener(k, unlock, true); });
 });
 
-EM_JS(void, lootline_install_hooks, (), {
+// A start-up problem on the page (the page's problem screen; the console has the log line).
+EM_JS(void, lootline_show_start_problem, (const char* text, const char* detail), {
+    if (globalThis.lootlinePage)
+        globalThis.lootlinePage.showProblem("The game could not start", UTF8ToString(text), UTF8ToString(detail));
+});
+
+// `maxRoundBytes`: the largest round file taken (as the desktop's reads), checked before any of it
+// reaches the game, which would run out of memory parsing a much larger one.
+EM_JS(void, lootline_install_hooks, (double maxRoundBytes), {
     globalThis.lootline = globalThis.lootline || {};
+    var megabytes = function(bytes) { return Math.round(bytes / 104857.6) / 10; };
+    var tooLarge = function(bytes) {
+        var over = bytes !== undefined && megabytes(bytes) > megabytes(maxRoundBytes);
+        return "the round file: expected at most " + megabytes(maxRoundBytes) + " MB (it is " +
+            (over ? megabytes(bytes) + " MB" : "larger") + ")";
+    };
+    // A round that cannot be played, on the page: the player's words, the exact fault, and the
+    // way to the game (`button`: when a game runs, the button goes back to it).
+    var roundProblem = function(text, detail, button) {
+        if (!globalThis.lootlinePage) return;
+        globalThis.lootlinePage.showProblem("This round can't be played", text, detail, function() {
+            // The address no longer names the round, so a reload plays the game too.
+            history.replaceState(null, "", globalThis.lootlinePage.plainAddress());
+            _lootline_play();
+        }, button);
+    };
+    var notARound = "The file is damaged, or it is not a round of this game.";
     globalThis.lootline.elementCenter = function(name) {
         var buffer = _lootline_name_buffer();
         stringToUTF8(name, buffer, 256);
@@ -180,15 +207,23 @@ EM_JS(void, lootline_install_hooks, (), {
     };
     globalThis.lootline.stats = function() { return UTF8ToString(_lootline_stats()).split("\n"); };
     globalThis.lootline.saveRound = function() { return UTF8ToString(_lootline_round_text()); };
-    // Answers the problem with the file as text, or "" when the replay starts.
+    // Answers the problem with the file as text, or "" when the replay starts; a round that cannot
+    // start (its scene included) is answered before the game that runs is touched.
     globalThis.lootline.replay = function(text, options) {
         var fast = options && options.fast ? 1 : 0;
-        var size = lengthBytesUTF8(text) + 1;
+        if (typeof text !== "string") return "the round file: expected its text";
+        // A UTF-16 unit is at least one byte in UTF-8: too many units is too many bytes.
+        var bytes = text.length > maxRoundBytes ? undefined : lengthBytesUTF8(text);
+        if (bytes === undefined || bytes > maxRoundBytes) {
+            console.warn(tooLarge(bytes));
+            return tooLarge(bytes);
+        }
+        var size = bytes + 1;
         var buffer = _malloc(size);
         stringToUTF8(text, buffer, size);
         var problem = UTF8ToString(_lootline_replay(buffer, fast));
         _free(buffer);
-        if (problem) console.warn("the round file: " + problem);
+        if (problem) console.warn(problem);
         return problem;
     };
     // The page's own controls: save the play so far, replay a file.
@@ -209,18 +244,62 @@ EM_JS(void, lootline_install_hooks, (), {
         picker.addEventListener("change", function() {
             var file = picker.files && picker.files[0];
             if (!file) return;
-            file.text().then(function(text) { globalThis.lootline.replay(text); picker.value = ""; });
+            picker.value = "";
+            var back = "Back to the game";
+            if (file.size > maxRoundBytes) {
+                console.warn(file.name + ": " + tooLarge(file.size));
+                roundProblem("The file is too large to be a round.", file.name + ": " + tooLarge(file.size), back);
+                return;
+            }
+            file.text().then(function(text) {
+                var problem = globalThis.lootline.replay(text);
+                if (problem) roundProblem(notARound, file.name + ": " + problem, back);
+            }, function(e) {
+                console.warn(file.name + ": " + e);
+                roundProblem("The file could not be read.", file.name + ": " + e, back);
+            });
         });
     }
     // ?round=URL replays the round file there (as the picker does); ?fast=1 as fast as it goes.
     var params = new URLSearchParams(window.location.search);
+    // Each step that fails shows why on the page (the game is not playing meanwhile).
     var round = params.get("round");
-    if (round) {
+    var refused = function(text, detail) { var e = new Error(detail); e.playerText = text; return e; };
+    if (round === "") {
+        console.warn("?round= is empty");
+        roundProblem("The page's address names no round file.", "?round= is empty");
+    } else if (round !== null) {
         fetch(round).then(function(r) {
-            if (!r.ok) throw new Error(r.status + " " + r.statusText);
-            return r.text();
-        }).then(function(text) { globalThis.lootline.replay(text, { fast: params.get("fast") === "1" }); })
-          .catch(function(e) { console.warn("?round=" + round + ": cannot read it (" + e + ")"); });
+            if (!r.ok) {
+                throw refused(r.status === 404 ? "There is no round file at that address." : "The server did not hand out the round file.",
+                              r.status + " " + r.statusText);
+            }
+            // The size is checked as it arrives: a body too large is cut off, never held whole.
+            var length = Number(r.headers.get("Content-Length"));
+            if (length > maxRoundBytes && !r.headers.get("Content-Encoding")) throw refused("The file is too large to be a round.", tooLarge(length));
+            if (!r.body) return r.text();
+            var reader = r.body.getReader();
+            var parts = [], got = 0;
+            var more = function() {
+                return reader.read().then(function(piece) {
+                    if (piece.done) return new Blob(parts).text();
+                    got += piece.value.length;
+                    if (got > maxRoundBytes) {
+                        reader.cancel();
+                        throw refused("The file is too large to be a round.", tooLarge(undefined));
+                    }
+                    parts.push(piece.value);
+                    return more();
+                });
+            };
+            return more();
+        }).then(function(text) {
+            var problem = globalThis.lootline.replay(text, { fast: params.get("fast") === "1" });
+            if (problem) roundProblem(notARound, problem);
+        }, function(e) {
+            console.warn("?round=" + round + ": " + (e.message || e));
+            roundProblem(e.playerText || "The round file could not be downloaded.", "?round=" + round + ": " + (e.message || e));
+        });
     }
     globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
 });
@@ -263,7 +342,9 @@ struct WebGame {
     bool fast = false, pendingFast = false;
     std::unique_ptr<MemoryStore> replayStore;
     std::unique_ptr<PresetStore> replayStyle, replayLevel;
-    std::shared_ptr<Template> replayTemplate;
+    // The pending round's scene, loaded before the round is accepted: a round that cannot start
+    // must not end the game that runs.
+    std::shared_ptr<Template> replayTemplate, pendingTemplate;
     RoundSummary summary;
     RoundEndStop stop;
     InputState ignored;  // a replay's page input goes here
@@ -426,6 +507,7 @@ void StartReplay(WebGame& game) {
     game.round = std::move(game.pending);
     game.pending.reset();
     game.fast = game.pendingFast;
+    game.replayTemplate = std::move(game.pendingTemplate);
     const RoundFile& r = *game.round;
     const std::string scenePath = r.style.empty() ? r.scene : StyleScene(r.style);
     NewScene(game);
@@ -437,12 +519,6 @@ void StartReplay(WebGame& game) {
     }
     game.replayLevel = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
     game.scene->SetStore(game.replayLevel.get());
-    Result<std::shared_ptr<Template>> loaded = game.assets->LoadTemplate(scenePath);
-    if (!loaded) {
-        game.scene->GetLog().Error("the round's scene: " + loaded.Error().Message());
-        return;
-    }
-    game.replayTemplate = *loaded;
     BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input);
 }
 
@@ -463,6 +539,8 @@ int Start() {
     Result<std::unique_ptr<WebCanvas>> canvas = WebCanvas::Open("#canvas");
     if (!canvas) {
         log.Error("cannot draw: " + canvas.Error().expected);
+        lootline_show_start_problem("This browser cannot draw the game: it needs WebGL 2, which is off or missing here.",
+                                    ("cannot draw: " + canvas.Error().expected).c_str());
         return 1;
     }
     game->canvas = std::move(*canvas);
@@ -490,6 +568,8 @@ int Start() {
     Result<std::shared_ptr<Template>> sceneTemplate = game->assets->LoadTemplate(scenePath);
     if (!sceneTemplate) {
         log.Error("cannot load the scene: " + sceneTemplate.Error().Message());
+        lootline_show_start_problem("The page's address names a scene the game does not have.",
+                                    ("cannot load the scene: " + sceneTemplate.Error().Message()).c_str());
         return 1;
     }
     game->sceneTemplate = *sceneTemplate;
@@ -498,7 +578,7 @@ int Start() {
     // A page that holds a low frame rate has long frames by choice: the budget follows it.
     if (game->fps > 0 && game->fps < 48) game->canvas->SetFrameBudget(1.15 / game->fps);
     if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
-    lootline_install_hooks();
+    lootline_install_hooks(static_cast<double>(kMaxReadFileBytes));
     app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });
     lootline_unlock_audio();
     // With ?round= the page waits for that round (the hooks fetch it) instead of playing.
@@ -559,13 +639,23 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
     static std::string problem;
     problem.clear();
     lootline::WebGame* game = lootline::g_game;
-    if (!game || !game->canvas) return "the game has not started";
+    if (!game || !game->canvas || !game->assets) return "the game has not started";
+    if (text && std::strlen(text) > lootline::kMaxReadFileBytes) return "the round file: expected at most 64 MB";
     lootline::Result<lootline::RoundFile> round = lootline::ParseRoundFile(text ? text : "", "the round file");
     if (!round) {
         problem = round.Error().Message();
         return problem.c_str();
     }
+    // The round's scene loads now, while the game that runs goes on: a round that cannot start is
+    // answered, and the game is left as it was.
+    const std::string scenePath = round->style.empty() ? round->scene : lootline::StyleScene(round->style);
+    lootline::Result<std::shared_ptr<lootline::Template>> loaded = game->assets->LoadTemplate(scenePath);
+    if (!loaded) {
+        problem = "the round's scene: " + loaded.Error().Message();
+        return problem.c_str();
+    }
     game->pending = std::move(*round);
+    game->pendingTemplate = *loaded;
     game->pendingFast = fast != 0;
     // A scene that runs hands over at its next frame; otherwise the replay starts now.
     if (!game->scene || game->quit || !game->driver) {
@@ -580,6 +670,15 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
 
 EMSCRIPTEN_KEEPALIVE void lootline_pin_ratio(double ratio) {
     if (lootline::g_game && lootline::g_game->canvas) lootline::g_game->canvas->PinRatio(ratio);
+}
+
+// The page's own play, when nothing runs and no round is about to (a ?round= page whose round
+// could not be played): the game at the stored level.
+EMSCRIPTEN_KEEPALIVE void lootline_play() {
+    lootline::WebGame* game = lootline::g_game;
+    if (!game || !game->sceneTemplate || game->driver || game->pending || game->quit) return;
+    lootline::Application::Get().CancelQuit();
+    lootline::StartScene(*game);
 }
 
 // The stopped screen's tap: the same scene again, at the level the store holds now.
