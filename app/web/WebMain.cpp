@@ -212,9 +212,8 @@ EM_JS(void, lootline_install_hooks, (double maxRoundBytes), {
     globalThis.lootline.replay = function(text, options) {
         var fast = options && options.fast ? 1 : 0;
         if (typeof text !== "string") return "the round file: expected its text";
-        // A UTF-16 unit is at least one byte in UTF-8: too many units is too many bytes.
-        var bytes = text.length > maxRoundBytes ? undefined : lengthBytesUTF8(text);
-        if (bytes === undefined || bytes > maxRoundBytes) {
+        var bytes = lengthBytesUTF8(text);
+        if (bytes > maxRoundBytes) {
             console.warn(tooLarge(bytes));
             return tooLarge(bytes);
         }
