@@ -639,7 +639,10 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
     problem.clear();
     lootline::WebGame* game = lootline::g_game;
     if (!game || !game->canvas || !game->assets) return "the game has not started";
-    if (text && std::strlen(text) > lootline::kMaxReadFileBytes) return "the round file: expected at most 64 MB";
+    if (text && std::strlen(text) > lootline::kMaxReadFileBytes) {
+        problem = "the round file: expected at most " + std::to_string(lootline::kMaxReadFileBytes >> 20) + " MB";
+        return problem.c_str();
+    }
     lootline::Result<lootline::RoundFile> round = lootline::ParseRoundFile(text ? text : "", "the round file");
     if (!round) {
         problem = round.Error().Message();

@@ -62,6 +62,8 @@ const CASES = [
   { name: "a round's scene out of the assets", query: "round=round.json", body: withScene("../../etc/passwd"), heading: ROUND, text: /damaged/, detail: /leaves it/ },
   { name: "150 MB that says its length", query: () => "round=" + bigUrl + "said.json", heading: ROUND, text: /too large/, detail: /at most 64 MB \(it is 150 MB\)/ },
   { name: "150 MB streamed without a length", query: () => "round=" + bigUrl + "streamed.json", heading: ROUND, text: /too large/, detail: /at most 64 MB/ },
+  // As the game's memory running out mid-frame would stop it.
+  { name: "the game stopping inside", query: "", stop: "out of memory", heading: "The game stopped", text: /went wrong inside the game/, detail: /out of memory/ },
   { name: "a scene the game does not have", query: "scene=nope.json", heading: START, text: /names a scene the game does not have/, detail: /nope\.json/ },
 ];
 
@@ -75,6 +77,10 @@ test("a page that cannot play says why on the page, and its button plays the gam
         await page.route("**/round.json", (r) => r.fulfill({ status: 200, contentType: "application/json", body: c.body }));
       const query = typeof c.query === "function" ? c.query() : c.query;
       await page.goto(url + "?" + query);
+      if (c.stop) {
+        await b.waitForFrames(page);
+        await page.evaluate((what) => { try { abort(what); } catch {} }, c.stop);
+      }
       const screen = page.locator("#problem");
       await screen.waitFor({ state: "visible", timeout: 60000 });
       const said = {
@@ -89,13 +95,16 @@ test("a page that cannot play says why on the page, and its button plays the gam
       assert.match(said.detail, c.detail, where);
       assert.equal(said.loading, "", where);
       // The game was never handed the file: it did not stop, and no round ran.
-      assert.ok(!messages.some((m) => m.type === "error" && /abort/.test(m.text)), where);
+      if (!c.stop) assert.ok(!messages.some((m) => m.type === "error" && /abort/.test(m.text)), where);
       assert.equal(await page.evaluate(() => globalThis.lootlineReplayDone), undefined, where);
 
+      // A round's problem leaves the game loaded and plays it in place; any other opens the page
+      // afresh; either way the address no longer names the round (or the scene).
+      const reload = c.heading !== ROUND && page.waitForEvent("load");
       await page.locator("#problemplay").tap();
-      // The address without the round (or the scene): in place, or a new page load.
-      await page.waitForURL((u) => !u.searchParams.has("round") && !u.searchParams.has("scene"));
-      await page.waitForLoadState();
+      await reload;
+      const address = new URL(page.url());
+      assert.ok(!address.searchParams.has("round") && !address.searchParams.has("scene"), `${c.name}: ${page.url()}`);
       await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 60000);
       assert.equal(await screen.isVisible(), false, where);
       const start = (await b.traceLines(page)).find((l) => l.event === "start");
