@@ -2,7 +2,8 @@
 // folder, a full disk. In every case the bot still wins two rounds in a row (the second on the
 // next level), the run logs exactly one warning, which names the store and the cause, and no
 // progress already on disk is lost: an unwritable store keeps its file byte for byte, a corrupt
-// one is kept aside whole before a fresh one is written.
+// one is kept aside whole before a fresh one is written, and one value of the wrong kind costs
+// only that key.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
