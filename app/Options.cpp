@@ -174,8 +174,13 @@ Result<void> CheckFilesApart(const RunOptions& o, const std::string& assetsFolde
         std::string path;
     };
     const std::string scene = o.scene.empty() ? kGameScene : o.scene;
-    const Named files[] = {{o.store.empty() ? "the store" : "--store", storePath},       {"--replay", o.replay}, {"--input", o.input},
-                           {"--scene", assetsFolder + "/" + scene}, {"--record", o.record}, {"--trace", o.trace},
+    // Read first, then written: the message names the later option as the one to change.
+    const Named files[] = {{o.store.empty() ? "the store" : "--store", storePath},
+                           {"--replay", o.replay},
+                           {"--input", o.input},
+                           {"--scene", assetsFolder + "/" + scene},
+                           {"--record", o.record},
+                           {"--trace", o.trace},
                            {"--screenshot", o.screenshot}};
     std::vector<std::pair<const Named*, std::string>> seen;
     for (const Named& f : files) {
