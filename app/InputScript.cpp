@@ -8,102 +8,115 @@
 
 namespace lootline {
 
-Result<InputScript> ParseInputScript(const std::string& text, const std::string& name) {
-    Result<Json> parsed = ParseJson(text, name);
-    if (!parsed) return parsed.Error();
-    const Json& j = *parsed;
-    if (!j.is_object()) return Problem{name, "/", "an input script: an object with \"screen\" and \"events\""};
-    // Each fault: where it is and what was expected there.
-    std::string error;
-    auto fail = [&]() {
-        const size_t colon = error.find(": expected ");
-        return Problem{name, error.substr(0, colon), colon == std::string::npos ? error : error.substr(colon + 11)};
+namespace {
+
+// "/events/3/x: expected pixels ..." as the Problem of the script `name`.
+Problem ScriptProblem(const std::string& name, const std::string& error) {
+    const size_t colon = error.find(": expected ");
+    return Problem{name, error.substr(0, colon), colon == std::string::npos ? error : error.substr(colon + 11)};
+}
+
+}  // namespace
+
+void ScriptEventReader::Take(size_t i, const Json& e) {
+    if (i == 0) {
+        events.clear();
+        error.clear();
+    }
+    if (!error.empty()) return;
+    const std::string at = "/events/" + std::to_string(i);
+    if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1 ||
+        e["frame"].get<int64_t>() > kMaxScriptFrame) {
+        error = at + ": expected an object with \"frame\" (a whole number from 1 to " + std::to_string(kMaxScriptFrame) + ")";
+        return;
+    }
+    ScriptEvent se;
+    se.frame = e["frame"].get<int64_t>();
+    auto readXY = [&]() {
+        if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number()) {
+            error = at + ": expected \"x\" and \"y\" in pixels";
+            return false;
+        }
+        for (const char* axis : {"x", "y"}) {
+            const double v = e[axis].get<double>();
+            if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
+                error = at + "/" + axis + ": expected pixels within the range of a float (at most about 3.4e38 either way)";
+                return false;
+            }
+        }
+        se.position = {e["x"].get<float>(), e["y"].get<float>()};
+        return true;
     };
+    if (e.contains("pointer")) {
+        const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
+        if (p == "down") {
+            se.kind = ScriptEvent::Down;
+            if (!readXY()) return;
+        } else if (p == "move") {
+            se.kind = ScriptEvent::Move;
+            if (!readXY()) return;
+        } else if (p == "up") {
+            se.kind = ScriptEvent::Up;
+        } else {
+            error = at + "/pointer: expected \"down\", \"move\" or \"up\"";
+            return;
+        }
+    } else if (e.contains("key")) {
+        if (!e["key"].is_string() || e["key"].get<std::string>() != "Escape") {
+            error = at + "/key: expected \"Escape\"";
+            return;
+        }
+        se.kind = ScriptEvent::Key;
+        se.key = kKeyEscape;
+    } else if (e.contains("click")) {
+        if (!e["click"].is_string() || e["click"].get<std::string>().empty()) {
+            error = at + "/click: expected the name of a UI element";
+            return;
+        }
+        se.kind = ScriptEvent::Click;
+        se.target = e["click"].get<std::string>();
+    } else {
+        error = at + ": expected \"pointer\", \"key\" or \"click\"";
+        return;
+    }
+    events.push_back(std::move(se));
+}
+
+Result<InputScript> ParseInputScript(const std::string& text, const std::string& name) {
+    ScriptEventReader reader;
+    Result<Json> parsed =
+        ParseJsonTakingList(text, name, {"events"}, [&reader](size_t i, Json&& e) { reader.Take(i, e); });
+    if (!parsed) return parsed.Error();
+    return InputScriptFromJson(*parsed, &reader, name);
+}
+
+Result<InputScript> InputScriptFromJson(const Json& j, ScriptEventReader* read, const std::string& name) {
+    if (!j.is_object()) return Problem{name, "/", "an input script: an object with \"screen\" and \"events\""};
     InputScript s;
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "screen" && it.key() != "events") {
-            error = "/" + it.key() + ": expected \"screen\" or \"events\"";
-            return fail();
-        }
+        if (it.key() != "screen" && it.key() != "events") return ScriptProblem(name, "/" + it.key() + ": expected \"screen\" or \"events\"");
     if (j.contains("screen")) {
         const Json& sc = j["screen"];
         if (!sc.is_array() || sc.size() != 2 || !sc[0].is_number_integer() || !sc[1].is_number_integer() ||
             sc[0].get<int64_t>() < 1 || sc[1].get<int64_t>() < 1 || sc[0].get<int64_t>() > 16384 ||
-            sc[1].get<int64_t>() > 16384) {
-            error = "/screen: expected [width, height] in whole pixels";
-            return fail();
-        }
+            sc[1].get<int64_t>() > 16384)
+            return ScriptProblem(name, "/screen: expected [width, height] in whole pixels");
         s.screenWidth = sc[0].get<int>();
         s.screenHeight = sc[1].get<int>();
     }
     if (!j.contains("events")) return s;
     const Json& ev = j["events"];
-    if (!ev.is_array()) {
-        error = "/events: expected a list";
-        return fail();
+    if (!ev.is_array()) return ScriptProblem(name, "/events: expected a list");
+    ScriptEventReader own;
+    if (!read) {
+        for (size_t i = 0; i < ev.size(); ++i) own.Take(i, ev[i]);
+        read = &own;
     }
-    for (size_t i = 0; i < ev.size(); ++i) {
-        const std::string at = "/events/" + std::to_string(i);
-        const Json& e = ev[i];
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int64_t>() < 1 ||
-            e["frame"].get<int64_t>() > kMaxScriptFrame) {
-            error = at + ": expected an object with \"frame\" (a whole number from 1 to " +
-                    std::to_string(kMaxScriptFrame) + ")";
-            return fail();
-        }
-        ScriptEvent se;
-        se.frame = e["frame"].get<int64_t>();
-        auto readXY = [&]() {
-            if (!e.contains("x") || !e.contains("y") || !e["x"].is_number() || !e["y"].is_number()) {
-                error = at + ": expected \"x\" and \"y\" in pixels";
-                return false;
-            }
-            for (const char* axis : {"x", "y"}) {
-                const double v = e[axis].get<double>();
-                if (!std::isfinite(v) || std::abs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
-                    error = at + "/" + axis + ": expected pixels within the range of a float (at most about 3.4e38 either way)";
-                    return false;
-                }
-            }
-            se.position = {e["x"].get<float>(), e["y"].get<float>()};
-            return true;
-        };
-        if (e.contains("pointer")) {
-            const std::string p = e["pointer"].is_string() ? e["pointer"].get<std::string>() : "";
-            if (p == "down") {
-                se.kind = ScriptEvent::Down;
-                if (!readXY()) return fail();
-            } else if (p == "move") {
-                se.kind = ScriptEvent::Move;
-                if (!readXY()) return fail();
-            } else if (p == "up") {
-                se.kind = ScriptEvent::Up;
-            } else {
-                error = at + "/pointer: expected \"down\", \"move\" or \"up\"";
-                return fail();
-            }
-        } else if (e.contains("key")) {
-            if (!e["key"].is_string() || e["key"].get<std::string>() != "Escape") {
-                error = at + "/key: expected \"Escape\"";
-                return fail();
-            }
-            se.kind = ScriptEvent::Key;
-            se.key = kKeyEscape;
-        } else if (e.contains("click")) {
-            if (!e["click"].is_string() || e["click"].get<std::string>().empty()) {
-                error = at + "/click: expected the name of a UI element";
-                return fail();
-            }
-            se.kind = ScriptEvent::Click;
-            se.target = e["click"].get<std::string>();
-        } else {
-            error = at + ": expected \"pointer\", \"key\" or \"click\"";
-            return fail();
-        }
-        s.events.push_back(se);
-    }
-    std::stable_sort(s.events.begin(), s.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    if (!read->error.empty()) return ScriptProblem(name, read->error);
+    s.events = std::move(read->events);
+    // Recorded scripts come in order already; sorting them would take a second list as long.
+    const auto byFrame = [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; };
+    if (!std::is_sorted(s.events.begin(), s.events.end(), byFrame)) std::stable_sort(s.events.begin(), s.events.end(), byFrame);
     return s;
 }
 

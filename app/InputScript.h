@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Math.h"
 #include "engine/core/Problem.h"
 #include "engine/platform/Input.h"
@@ -40,6 +41,19 @@ struct InputScript {
 // The script, or the Problem with its first fault; `name` (the file as the user named it) heads
 // the message: "my.json: /events/2/key: expected \"Escape\"".
 Result<InputScript> ParseInputScript(const std::string& text, const std::string& name);
+
+// The events of a script's "events" list, read one element at a time, as the parser hands them
+// over (ParseJsonTakingList), so that a long list is never held as a JSON tree. The first fault
+// is kept ("/events/3/x: expected ..."); element 0 starts the list again.
+struct ScriptEventReader {
+    void Take(size_t index, const Json& element);
+    std::vector<ScriptEvent> events;  // in file order
+    std::string error;
+};
+
+// The script from its JSON object. When `read` is given, the "events" list was read into it (and
+// is empty in `script`); else the list in `script` is read. Faults as ParseInputScript's.
+Result<InputScript> InputScriptFromJson(const Json& script, ScriptEventReader* read, const std::string& name);
 
 // Where a run is in its script: frames mostly come one after the other, so each frame looks only
 // at its own events (and the previous frame's clicks) instead of scanning the whole list.

@@ -1,11 +1,15 @@
 #include "app/Options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "engine/core/File.h"
 #include "engine/core/Random.h"
 
 namespace lootline {
@@ -57,11 +61,12 @@ const OptionRow kOptions[] = {
          if (!ParseInt(v, o.frames) || o.frames < 0) return Expected("a whole number of 0 or more, not '" + v + "'");
          return {};
      }},
-    {"--dt", "SECONDS", "fixed frame time of a headless run (default 1/120)",
+    {"--dt", "SECONDS", "fixed frame time of a headless run, from 0.0001 to 1 (default 1/120)",
      [](RunOptions& o, const std::string& v) -> Result<void> {
          char* end = nullptr;
          const double d = std::strtod(v.c_str(), &end);
-         if (*end != '\0' || !std::isfinite(d) || d <= 0 || d > 1) return Expected("seconds above 0 and at most 1, not '" + v + "'");
+         if (v.empty() || *end != '\0' || !(d >= kMinFrameTime && d <= kMaxFrameTime))
+             return Expected("seconds from 0.0001 to 1, not '" + v + "'");
          o.dt = d;
          return {};
      }},
@@ -91,7 +96,8 @@ const OptionRow kOptions[] = {
      }},
     {"--level", "N", "start at level N (1 = the first) instead of the stored one; the store is written only by a win",
      [](RunOptions& o, const std::string& v) -> Result<void> {
-         if (!ParseInt(v, o.level) || o.level < 1 || o.level > 1000000) return Expected("a whole number from 1 to 1000000, not '" + v + "'");
+         if (!ParseInt(v, o.level) || o.level < 1 || o.level > kMaxLevel)
+             return Expected("a whole number from 1 to " + std::to_string(kMaxLevel) + ", not '" + v + "'");
          return {};
      }},
     {"--trace", "OUT.jsonl", "write the trace, one JSON object per line",
@@ -136,7 +142,59 @@ const OptionRow kOptions[] = {
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},
 };
 
+// What makes two names one file: the device and inode of a file that is there, else the path made
+// absolute and normal (through the links that lead to it). Empty for what no run overwrites: a
+// device such as /dev/null, a FIFO, a folder (the output checks refuse the last two anyway).
+std::string FileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return "";
+        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
+    std::string target = LinkTarget(path);
+    if (target.empty()) target = path;
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+    if (ec) absolute = target;
+    const std::filesystem::path normal = std::filesystem::weakly_canonical(absolute, ec);
+    return "path " + (ec ? absolute.lexically_normal() : normal.lexically_normal()).string();
+}
+
 }  // namespace
+
+int64_t FramesIn(double seconds, double frameTime) {
+    if (!(frameTime >= kMinFrameTime && frameTime <= kMaxFrameTime) || !(seconds >= 0 && seconds <= 1e9)) return -1;
+    // A hair under a whole number is that number: 1 s / 0.01 s is 99.99999999999999 in doubles.
+    return static_cast<int64_t>(std::floor(seconds / frameTime + 1e-6));
+}
+
+Result<void> CheckFilesApart(const RunOptions& o, const std::string& assetsFolder, const std::string& storePath) {
+    struct Named {
+        const char* option;
+        std::string path;
+    };
+    const std::string scene = o.scene.empty() ? kGameScene : o.scene;
+    // Read first, then written: the message names the later option as the one to change.
+    const Named files[] = {{o.store.empty() ? "the store" : "--store", storePath},
+                           {"--replay", o.replay},
+                           {"--input", o.input},
+                           {"--scene", assetsFolder + "/" + scene},
+                           {"--record", o.record},
+                           {"--trace", o.trace},
+                           {"--screenshot", o.screenshot}};
+    std::vector<std::pair<const Named*, std::string>> seen;
+    for (const Named& f : files) {
+        if (f.path.empty()) continue;
+        const std::string id = FileIdentity(f.path);
+        if (id.empty()) continue;
+        for (const auto& [earlier, earlierId] : seen)
+            if (earlierId == id)
+                return Problem{f.option, "", std::string("a file of its own, not the one ") + earlier->option + " names ('" +
+                                                 earlier->path + "' and '" + f.path + "' are one file)"};
+        seen.emplace_back(&f, id);
+    }
+    return {};
+}
 
 std::string UsageText() {
     std::string text = "usage: lootline [options]\n";

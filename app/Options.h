@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "app/InputScript.h"
@@ -18,14 +18,14 @@ struct RunOptions {
     std::string style;           // --style NAME: the game's scene of that steering style
     std::string assets;          // --assets DIR (default: ./assets, then the source tree's)
     int64_t frames = -1;         // --frames N; -1: until quit (windowed) or the demo's length
-    double dt = 1.0 / 120.0;     // --dt SECONDS: fixed frame time of headless runs
+    double dt = 1.0 / 120.0;     // --dt SECONDS: fixed frame time of headless runs (kMinFrameTime to kMaxFrameTime)
     uint64_t seed = 1;           // --seed N
     std::string input;           // --input SCRIPT.json
     std::string record;          // --record ROUND.json: the round as a round file (app/RoundFile.h), for --replay
     std::string replay;          // --replay ROUND.json: play a round file again (level, style, seed, frame time, input)
     std::string bot;             // --bot win|lose|still|mixed: the bot plays (game/bot)
     int64_t rounds = 0;          // --rounds N: the bot plays N rounds in a row (app/BotSeries.h); 0: one
-    int64_t level = -1;          // --level N: the level number to start at (1 = the first); -1: the stored one
+    int64_t level = -1;          // --level N: the level number to start at (1 to kMaxLevel); -1: the stored one
     std::string trace;           // --trace OUT.jsonl
     int64_t traceEvery = 0;      // --trace-every N: periodic trace lines every N frames; 0: none
     std::string store;           // --store PATH (default: the user's data folder)
@@ -40,8 +40,9 @@ struct RunOptions {
     bool untilRoundEnd = false;  // --until-round-end: stop a second after a round's end screen shows
     bool audio = false;          // --audio: sound also headless (a window always has it)
     bool help = false;
-    // The input script of --replay's round file, once ApplyReplay (app/Setup.h) has read it.
-    std::optional<InputScript> replayInput;
+    // The input script of --replay's round file, once ApplyReplay (app/Setup.h) has read it
+    // (shared, not copied: a long round's events are most of its memory).
+    std::shared_ptr<const InputScript> replayInput;
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };
 
@@ -52,9 +53,30 @@ inline constexpr const char* kStyleScenes[][2] = {
     {"LerpRunner", "game/lerprunner.json"}, {"Rotater", "game/rotater.json"}};
 inline constexpr const char* kGameScene = "game/runner.json";
 
+// The fixed frame time's range, for --dt and a round file's "frameTime" (seconds). Below a tenth
+// of a millisecond a bot's 90 s would be a billion frames: a hang, not a run.
+inline constexpr double kMinFrameTime = 1e-4;
+inline constexpr double kMaxFrameTime = 1;
+// The largest level number: the store's level index is a 32-bit whole number, counted from 0.
+inline constexpr int64_t kMaxLevel = int64_t{2147483647} + 1;
+
+// The whole frames in `seconds` (0 to 10^9) of game time at `frameTime` (rounded down, a hair
+// below a whole number counting as it: 1 s at 1/120 is 120 frames), for a frame time in the range
+// above, so at most 10^13, far from overflowing. Anything else answers -1, never a number out of
+// range.
+int64_t FramesIn(double seconds, double frameTime);
+
 // The options, or the Problem with the first bad one (the caller prints it and exits with 2):
 // "--frames: expected a whole number of 0 or more, not 'x'".
 Result<RunOptions> ParseOptions(int argc, const char* const* argv);
 std::string UsageText();
+
+// Whether the files a run reads and writes are all different files: the store (`storePath`, the
+// one the run uses; empty for none), --trace, --screenshot, --record, --replay, --input and the
+// scene in `assetsFolder`. Two that name one file (the same device and inode, or for a file not
+// there yet the same path once made absolute and normal) would have one output destroy another
+// file before it is read, or after it is written: the Problem names both options. Checked before
+// anything is opened; devices such as /dev/null never count.
+Result<void> CheckFilesApart(const RunOptions& options, const std::string& assetsFolder, const std::string& storePath);
 
 }  // namespace lootline

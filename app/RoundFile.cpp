@@ -20,7 +20,11 @@ std::string SceneStyle(const std::string& scene) {
 }
 
 Result<RoundFile> ParseRoundFile(const std::string& text, const std::string& name) {
-    Result<Json> parsed = ParseJson(text, name);
+    // The input's events are read as they come, not kept as a tree: a round of a million events
+    // costs its events, not several times the file.
+    ScriptEventReader events;
+    Result<Json> parsed =
+        ParseJsonTakingList(text, name, {"input", "events"}, [&events](size_t i, Json&& e) { events.Take(i, e); });
     if (!parsed) return parsed.Error();
     const Json& j = *parsed;
     auto bad = [&name](const std::string& path, const std::string& expected) { return Problem{name, path, expected}; };
@@ -31,9 +35,10 @@ Result<RoundFile> ParseRoundFile(const std::string& text, const std::string& nam
             return bad("/" + k, "one of \"level\", \"style\", \"scene\", \"seed\", \"frameTime\", \"frames\", \"input\"");
     }
     RoundFile r;
+    // Every level the store can hold: its index is a 32-bit whole number, counted from 0.
     if (!j.contains("level") || !j["level"].is_number_integer() || j["level"].get<int64_t>() < 1 ||
-        j["level"].get<int64_t>() > 1000000)
-        return bad("/level", "the level number, a whole number from 1 to 1000000");
+        j["level"].get<int64_t>() > kMaxLevel)
+        return bad("/level", "the level number, a whole number from 1 to " + std::to_string(kMaxLevel));
     r.level = j["level"].get<int64_t>();
     if (j.contains("style") == j.contains("scene")) return bad("/style", "either \"style\" or \"scene\" (one of them)");
     if (j.contains("style")) {
@@ -49,9 +54,9 @@ Result<RoundFile> ParseRoundFile(const std::string& text, const std::string& nam
     if (!j.contains("seed") || !(j["seed"].is_number_unsigned() || (j["seed"].is_number_integer() && j["seed"].get<int64_t>() >= 0)))
         return bad("/seed", "a whole number from 0 to 18446744073709551615");
     r.seed = j["seed"].get<uint64_t>();
-    if (!j.contains("frameTime") || !j["frameTime"].is_number() || !std::isfinite(j["frameTime"].get<double>()) ||
-        j["frameTime"].get<double>() <= 0 || j["frameTime"].get<double>() > 1)
-        return bad("/frameTime", "seconds above 0 and at most 1");
+    if (!j.contains("frameTime") || !j["frameTime"].is_number() || !(j["frameTime"].get<double>() >= kMinFrameTime) ||
+        !(j["frameTime"].get<double>() <= kMaxFrameTime))
+        return bad("/frameTime", "seconds from 0.0001 to 1");
     r.frameTime = j["frameTime"].get<double>();
     if (j.contains("frames")) {
         if (!j["frames"].is_number_integer() || j["frames"].get<int64_t>() < 0 || j["frames"].get<int64_t>() > kMaxScriptFrame)
@@ -59,7 +64,7 @@ Result<RoundFile> ParseRoundFile(const std::string& text, const std::string& nam
         r.frames = j["frames"].get<int64_t>();
     }
     if (!j.contains("input")) return bad("/input", "the round's input script: an object with \"screen\" and \"events\"");
-    Result<InputScript> input = ParseInputScript(j["input"].dump(), name);
+    Result<InputScript> input = InputScriptFromJson(j["input"], &events, name);
     if (!input) {
         Problem p = input.Error();
         p.path = "/input" + (p.path == "/" ? std::string() : p.path);

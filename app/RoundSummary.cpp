@@ -9,7 +9,7 @@ void RoundSummary::Observe(const Json& line) {
     const std::string event = line.value("event", "");
     if (event == "level") {
         // Written just before the round's GameStart, with the number the level text shows.
-        level_ = line.value("number", 0);
+        level_ = line.value("number", int64_t{0});
     } else if (event == "GameStart") {
         outcome_ = Outcome::Playing;
         screenShown_ = false;
@@ -42,7 +42,8 @@ std::string RoundSummary::Line(int64_t frames, double wallSeconds) const {
         std::snprintf(text, sizeof text, "summary: no round started, %lld frames in %.0f ms", static_cast<long long>(frames),
                       wallSeconds * 1000.0);
     } else {
-        std::snprintf(text, sizeof text, "summary: level %d %s, %d jewel%s taken, value %lld, %lld frames in %.0f ms", level_,
+        std::snprintf(text, sizeof text, "summary: level %lld %s, %d jewel%s taken, value %lld, %lld frames in %.0f ms",
+                      static_cast<long long>(level_),
                       outcome, jewels_, jewels_ == 1 ? "" : "s", value_, static_cast<long long>(frames), wallSeconds * 1000.0);
     }
     return text;

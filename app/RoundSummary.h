@@ -23,7 +23,7 @@ public:
 
     Outcome GetOutcome() const { return outcome_; }
     bool Ended() const { return screenShown_; }
-    int Level() const { return level_; }          // the number shown to the player; 0: none yet
+    int64_t Level() const { return level_; }      // the number shown to the player; 0: none yet
     int JewelsTaken() const { return jewels_; }
     long long Value() const { return value_; }    // the finish's count; 0 until it counts
 
@@ -33,27 +33,29 @@ public:
 private:
     Outcome outcome_ = Outcome::NotStarted;
     bool screenShown_ = false;
-    int level_ = 0;
+    int64_t level_ = 0;  // up to 2^31: the stored index is a 32-bit number, counted from 0
     int jewels_ = 0;
     long long value_ = 0;
 };
 
 // --until-round-end, and a replay without a length: the run stops a second after the round's end
-// screen shows.
+// screen shows (frames at 1/120 s; app/Options.h's FramesIn makes them for another frame time).
 inline constexpr int64_t kAfterRoundEnd = 120;
-// Headless, without --frames: a round that never ends stops here (90 s).
-inline constexpr int64_t kRoundEndCap = 120 * 90;
+inline constexpr double kAfterRoundEndSeconds = 1;
+// Headless, without --frames: a round that never ends stops after 90 s.
+inline constexpr double kRoundEndCapSeconds = 90;
 
 // Whether the run stops before frame `f`, by the summary of its trace.
 struct RoundEndStop {
     bool on = false;
     const RoundSummary* summary = nullptr;
     int64_t endedAt = -1;  // the frame the end screen showed
+    int64_t after = kAfterRoundEnd;  // the frames played on after it
 
     bool Due(int64_t f) {
         if (!on) return false;
         if (endedAt < 0 && summary->Ended()) endedAt = f - 1;
-        return endedAt >= 0 && f > endedAt + kAfterRoundEnd;
+        return endedAt >= 0 && f - endedAt > after;
     }
 };
 

@@ -159,6 +159,9 @@ int RunGame(const RunOptions& given) {
     const auto setUpBegan = std::chrono::steady_clock::now();
     RunOptions o = given;
     if (Result<void> replay = ApplyReplay(o); !replay) return Fail(replay.Error().Message());
+    // A replay without --store plays on a store in memory.
+    const std::string storePath = !o.store.empty() ? o.store : o.replay.empty() ? FileStore::DefaultPath() : "";
+    if (Result<void> apart = CheckFilesApart(o, AssetsFolderFor(o), storePath); !apart) return Fail(apart.Error().Message());
     const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
     const bool windowed = !o.headless && display;
     std::optional<NoDisplayPlay> noDisplayPlay;
@@ -201,6 +204,7 @@ int RunGame(const RunOptions& given) {
                              ? scene.GetTrace().AddListener([&summary](const Json& line) { summary.Observe(line); })
                              : -1;
     RoundEndStop stop{o.untilRoundEnd, &summary};
+    stop.after = FramesIn(kAfterRoundEndSeconds, o.dt);
 
     const auto began = std::chrono::steady_clock::now();
     int64_t ran = 0;
@@ -217,9 +221,9 @@ int RunGame(const RunOptions& given) {
         // The bot plays its round to the end, unless --frames says otherwise.
         // A series keeps its own time limits, round by round.
         const int64_t frames = o.frames >= 0       ? o.frames
-                               : o.untilRoundEnd ? kRoundEndCap
+                               : o.untilRoundEnd ? FramesIn(kRoundEndCapSeconds, o.dt)
                                : session.series  ? INT64_MAX
-                               : session.bot     ? static_cast<int64_t>(kBotSeconds / o.dt)
+                               : session.bot     ? FramesIn(kBotSeconds, o.dt)
                                                  : kDemoFrames;
         // --draw: every frame is drawn off screen, as a window would draw it.
         std::unique_ptr<HeadlessDrawing> drawing;

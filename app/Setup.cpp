@@ -78,7 +78,7 @@ Result<void> ApplyReplay(RunOptions& o) {
     if (!text) return Prefixed("the round ", text.Error());
     Result<RoundFile> round = ParseRoundFile(*text, o.replay);
     if (!round) return round.Error();
-    const RoundFile& r = *round;
+    RoundFile& r = *round;
     o.style = r.style;
     o.scene = r.style.empty() ? r.scene : StyleScene(r.style);
     o.level = r.level;
@@ -88,7 +88,7 @@ Result<void> ApplyReplay(RunOptions& o) {
         if (r.frames >= 0) o.frames = r.frames;
         else o.untilRoundEnd = true;
     }
-    o.replayInput = r.input;
+    o.replayInput = std::make_shared<const InputScript>(std::move(r.input));
     return {};
 }
 
@@ -102,13 +102,13 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
         return Problem{"--assets", "", "an assets folder ('" + s.assetsFolder + "' is not one)"};
 
     if (o.replayInput) {
-        s.script = *o.replayInput;
+        s.script = o.replayInput;
     } else if (!o.input.empty()) {
         Result<std::string> text = ReadWholeFile(o.input);
         if (!text) return Prefixed("the input script ", text.Error());
         Result<InputScript> script = ParseInputScript(*text, o.input);
         if (!script) return script.Error();
-        s.script = std::move(*script);
+        s.script = std::make_shared<const InputScript>(std::move(*script));
     }
     // Checked now, as the trace is by opening it, so that a bad path does not cost the whole run.
     if (!o.record.empty())

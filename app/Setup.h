@@ -69,7 +69,7 @@ Result<void> ApplyReplay(RunOptions& options);
 struct Session {
     std::string assetsFolder;
     std::string scenePath;  // relative to the assets folder
-    std::optional<InputScript> script;
+    std::shared_ptr<const InputScript> script;
     // The store and the assets outlive the scene: its objects use them until the scene ends.
     std::unique_ptr<FileStore> store;
     std::unique_ptr<MemoryStore> replayStore;  // a replay without --store leaves the player's progress alone

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -6,6 +7,9 @@
 #include "app/Validate.h"
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would kill the program silently at the write past it; ignored,
+    // that write fails with EFBIG and is reported like a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1 && std::string(argv[1]) == "validate") return lootline::RunValidate(argc, argv);
     const lootline::Result<lootline::RunOptions> options = lootline::ParseOptions(argc, argv);
     if (!options) {

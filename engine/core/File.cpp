@@ -161,10 +161,16 @@ Result<void> WriteWholeFile(const std::string& path, const std::string& bytes, c
     };
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return Problem{path, "", "a file that can be written (" + std::string(std::strerror(errno)) + ")"};
+    struct stat info {};
+    const bool regular = fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode);
     const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-    const int err = errno;
-    if (std::fclose(f) != 0 || !wrote) return fault(wrote ? errno : err);
-    return {};
+    int err = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (wrote && closed) return {};
+    if (wrote) err = errno;
+    // A file cut short is no file of its kind (half a PNG): it goes.
+    if (regular) unlink(path.c_str());
+    return fault(err);
 }
 
 bool IsOutputFile(unsigned mode, unsigned long long device) {

@@ -26,6 +26,7 @@ bool ReadFileBytes(const std::string& path, std::string& text);
 std::string ReadFaultText(int err);
 
 // Creates or replaces `path` with `bytes`; `what` names the contents in the message ("the PNG").
+// A regular file that could not be written in full is removed.
 Result<void> WriteWholeFile(const std::string& path, const std::string& bytes, const std::string& what);
 
 // Whether output may go to an existing file of this kind (stat's st_mode and st_rdev): a regular

@@ -109,6 +109,7 @@ Result<void> Trace::Open(const std::string& path) {
         return Problem{path, "", "a trace file that can be written (" + std::string(std::strerror(err)) + ")"};
     }
     path_ = path;
+    regular_ = S_ISREG(info.st_mode);
     writeError_ = 0;
     return {};
 }
@@ -118,7 +119,10 @@ Result<void> Trace::Close() {
     if (std::fclose(file_) != 0 && writeError_ == 0) writeError_ = errno;
     file_ = nullptr;
     if (writeError_ == 0) return {};
-    return Problem{path_, "", "room to write the whole trace (" + std::string(std::strerror(writeError_)) + ")"};
+    // A cut trace reads like a run that ended early: it goes, and the message says so.
+    const bool removed = regular_ && ::unlink(path_.c_str()) == 0;
+    return Problem{path_, "", "room to write the whole trace (" + std::string(std::strerror(writeError_)) + ")" +
+                                  (removed ? "; the cut file is removed" : "")};
 }
 
 void Trace::Write(const std::string& event, const Json& fields) {

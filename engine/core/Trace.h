@@ -37,7 +37,8 @@ public:
     // Starts writing lines to `path`; a Problem when the file cannot be created.
     Result<void> Open(const std::string& path);
     // Ends the file. A Problem when any line was not written in full or the close failed (a full
-    // disk): the run's output is lost, and the caller says so.
+    // disk, a file size limit): the run's output is lost, a regular file cut short is removed,
+    // and the caller says so.
     Result<void> Close();
     void SetClock(const FrameClock* clock) { clock_ = clock; }
     // The run's fixed frame time in seconds (headless runs and replays): "t" is the frame count
@@ -66,6 +67,7 @@ public:
 private:
     std::FILE* file_ = nullptr;
     std::string path_;
+    bool regular_ = false;  // the open file is a regular one (not /dev/null or /dev/full)
     int writeError_ = 0;  // errno of the first failed write of the open file
     const FrameClock* clock_ = nullptr;
     double frameTime_ = 0;

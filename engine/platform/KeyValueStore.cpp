@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "engine/core/File.h"
@@ -54,36 +55,37 @@ bool IsValidUtf8(const std::string& text) {
 
 }  // namespace
 
-Result<std::map<std::string, int>> ParseStore(const std::string& text) {
+Result<StoreContents> ParseStore(const std::string& text) {
     Result<Json> parsed = ParseJson(text, "");
     if (!parsed) return parsed.Error();
     const Json& doc = *parsed;
     if (!doc.is_object()) return Problem{"", "/", "a JSON object"};
-    std::map<std::string, int> values;
+    StoreContents contents;
     const std::string range = "a whole number in the 32-bit range";
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const Json& v = it.value();
+        std::optional<int> value;
+        // Unsigned first: nlohmann counts unsigned numbers as integers too.
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)) value = static_cast<int>(v.get<std::uint64_t>());
+        } else if (v.is_number_integer()) {
+            const std::int64_t n = v.get<std::int64_t>();
+            if (n >= INT_MIN && n <= INT_MAX) value = static_cast<int>(n);
+        } else if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (std::isfinite(d) && std::floor(d) == d && d >= INT_MIN && d <= INT_MAX) value = static_cast<int>(d);
+        }
+        if (value) {
+            contents.values[it.key()] = *value;
+            continue;
+        }
         // Appended, not "/" + ...: inserting in front makes g++ 12 report a memcpy overlap inside
         // std::string that cannot happen (-Wrestrict, at -O2).
         std::string at = "/";
         at += Quoted(it.key());
-        // Unsigned first: nlohmann counts unsigned numbers as integers too.
-        if (v.is_number_unsigned()) {
-            if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)) return Problem{"", at, range};
-            values[it.key()] = static_cast<int>(v.get<std::uint64_t>());
-        } else if (v.is_number_integer()) {
-            const std::int64_t n = v.get<std::int64_t>();
-            if (n < INT_MIN || n > INT_MAX) return Problem{"", at, range};
-            values[it.key()] = static_cast<int>(n);
-        } else if (v.is_number_float()) {
-            const double d = v.get<double>();
-            if (!std::isfinite(d) || std::floor(d) != d || d < INT_MIN || d > INT_MAX) return Problem{"", at, range};
-            values[it.key()] = static_cast<int>(d);
-        } else {
-            return Problem{"", at, "a whole number"};
-        }
+        contents.unusable.push_back({it.key(), v.dump(-1, ' ', false, Json::error_handler_t::replace), Problem{"", at, range}});
     }
-    return values;
+    return contents;
 }
 
 namespace {
@@ -117,11 +119,13 @@ bool FileStore::SetInt(const std::string& key, int value) {
         return false;
     }
     values_[key] = value;
+    unusable_.erase(key);
     return Save();
 }
 
 void FileStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key) != 0) Save();
+    const bool had = values_.erase(key) != 0;
+    if (unusable_.erase(key) != 0 || had) Save();
 }
 
 std::string FileStore::DefaultPath() {
@@ -174,9 +178,16 @@ void FileStore::Load() {
         const int err = errno;
         problem = "cannot be read (" + ErrnoText(err) + ")";
     } else {
-        Result<std::map<std::string, int>> parsed = ParseStore(text);
+        Result<StoreContents> parsed = ParseStore(text);
         if (parsed) {
-            values_ = std::move(*parsed);
+            values_ = std::move(parsed->values);
+            for (const UnusableStoreValue& u : parsed->unusable) {
+                unusable_[u.key] = u.json;
+                // Like a setting out of its range: one warning, and the file keeps the value.
+                const std::string shown = u.json.size() > 40 ? u.json.substr(0, 37) + "..." : u.json;
+                Warn("Store file " + path_ + ": " + Quoted(u.key) + " is " + shown + ", not " + u.problem.expected +
+                     ": it is left out and the other keys are used (the file keeps it until the game writes that key)");
+            }
         } else {
             problem = "is not usable (" + parsed.Error().Message() + ")";
         }
@@ -188,6 +199,7 @@ void FileStore::Load() {
     if (problem.empty()) return;
 
     values_.clear();
+    unusable_.clear();
     if (readOnly) {
         readOnly_ = true;
         Warn("Store file " + path_ + " " + problem + " and is read-only; it is left untouched and this run's values are not saved");
@@ -244,6 +256,7 @@ bool FileStore::Save() {
     if (ec) return fail("cannot create the folder " + folder + " (" + ec.message() + ")");
 
     Json doc = Json::object();
+    for (const auto& [key, text] : unusable_) doc[key] = Json::parse(text, nullptr, false);
     for (const auto& [key, value] : values_) doc[key] = value;
     const std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 

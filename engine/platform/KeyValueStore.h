@@ -7,14 +7,17 @@
 // leaves the old or the new value, never a broken file. A store that is a symbolic link is written
 // through to its target, and the file keeps its mode. A read-only store is read but never saved.
 //
-// An unreadable or corrupt file (not JSON, not an object, a value that is not a whole number in
-// the 32-bit range) reads as empty; it is kept aside under a new name
-// (store.json.corrupt-<date>-<time>, never reused) and reported with one warning. A store that
-// cannot be written keeps its values in memory, answers false from SetInt and warns once.
+// An unreadable or corrupt file (not JSON, not an object) reads as empty; it is kept aside under a
+// new name (store.json.corrupt-<date>-<time>, never reused) and reported with one warning. A key
+// whose value is not a whole number in the 32-bit range ("1", true, 0.5, 1e30) is left out with
+// one warning, the other keys are used, and the file keeps that value until the key is written.
+// A store that cannot be written keeps its values in memory, answers false from SetInt and warns
+// once.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/Problem.h"
 
@@ -22,10 +25,23 @@ namespace lootline {
 
 class Log;
 
-// The values of a store file's text, or what is wrong with it (the JSON path of a bad value):
-// a JSON object of whole numbers in the 32-bit range, which may be written as floats ("2.0",
-// "1e2"), as hand edits and other tools do. The Problem names no file; FileStore adds its path.
-Result<std::map<std::string, int>> ParseStore(const std::string& text);
+// A key of a store file whose value is not a whole number in the 32-bit range.
+struct UnusableStoreValue {
+    std::string key;
+    std::string json;  // the value as JSON text, written back as it was by the next save
+    Problem problem;   // its JSON path and what was expected there (no file)
+};
+
+struct StoreContents {
+    std::map<std::string, int> values;
+    std::vector<UnusableStoreValue> unusable;  // in the file's key order
+};
+
+// The values of a store file's text: a JSON object of whole numbers in the 32-bit range, which may
+// be written as floats ("2.0", "1e2"), as hand edits and other tools do; a key with any other
+// value is answered in `unusable`. A Problem only for text that is not a JSON object. The Problem
+// names no file; FileStore adds its path.
+Result<StoreContents> ParseStore(const std::string& text);
 
 class KeyValueStore {
 public:
@@ -79,6 +95,8 @@ private:
     std::string path_;
     Log* log_;
     std::map<std::string, int> values_;
+    // Keys left out as unusable, with their JSON text: saved again as they were until written.
+    std::map<std::string, std::string> unusable_;
     // A read-only file, or a bad one that could not be moved aside, is never overwritten: the
     // store stays in memory.
     bool readOnly_ = false;

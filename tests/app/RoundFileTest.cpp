@@ -49,6 +49,17 @@ TEST(RoundFileTest, WrittenRoundsReadBackToTheLastBit) {
     // Text again is the same text: a round saved twice is one file.
     EXPECT_EQ(RoundFileText(*back), RoundFileText(r));
 
+    // Every level the store can hold, and the frame time's floor, read back as written.
+    for (const int64_t level : {int64_t{1000001}, int64_t{2147483648}}) {
+        RoundFile far = r;
+        far.level = level;
+        far.frameTime = kMinFrameTime;
+        const Result<RoundFile> read = ParseRoundFile(RoundFileText(far), "far.json");
+        ASSERT_TRUE(read) << read.Error().Message();
+        EXPECT_EQ(read->level, level);
+        EXPECT_EQ(read->frameTime, kMinFrameTime);
+    }
+
     // A round of another scene names the scene; without "frames" it plays until the round ends.
     RoundFile scene;
     scene.style.clear();
@@ -67,16 +78,27 @@ TEST(RoundFileTest, ABadRoundNamesWhereAndWhat) {
         {"{" + head + "}", "r.json: /input: expected the round's input script"},
         {"{" + head + ", \"speed\": 2, " + input + "}", "r.json: /speed: expected one of"},
         {R"({"level": 0, "style": "Runner", "seed": 7, "frameTime": 0.01, )" + input + "}", "r.json: /level: expected"},
+        {R"({"level": 2147483649, "style": "Runner", "seed": 7, "frameTime": 0.01, )" + input + "}",
+         "r.json: /level: expected the level number, a whole number from 1 to 2147483648"},
         {R"({"level": 1, "seed": 7, "frameTime": 0.01, )" + input + "}", "r.json: /style: expected either"},
         {R"({"level": 1, "style": "Runner", "scene": "a.json", "seed": 7, "frameTime": 0.01, )" + input + "}", "r.json: /style: expected either"},
         {R"({"level": 1, "style": "Walker", "seed": 7, "frameTime": 0.01, )" + input + "}", "r.json: /style: expected one of"},
         {R"({"level": 1, "style": "Runner", "seed": -7, "frameTime": 0.01, )" + input + "}", "r.json: /seed: expected"},
         {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 0, )" + input + "}", "r.json: /frameTime: expected"},
         {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 2, )" + input + "}", "r.json: /frameTime: expected"},
+        // Below the floor a round's frame counts would hang the run or leave any range.
+        {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 1e-18, )" + input + "}", "r.json: /frameTime: expected seconds from 0.0001 to 1"},
+        {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 1e-6, )" + input + "}", "r.json: /frameTime: expected"},
+        {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 5e-324, )" + input + "}", "r.json: /frameTime: expected"},
         {"{" + head + R"(, "frames": -1, )" + input + "}", "r.json: /frames: expected"},
         // The input script's own faults, under /input.
         {"{" + head + R"(, "input": {"events": [{"frame": 0, "pointer": "up"}]}})", "r.json: /input/events/0: expected"},
         {"{" + head + R"(, "input": []})", "r.json: /input: expected an input script"},
+        // Read as they come, the events still name the first bad one, after the input's own faults.
+        {"{" + head + R"(, "input": {"events": [{"frame": 1, "pointer": "up"}, {"frame": 2, "key": "Space"}]}})",
+         "r.json: /input/events/1/key: expected \"Escape\""},
+        {"{" + head + R"(, "input": {"events": [{"frame": 2, "key": "Space"}], "speed": 1}})", "r.json: /input/speed: expected"},
+        {"{" + head + R"(, "input": {"events": {"frame": 1}}})", "r.json: /input/events: expected a list"},
     };
     for (const auto& [text, message] : bad) {
         const Result<RoundFile> r = ParseRoundFile(text, "r.json");

@@ -55,6 +55,9 @@ TEST(RoundSummaryTest, SumsUpTheLastRoundOfARun) {
          {kLevel3, kStart, Jewel(5), Line("EndRound"), Arrow(150), Screen("FinishEvent"), Line("level", {{"number", 4}}), kStart,
           Jewel(1)},
          RoundSummary::Outcome::Playing, false, 1, 0, "summary: level 4 still playing, 1 jewel taken, value 0, 10 frames in 250 ms"},
+        // The last level the store can hold: its index 2147483647, one more than a 32-bit number.
+        {"the last level", {Line("level", {{"number", 2147483648}}), kStart, Line("EndRound")}, RoundSummary::Outcome::Won,
+         false, 0, 0, "summary: level 2147483648 won, 0 jewels taken, value 0, 10 frames in 250 ms"},
     };
     for (const Case& c : cases) {
         RoundSummary s;

@@ -16,6 +16,7 @@
 #include "app/Runner.h"
 #include "engine/core/Json.h"
 #include "engine/render/Image.h"
+#include "tests/support/ProgramRuns.h"
 
 using namespace lootline;
 
@@ -79,12 +80,31 @@ TEST(Options, GoodAndBadCommandLines) {
         // A series is the bot's, needs a count, and a mix needs a series.
         {"--rounds", "5"}, {"--bot", "win", "--rounds", "0"}, {"--bot", "win", "--rounds", "many"},
         {"--bot", "mixed"}, {"--bot", "sometimes", "--rounds", "5"},
+        // Below a tenth of a millisecond a frame count from seconds is a hang or out of range.
+        {"--dt", "1e-18"}, {"--dt", "1e-6"}, {"--dt", "5e-324"}, {"--dt", "0.00009"}, {"--dt", "-0.01"},
+        // Above what the store's 32-bit level index can hold.
+        {"--level", "0"}, {"--level", "2147483649"},
     };
     for (const auto& args : bad) {
         error.clear();
         EXPECT_FALSE(Parse(args, error)) << args[0];
         EXPECT_FALSE(error.empty());
+        if (args.size() == 2) {
+            EXPECT_EQ(error.rfind(std::string(args[0]) + ": expected", 0), 0u) << error;
+        }
     }
+    auto edges = Parse({"--dt", "0.0001", "--level", "2147483648"}, error);
+    ASSERT_TRUE(edges) << error;
+    EXPECT_EQ(edges->level, 2147483648);
+
+    // Frame counts from seconds: whole frames, a hair under a whole number counting as it, and
+    // never a number out of range for a frame time outside the options' range.
+    const struct {
+        double seconds, frameTime;
+        int64_t frames;
+    } counts[] = {{90, 1.0 / 120, 10800}, {1, 1.0 / 120, 120}, {1, 0.01, 100}, {1, 0.007, 142}, {90, 1e-4, 900000},
+                  {90, 1, 90},          {90, 1e-18, -1},     {90, 5e-324, -1}, {90, 0, -1},     {1e300, 0.01, -1}};
+    for (const auto& c : counts) EXPECT_EQ(FramesIn(c.seconds, c.frameTime), c.frames) << c.seconds << " s at " << c.frameTime;
 }
 
 TEST(InputScriptTest, ParsesEventsInFrameOrderAndRefusesBadOnes) {
@@ -194,6 +214,7 @@ TEST(Program, ExitCodesAndTrace) {
     EXPECT_EQ(run(common + " --scene missing.json"), 2);
     EXPECT_EQ(run(common + " --scene ../CMakeLists.txt"), 2);
     EXPECT_EQ(run(common + " --input " + dir + "/none.json"), 2);
+    EXPECT_EQ(run(common + " --dt 1e-18 --bot win"), 2);
     EXPECT_EQ(run(common + " --frames 30 --trace " + dir + "/t.jsonl"), 0);
     std::ifstream trace(dir + "/t.jsonl");
     std::string line, last;
@@ -216,15 +237,16 @@ struct ProgramRun {
     std::vector<Json> trace;         // its trace lines, when a trace was asked for in `dir`
 };
 
-// Runs the program headless on the source tree's assets with a store and a trace in `dir`.
-ProgramRun RunProgram(const std::string& dir, const std::string& args) {
+// Runs the program headless on the source tree's assets with a store and a trace in `dir`; its
+// files may grow to `fileSizeLimit` bytes.
+ProgramRun RunProgram(const std::string& dir, const std::string& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
     const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
     const std::string trace = dir + "/trace.jsonl";
     std::filesystem::remove(trace);
     const std::string cmd = exe + " --headless --assets " + std::string(LOOTLINE_SOURCE_DIR) + "/assets --store " + dir +
                             "/s.json --trace " + trace + " " + args + " >/dev/null 2>" + dir + "/err.txt";
     ProgramRun r;
-    r.exit = WEXITSTATUS(std::system(cmd.c_str()));
+    r.exit = fileSizeLimit == RLIM_INFINITY ? WEXITSTATUS(std::system(cmd.c_str())) : RunUnderFileSizeLimit(cmd, fileSizeLimit);
     std::ifstream err(dir + "/err.txt");
     r.err.assign(std::istreambuf_iterator<char>(err), {});
     std::ifstream lines(trace);
@@ -245,16 +267,31 @@ protected:
 };
 
 // Output that cannot be written in full is a failure that says what was lost; a path that cannot
-// be written at all is refused before the first frame, with 2, as a bad option is.
+// be written at all, or that names a file another option names, is refused before the first
+// frame, with 2, as a bad option is.
 TEST_F(ProgramTest, LostOrUnwritableOutputIsReportedAndFails) {
     std::ofstream(dir + "/plain-file") << "x";
     // Each of these would hold the start for ever, or read without end, before the first frame.
     ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    // The helper's store, larger than the file size limit below, and a round to replay.
+    std::string store = "{\"LevelIndex\": 0";
+    for (int i = 0; i < 400; ++i) store += ", \"Padding" + std::to_string(i) + "\": " + std::to_string(i);
+    store += "}\n";
+    std::ofstream(dir + "/s.json") << store;
+    const std::string round = R"({"level": 1, "style": "Runner", "seed": 1, "frameTime": 0.008333333333333333, "frames": 5,
+        "input": {"screen": [540, 960], "events": []}})";
+    std::ofstream(dir + "/round.json") << round;
+    WriteScript(R"({"events": []})");
+    std::filesystem::create_symlink(dir + "/s.json", dir + "/link.json");
+    std::filesystem::create_directories(dir + "/assets");
+    std::ofstream(dir + "/assets/scene.json") << "{}";
     struct Case {
         std::string args;
         int exit;
         std::string says;
+        rlim_t fileSizeLimit = RLIM_INFINITY;
     };
+    const std::string ownFile = ": expected a file of its own, not the one ";
     const Case cases[] = {
         {"--frames 5 --trace /dev/full", 1, "the trace was not written in full: /dev/full: expected room to write the whole trace"},
         {"--frames 5 --screenshot " + dir + "/missing/shot.png", 2, "does not"},
@@ -268,15 +305,40 @@ TEST_F(ProgramTest, LostOrUnwritableOutputIsReportedAndFails) {
         {"--frames 5 --input /dev/zero", 2, "/dev/zero: expected a regular file of at most 64 MB"},
         {"--frames 5 --input " + dir, 2, "expected a file (it is a folder)"},
         {"--frames 5 --scene flow", 2, "flow: expected a readable file (it is a folder)"},
+        // Two options, one file: the same file, the same path for one not there yet, a link to it.
+        {"--frames 5 --trace " + dir + "/s.json", 2, "--trace" + ownFile + "--store names"},
+        {"--frames 5 --screenshot " + dir + "/../" + std::filesystem::path(dir).filename().string() + "/s.json", 2,
+         "--screenshot" + ownFile + "--store names"},
+        {"--frames 5 --record " + dir + "/link.json", 2, "--record" + ownFile + "--store names"},
+        {"--frames 5 --record " + dir + "/./trace.jsonl", 2, "--trace" + ownFile + "--record names"},
+        {"--replay " + dir + "/round.json --trace " + dir + "/round.json", 2, "--trace" + ownFile + "--replay names"},
+        {"--frames 5 --input " + dir + "/script.json --record " + dir + "/script.json", 2, "--record" + ownFile + "--input names"},
+        {"--frames 5 --assets " + dir + "/assets --scene scene.json --trace " + dir + "/assets/scene.json", 2,
+         "--trace" + ownFile + "--scene names"},
+        // A device is no file to overwrite: two options may share /dev/null.
+        {"--frames 5 --trace /dev/null --record /dev/null", 0, ""},
+        // Under a file size limit the long trace cannot be written, nor the store after the win
+        // (larger than the limit): both are reported, the run ends with 1 (not killed), the cut
+        // trace and the store's temporary are removed and the store is left as it was.
+        {"--bot win", 1, "the trace was not written in full: " + dir + "/trace.jsonl: expected room to write the whole trace "
+                         "(File too large); the cut file is removed", 4096},
     };
     for (const Case& c : cases) {
         // The case's own --trace comes last and wins over the helper's.
-        const ProgramRun r = RunProgram(dir, c.args);
+        const ProgramRun r = RunProgram(dir, c.args, c.fileSizeLimit);
         EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
-        if (c.exit == 2) {
-            EXPECT_TRUE(r.trace.empty()) << "ran before refusing: " << c.args;
+        if (c.exit == 2 || c.fileSizeLimit != RLIM_INFINITY) {
+            EXPECT_TRUE(r.trace.empty()) << "ran before refusing, or left a cut trace: " << c.args;
         }
+        if (c.fileSizeLimit != RLIM_INFINITY) {
+            EXPECT_NE(r.err.find("Could not save the store"), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(ReadText(dir + "/s.json") == store) << "the store changed: " << c.args;
+        EXPECT_EQ(ReadText(dir + "/round.json"), round) << c.args;
+        EXPECT_EQ(ReadText(dir + "/assets/scene.json"), "{}") << c.args;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path() << " after " << c.args;
     }
     // A picture into a full disk: the whole run happens, then it fails saying so (when GL is here).
     const ProgramRun shot = RunProgram(dir, "--frames 2 --screenshot /dev/full");

@@ -2,7 +2,8 @@
 // folder, a full disk. In every case the bot still wins two rounds in a row (the second on the
 // next level), the run logs exactly one warning, which names the store and the cause, and no
 // progress already on disk is lost: an unwritable store keeps its file byte for byte, a corrupt
-// one is kept aside whole before a fresh one is written.
+// one is kept aside whole before a fresh one is written, and one value of the wrong kind costs
+// only that key.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -42,6 +43,13 @@ std::vector<Json> Lines(const fs::path& trace) {
     return out;
 }
 
+// What is on disk after the two wins.
+enum class After {
+    KeptAside,  // the bad file kept aside whole, beside a fresh store the wins wrote
+    Untouched,  // the file byte for byte as it was (it could not be written)
+    Saved,      // the wins saved over the file, which keeps its unusable value
+};
+
 // Runs the game in a child process (the fault seam and a dropped user stay there), its output
 // to /dev/null; answers its exit code, or -1 when it did not exit.
 int RunGameInChild(const RunOptions& o, const std::function<void()>& before) {
@@ -77,7 +85,7 @@ TEST(StoreFaults, TheGameStaysPlayableWithOneWarningAndLosesNoStoredProgress) {
         std::function<void()> inChild;      // the fault seam, a dropped user
         int firstIndex;                     // the level index played first
         const char* warned;                 // the warning says this
-        bool keptAside;                     // the bad file is kept aside and a fresh store written
+        After after;
     };
     // The file itself may be written: only the folder refuses the new file beside it.
     const auto readOnlyFolder = [](const fs::path& folder) {
@@ -86,14 +94,17 @@ TEST(StoreFaults, TheGameStaysPlayableWithOneWarningAndLosesNoStoredProgress) {
         fs::permissions(folder, fs::perms(0555));
     };
     const Case cases[] = {
-        {"garbage", "\x7f" "ELF\x02\x01 not a store at all", nullptr, [] {}, 0, "is not usable", true},
-        {"truncated", std::string(kStored).substr(0, 22), nullptr, [] {}, 0, "is not usable", true},
+        {"garbage", "\x7f" "ELF\x02\x01 not a store at all", nullptr, [] {}, 0, "is not usable", After::KeptAside},
+        {"truncated", std::string(kStored).substr(0, 22), nullptr, [] {}, 0, "is not usable", After::KeptAside},
+        // One setting of the wrong kind: the rest of the progress stays.
+        {"a value of the wrong kind", "{\"Sound\": \"1\", \"LevelIndex\": 3}", nullptr, [] {}, 3,
+         "\"Sound\" is \"1\", not a whole number", After::Saved},
         {"a read-only file", kStored, [](const fs::path& folder) { fs::permissions(folder / "store.json", fs::perms(0444)); },
-         [] {}, 4, "is read-only", false},
-        {"a read-only folder", kStored, readOnlyFolder, LoseRootPowers, 4, "a folder where a temporary file can be made", false},
-        {"a full disk", kStored, nullptr, [] { SimulateFullDiskAfter(0); }, 4, "No space left on device", false},
+         [] {}, 4, "is read-only", After::Untouched},
+        {"a read-only folder", kStored, readOnlyFolder, LoseRootPowers, 4, "a folder where a temporary file can be made", After::Untouched},
+        {"a full disk", kStored, nullptr, [] { SimulateFullDiskAfter(0); }, 4, "No space left on device", After::Untouched},
         {"a disk that fills up in the middle of the file", kStored, nullptr, [] { SimulateFullDiskAfter(12); }, 4,
-         "No space left on device", false},
+         "No space left on device", After::Untouched},
     };
 
     char pattern[] = "/tmp/lootline-store-faults-XXXXXX";
@@ -145,7 +156,7 @@ TEST(StoreFaults, TheGameStaysPlayableWithOneWarningAndLosesNoStoredProgress) {
         fs::permissions(folder, fs::perms(0755));
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
-        if (c.keptAside) {
+        if (c.after == After::KeptAside) {
             // The bad file, whole, beside a fresh store that the two wins wrote.
             ASSERT_EQ(files.size(), 2u);
             const fs::path aside = folder / (files[0] == "store.json" ? files[1] : files[0]);
@@ -153,6 +164,11 @@ TEST(StoreFaults, TheGameStaysPlayableWithOneWarningAndLosesNoStoredProgress) {
             EXPECT_EQ(Read(aside), c.file);
             const Json now = Json::parse(Read(store), nullptr, false);
             EXPECT_EQ(now.value("LevelIndex", -1), 2);
+        } else if (c.after == After::Saved) {
+            EXPECT_EQ(files, std::vector<std::string>{"store.json"});
+            const Json now = Json::parse(Read(store), nullptr, false);
+            EXPECT_EQ(now.value("LevelIndex", -1), c.firstIndex + 2);
+            EXPECT_EQ(now.value("Sound", ""), "1");
         } else {
             // Nothing on disk changed: no temporary left, the file's bytes and mode as they were.
             EXPECT_EQ(files, std::vector<std::string>{"store.json"});

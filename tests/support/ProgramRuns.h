@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,27 @@ inline std::vector<Json> TraceFileLines(const std::filesystem::path& trace) {
     std::ifstream lines(trace);
     for (std::string line; std::getline(lines, line);) out.push_back(Json::parse(line, nullptr, false));
     return out;
+}
+
+// Runs `command` through the shell in a child whose files may not grow past `limitBytes` (as under
+// `ulimit -f`), with SIGXFSZ at its default action, which ends a process at its first write past
+// the limit unless the program ignores the signal itself. Answers the exit code, or 128 plus the
+// number of the signal that ended it (153 for SIGXFSZ, as a shell says), or -1.
+inline int RunUnderFileSizeLimit(const std::string& command, rlim_t limitBytes) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        alarm(240);
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{limitBytes, limitBytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(100);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // A finished run: its exit code and its trace.

@@ -22,6 +22,7 @@
 #include "tools/lootline-author/Author.h"
 #include "tests/support/ChildWriter.h"
 #include "tests/support/Loaded.h"
+#include "tests/support/ProgramRuns.h"
 
 namespace lootline::test {
 namespace {
@@ -267,6 +268,23 @@ TEST_F(AuthorTest, AWriteThatRunsOutOfRoomLeavesTheOldLevel) {
         return 0;
     });
     EXPECT_EQ(exit, 0);
+    EXPECT_EQ(Read(root / "level.json"), kLevel);
+    for (const auto& [name, what] : Snapshot(root)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+// The tool itself under a file size limit (ulimit -f), where the signal would end it silently in
+// the middle of the write: it reports the failed write, exits with 1 and leaves the old level
+// whole, with no temporary beside it.
+TEST_F(AuthorTest, UnderAFileSizeLimitTheToolReportsTheWriteAndLeavesTheOldLevel) {
+    const std::string tool = std::string(LOOTLINE_BINARY_DIR) + "/tools/lootline-author/lootline-author";
+    if (!fs::exists(tool)) GTEST_SKIP() << "the tool is not built";
+    const fs::path err = fs::temp_directory_path() / ("lootline-author-err-" + std::to_string(::getpid()));
+    const int exit = RunUnderFileSizeLimit(tool + " level.json --scene main.json --assets " + root.string() + " 2>" + err.string(),
+                                           std::string(kLevel).size() + 16);
+    const std::string said = Read(err);
+    fs::remove(err);
+    EXPECT_EQ(exit, 1) << said;
+    EXPECT_NE(said.find("level.json: expected room to write the level file in full (File too large)"), std::string::npos) << said;
     EXPECT_EQ(Read(root / "level.json"), kLevel);
     for (const auto& [name, what] : Snapshot(root)) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
 }

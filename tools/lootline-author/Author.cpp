@@ -452,6 +452,7 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         RemoveStaleTemporaries(levelFile);
         if (Result<void> written = ReplaceFileAtomically(levelFile, result.text, "the level file"); !written) {
             result.problem = {options.level, "", written.Error().expected};
+            result.writeFailed = true;
             return result;
         }
     }

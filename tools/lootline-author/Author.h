@@ -30,6 +30,7 @@ Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv);
 
 struct AuthorResult {
     Problem problem;      // empty on success
+    bool writeFailed = false;  // the problem is the write's (a full disk, a file size limit), not a bad file's
     std::string text;     // the level file as written
     int walls = 0;
     int rows = 0;

@@ -1,5 +1,6 @@
 // lootline-author: lays out a level file (side walls at the border markers, ten random obstacle
 // rows) and writes it back. See the README.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +23,9 @@ int Usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit (ulimit -f) would kill the tool silently in the middle of the write;
+    // ignored, the write fails with EFBIG, the old level stays and the fault is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     const lootline::Result<lootline::AuthorOptions> parsed = lootline::ParseAuthorOptions(argc, argv);
     if (!parsed) return Usage(parsed.Error().Message().c_str());
     const lootline::AuthorOptions& o = *parsed;
@@ -29,7 +33,8 @@ int main(int argc, char** argv) {
     const lootline::AuthorResult r = lootline::AuthorLevel(o);
     if (!r.problem.Empty()) {
         std::fprintf(stderr, "lootline-author: %s\n", r.problem.Message().c_str());
-        return 2;
+        // A bad file is the user's to mend (2); a write that failed leaves the old level (1).
+        return r.writeFailed ? 1 : 2;
     }
     if (o.dryRun) {
         std::fputs(r.text.c_str(), stdout);

@@ -227,22 +227,40 @@ INSTANTIATE_TEST_SUITE_P(
                     CorruptCase{"Array", "[1, 2]"},
                     CorruptCase{"Number", "5"},
                     CorruptCase{"String", "\"a\""},
-                    CorruptCase{"Null", "null"},
-                    CorruptCase{"StringValue", "{\"a\": \"1\"}"},
-                    CorruptCase{"FractionValue", "{\"a\": 1.5}"},
-                    CorruptCase{"BoolValue", "{\"a\": true}"},
-                    CorruptCase{"NullValue", "{\"a\": null}"},
-                    CorruptCase{"ObjectValue", "{\"a\": {\"b\": 1}}"},
-                    CorruptCase{"ArrayValue", "{\"a\": [1]}"},
-                    CorruptCase{"OneBadValueAmongGoodOnes", "{\"a\": 1, \"b\": \"x\"}"},
-                    CorruptCase{"JustAboveIntMax", "{\"a\": 2147483648}"},
-                    CorruptCase{"JustBelowIntMin", "{\"a\": -2147483649}"},
-                    CorruptCase{"AboveInt64", "{\"a\": 99999999999999999999}"},
-                    CorruptCase{"AboveUint32", "{\"a\": 4294967297}"},
-                    CorruptCase{"Exponent", "{\"a\": 1e30}"},
-                    CorruptCase{"FractionWithExponent", "{\"a\": 1.5e-1}"},
-                    CorruptCase{"FloatJustAboveIntMax", "{\"a\": 2147483648.0}"}),
+                    CorruptCase{"Null", "null"}),
     [](const testing::TestParamInfo<CorruptCase>& param) { return std::string(param.param.name); });
+
+// One setting of the wrong kind costs no progress: the key is left out with one warning that names
+// it, the other keys are used, nothing is kept aside, and the file keeps the value as it was until
+// the game writes that key.
+TEST_F(FileStoreTest, AValueThatIsNotAWholeNumberIsLeftOutAndTheOtherKeysAreUsed) {
+    const char* const values[] = {"\"1\"", "true", "0.5", "\"NaN\"", "99999999999", "null", "{\"b\": 1}", "[1]",
+                                  "2147483648", "-2147483649", "99999999999999999999", "1e30", "1.5e-1", "2147483648.0"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        WriteFile(path, std::string("{\"Sound\": ") + v + ", \"LevelIndex\": 3}");
+        CapturedLog log;
+        {
+            FileStore store(path, &log.log);
+            EXPECT_EQ(store.GetInt("LevelIndex", -1), 3);
+            EXPECT_FALSE(store.HasKey("Sound"));
+            ASSERT_EQ(log.warnings.size(), 1u);
+            EXPECT_THAT(log.warnings[0], HasSubstr(path + ": \"Sound\" is "));
+            EXPECT_THAT(log.warnings[0], HasSubstr("not a whole number in the 32-bit range"));
+            EXPECT_TRUE(FilesStartingWith(folder.Path(), "store.json.corrupt").empty());
+            EXPECT_TRUE(store.SetInt("LevelIndex", 4));
+            const Json saved = Json::parse(ReadFile(path));
+            EXPECT_EQ(saved["Sound"], Json::parse(v));
+            EXPECT_EQ(saved["LevelIndex"], 4);
+        }
+        // Once the game writes the key, it is a whole number like the others.
+        FileStore again(path, &log.log);
+        EXPECT_EQ(log.warnings.size(), 2u);
+        EXPECT_TRUE(again.SetInt("Sound", 0));
+        EXPECT_EQ(FileStore(path, &log.log).GetInt("Sound", -1), 0);
+        EXPECT_EQ(log.warnings.size(), 2u);
+    }
+}
 
 TEST_F(FileStoreTest, AnEarlierKeptCopyIsNeverOverwrittenByALaterOne) {
     // Both within the same second, so both want the same time-stamped name.
