@@ -15,9 +15,11 @@ function(lootline_settings target)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(LOOTLINE_SANITIZE)
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
-      -fno-sanitize-recover=undefined)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # g++'s "undefined" leaves out a float converted to an integer it does not fit
+    # (float-cast-overflow), so it is named on its own.
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
     # LOOTLINE_CHECK aborts in this build (engine/core/Check.h).
     target_compile_definitions(${target} PUBLIC LOOTLINE_SANITIZE=1)
   endif()

@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +26,33 @@ void ToAl(Vec3 v, ALfloat out[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = -v.z;
+}
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Takes ALSA's own error lines.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card, ALSA prints its own lines ("cannot find card '0'", several of them)
+// while OpenAL probes it; the game says the one line that matters. OpenAL opens libasound at run
+// time, so the library is opened here too (the same copy, held loaded) and its error printing is
+// turned off; without the library there is nothing to quiet, and the build needs no ALSA.
+void SilenceAlsaErrors() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        void* symbol = dlsym(alsa, "snd_lib_error_set_handler");
+        if (!symbol) return false;
+        SetHandler set;
+        static_assert(sizeof(set) == sizeof(symbol));
+        std::memcpy(&set, &symbol, sizeof(set));
+        return set(&QuietAlsa) == 0;
+    }();
+    (void)done;
+#endif
 }
 
 }  // namespace
@@ -74,6 +104,7 @@ bool AudioSystem::AskedByEnvironment() {
 bool AudioSystem::OpenDevice() {
     if (device_) return true;
     auto d = std::make_unique<Device>();
+    SilenceAlsaErrors();
     d->device = alcOpenDevice(nullptr);
     if (d->device) d->context = alcCreateContext(d->device, nullptr);
     if (!d->context || !alcMakeContextCurrent(d->context)) {
