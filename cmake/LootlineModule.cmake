@@ -6,8 +6,9 @@ function(lootline_settings target)
     -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
   # g++ 12's optimiser can report false alarms inside the standard library (restrict, null
   # dereference, array bounds): in optimised builds they stay warnings, not errors, so that a
-  # newer compiler's guess never stops scripts/play. The release build has none today; a new one
-  # is fixed at our call site (see FieldSetter::Unit in engine/scene/ReflectTraits.h).
+  # newer compiler's guess never stops scripts/play. The release build has none today, and
+  # scripts/test fails on one in its log; a new one is fixed at our call site (see
+  # FieldSetter::Unit in engine/scene/ReflectTraits.h, Haptics::Heard).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE
       $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=null-dereference -Wno-error=array-bounds
