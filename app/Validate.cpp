@@ -143,7 +143,9 @@ std::string ValidationTable(const std::vector<std::string>& styles, const std::v
         for (size_t k = 0; k < styles.size(); ++k) {
             const ValidatedCell& c = cells[i][k];
             allPass = allPass && c.Passes();
-            out += " " + c.Text() + " |";
+            out += ' ';
+            out += c.Text();
+            out += " |";
         }
         out += "\n";
     }
@@ -230,7 +232,8 @@ int RunValidate(int argc, const char* const* argv) {
             if (unsteered) all.push_back({i, k, "still"});
         }
     std::vector<std::vector<ValidatedCell>> cells(levels.size(), std::vector<ValidatedCell>(styles.size()));
-    // The first level teaches the game: it may be won straight ahead.
+    // The first level teaches the game: a round there without steering is not asked to fail
+    // (a straight run is stuck there too, as on every level).
     for (size_t i = 0; i < levels.size(); ++i)
         for (ValidatedCell& c : cells[i]) c.unsteeredMayWin = levels[i] == 1;
     const std::string exe = SelfPath(argv[0]);

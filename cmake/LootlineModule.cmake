@@ -6,8 +6,9 @@ function(lootline_settings target)
     -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
   # g++ 12's optimiser can report false alarms inside the standard library (restrict, null
   # dereference, array bounds): in optimised builds they stay warnings, not errors, so that a
-  # newer compiler's guess never stops scripts/play. The release build has none today; a new one
-  # is fixed at our call site (see FieldSetter::Unit in engine/scene/ReflectTraits.h).
+  # newer compiler's guess never stops scripts/play. The release build has none today, and
+  # scripts/test fails on one in its log; a new one is fixed at our call site (see
+  # FieldSetter::Unit in engine/scene/ReflectTraits.h, Haptics::Heard).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE
       $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=null-dereference -Wno-error=array-bounds
@@ -15,9 +16,11 @@ function(lootline_settings target)
   endif()
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(LOOTLINE_SANITIZE)
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-omit-frame-pointer
-      -fno-sanitize-recover=undefined)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # g++'s "undefined" leaves out a float converted to an integer it does not fit
+    # (float-cast-overflow), so it is named on its own.
+    target_compile_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined,float-cast-overflow)
     # LOOTLINE_CHECK aborts in this build (engine/core/Check.h).
     target_compile_definitions(${target} PUBLIC LOOTLINE_SANITIZE=1)
   endif()

@@ -2,6 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +26,36 @@ void ToAl(Vec3 v, ALfloat out[3]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = -v.z;
+}
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Takes ALSA's own error lines.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card, ALSA prints its own lines ("cannot find card '0'", several of them) and
+// OpenAL one more ("Could not open playback device") while it probes; the game says the one line
+// that matters. OpenAL reads its log level when first used: it is set to none unless the player
+// set one. OpenAL opens libasound at run time, so the library is opened here too (the same copy,
+// held loaded) and its error printing is turned off; without the library there is nothing to
+// quiet, and the build needs no ALSA.
+void QuietAudioLibraries() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    static const bool done = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        void* symbol = dlsym(alsa, "snd_lib_error_set_handler");
+        if (!symbol) return false;
+        SetHandler set;
+        static_assert(sizeof(set) == sizeof(symbol));
+        std::memcpy(&set, &symbol, sizeof(set));
+        return set(&QuietAlsa) == 0;
+    }();
+    (void)done;
+#endif
 }
 
 }  // namespace
@@ -74,6 +107,7 @@ bool AudioSystem::AskedByEnvironment() {
 bool AudioSystem::OpenDevice() {
     if (device_) return true;
     auto d = std::make_unique<Device>();
+    QuietAudioLibraries();
     d->device = alcOpenDevice(nullptr);
     if (d->device) d->context = alcCreateContext(d->device, nullptr);
     if (!d->context || !alcMakeContextCurrent(d->context)) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -25,6 +26,7 @@
 
 #include "engine/assets/AssetRoot.h"
 #include "engine/core/File.h"
+#include "engine/core/Json.h"
 
 namespace lootline {
 
@@ -129,6 +131,62 @@ std::pair<const char*, size_t> GltfJson(const std::string& bytes, bool binary) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t length = size_t{b[12]} | (size_t{b[13]} << 8) | (size_t{b[14]} << 16) | (size_t{b[15]} << 24);
     return {bytes.data() + 20, std::min(length, bytes.size() - 20)};
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+}
+
+// What is wrong with a .glb's layout (empty when nothing): the header, every chunk, and every
+// buffer stored in the BIN chunk, checked against the bytes present. The glTF reader trusts a
+// BIN chunk's length and a buffer's byteLength, and copied past the end of the file when they
+// claimed more than it held.
+std::string GlbLayoutProblem(const std::string& bytes) {
+    constexpr uint32_t kMagic = 0x46546C67, kJson = 0x4E4F534A, kBin = 0x004E4942;
+    if (bytes.size() < 20) return "a binary glTF of at least 20 bytes (the file has " + std::to_string(bytes.size()) + ")";
+    if (Le32(bytes, 0) != kMagic) return "a binary glTF starting with 'glTF'";
+    if (const uint32_t version = Le32(bytes, 4); version != 2)
+        return "binary glTF version 2 (the header says " + std::to_string(version) + ")";
+    if (const uint32_t length = Le32(bytes, 8); length != bytes.size())
+        return "a binary glTF as long as its header says (" + std::to_string(length) + " bytes; the file has " +
+               std::to_string(bytes.size()) + ")";
+    size_t jsonLength = 0;
+    std::optional<size_t> binLength;
+    int index = 0;
+    for (size_t at = 12; at < bytes.size(); ++index) {
+        const std::string chunk = "chunk " + std::to_string(index);
+        if (bytes.size() - at < 8) return chunk + " with its 8-byte header inside the file";
+        const size_t length = Le32(bytes, at), type = Le32(bytes, at + 4);
+        if (length > bytes.size() - at - 8)
+            return chunk + " inside the file (it claims " + std::to_string(length) + " bytes; " +
+                   std::to_string(bytes.size() - at - 8) + " follow its header)";
+        if (length % 4 != 0) return chunk + " a multiple of 4 bytes long (it is " + std::to_string(length) + ")";
+        if (index == 0 && (type != kJson || length == 0)) return "a JSON chunk first, not empty";
+        if (index == 0) jsonLength = length;
+        if (index == 1 && type != kBin) return "a BIN chunk second, or nothing after the JSON chunk";
+        if (index == 1) binLength = length;
+        at += 8 + length;
+    }
+    // Only the JSON the depth check has passed is parsed here; a syntax error is the reader's to name.
+    if (JsonDepth(bytes.data() + 20, jsonLength) > kMaxGltfJsonDepth) return "";
+    const Json json = Json::parse(bytes.begin() + 20, bytes.begin() + 20 + static_cast<std::ptrdiff_t>(jsonLength),
+                                  nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return "";
+    const auto buffers = json.find("buffers");
+    if (buffers == json.end() || !buffers->is_array()) return "";
+    for (size_t i = 0; i < buffers->size(); ++i) {
+        const Json& buffer = (*buffers)[i];
+        if (!buffer.is_object() || buffer.contains("uri")) continue;
+        const std::string which = "buffer " + std::to_string(i);
+        if (!binLength) return which + " in a BIN chunk (the file has none)";
+        const auto claimed = buffer.find("byteLength");
+        if (claimed == buffer.end() || !claimed->is_number_unsigned()) continue;
+        if (claimed->get<uint64_t>() > *binLength)
+            return which + " inside the BIN chunk (its byteLength is " + std::to_string(claimed->get<uint64_t>()) +
+                   "; the chunk holds " + std::to_string(*binLength) + " bytes)";
+    }
+    return "";
 }
 
 bool IsDataUri(const std::string& uri) { return uri.compare(0, 5, "data:") == 0; }
@@ -480,6 +538,9 @@ namespace {
 Result<std::shared_ptr<Mesh>> MeshFromBytes(FileGuard& guard, const std::string& path, bool binary,
                                             const std::string& bytes) {
     auto fail = [&](const std::string& where, const std::string& expected) { return Problem{path, where, expected}; };
+    if (binary) {
+        if (const std::string problem = GlbLayoutProblem(bytes); !problem.empty()) return fail("", problem);
+    }
     if (const auto [json, size] = GltfJson(bytes, binary); JsonDepth(json, size) > kMaxGltfJsonDepth)
         return fail("", "glTF whose JSON nests at most " + std::to_string(kMaxGltfJsonDepth) + " levels deep");
     tinygltf::TinyGLTF loader;

@@ -80,7 +80,7 @@ void PathManager::Describe(TypeBuilder<PathManager>& t) {
     t.Field("isLineRenderer", &PathManager::isLineRenderer);
     t.Field("maxDelta", &PathManager::maxDelta).Within(kMaxSize).Unit("units");
     t.Field("intensiveDeltaCurve", &PathManager::intensiveDeltaCurve);
-    t.Field("wayTime", &PathManager::wayTime).AtLeast(0).Unit("s");
+    t.Field("wayTime", &PathManager::wayTime).Above(0).Unit("s");
     t.Field("wayCurve", &PathManager::wayCurve);
     t.Field("minDistanceForAllPowerAnim", &PathManager::minDistanceForAllPowerAnim).AtMost(kMaxSize).Above(0).Unit("units");
     t.Field("minDistnaceChangeCurve", &PathManager::minDistnaceChangeCurve);

@@ -50,7 +50,7 @@ class PathManager : public Component {
     bool isLineRenderer = true;                  // true: line mode; false: segment mode
     float maxDelta = 0.2f;                       // world units: largest sideways displacement of the wave
     Curve intensiveDeltaCurve = Curve::Constant(1);  // wave strength along the path (0 thief .. 1 hand)
-    float wayTime = 1;                           // seconds (0: still): period of the travelling wave
+    float wayTime = 1;                           // seconds (> 0): period of the travelling wave
     Curve wayCurve = Curve::Constant(0);         // the wave's shape over one period
     float minDistanceForAllPowerAnim = 1;        // world units (> 0): path length of full wave strength
     Curve minDistnaceChangeCurve = Curve::Constant(1);  // wave strength by path length / the above

@@ -11,7 +11,7 @@ void ShoulderController::Describe(TypeBuilder<ShoulderController>& t) {
     t.Field("secondPoint", &ShoulderController::secondPoint);
     t.Field("endPoint", &ShoulderController::endPoint);
     t.Field("amplitudeAngle", &ShoulderController::amplitudeAngle).Unit("degrees");
-    t.Field("amplitudeTime", &ShoulderController::amplitudeTime).AtLeast(0).Unit("s");
+    t.Field("amplitudeTime", &ShoulderController::amplitudeTime).Above(0).Unit("s");
     t.Field("delitel", &ShoulderController::delitel).AtMost(kMaxSize).Above(0).Unit("units");
     t.Field("startFirstPointXAngle", &ShoulderController::startFirstPointXAngle).Unit("degrees");
     t.Field("target", &ShoulderController::target);

@@ -26,7 +26,7 @@ class ShoulderController : public Component {
     Ref<SceneObject> secondPoint;      // second wobbling joint, turned about its local x
     Ref<SceneObject> endPoint;         // marker at the segment's far end
     float amplitudeAngle = 10;         // degrees: wobble amplitude A
-    float amplitudeTime = 1;           // seconds (0: no wobble): one sweep from one extreme to the other, T
+    float amplitudeTime = 1;           // seconds (> 0): one sweep from one extreme to the other, T
     float delitel = 1;                 // world units (> 0): body length at local z scale 1
     float startFirstPointXAngle = 0;   // degrees: rest angle of the first joint about x
     Ref<SceneObject> target;           // what the segment follows; none once frozen

@@ -28,9 +28,11 @@ void Haptics::OnDisable() {
 void Haptics::Heard(const Json& line) {
     const auto event = line.find("event");
     if (event == line.end() || !event->is_string()) return;
+    // Compared as a string: comparing the JSON value made the optimiser guess at a null value.
+    const std::string& name = event->get_ref<const std::string&>();
     for (size_t i = 0; i < pulses.size(); ++i) {
         const HapticPulse& p = pulses[i];
-        if (*event != p.event) continue;
+        if (name != p.event) continue;
         Scene& scene = GetScene();
         // Read each time: the settings screen may switch it off mid-round.
         if (!PlayerSettings::IsOn(scene, Switch::Vibration)) return;

@@ -166,6 +166,11 @@ TEST_F(LoaderLimits, FilesNoAuthorWritesAreRefusedWithTheFileNamed) {
         {"a curve key beyond a float", Kind::Template, "bad/huge-curve.json",
          R"({"name": "A", "components": [{"type": "HandController", "distanceCurve": [[0, 0], [1e39, 1]]}]})", "float"},
         {"a level path that is a number", Kind::Levels, "bad/number-levels.json", R"({"levels": [{"currentPath": 1e400}]})", "number overflow"},
+        // Periods: a wave or a sweep of no duration has no motion to run.
+        {"a hand path's wave period of 0", Kind::Template, "bad/way-time.json",
+         R"({"name": "A", "components": [{"type": "PathManager", "wayTime": 0}]})", "wayTime"},
+        {"a shoulder's sweep period of 0", Kind::Template, "bad/amplitude-time.json",
+         R"({"name": "A", "components": [{"type": "ShoulderController", "amplitudeTime": 0}]})", "amplitudeTime"},
         {"a jewel kind out of its list", Kind::Jewels, "bad/kind-jewels.json",
          R"({"jewels": [{"type": 7, "jewelInScene": "game/jewels/money.json", "jewelInEnd": "game/jewels/money.json"}]})", "type"},
         {"a colour beyond a float", Kind::Material, "bad/huge-color.json", R"({"color": [1e39, 0, 0, 1]})", "color"},

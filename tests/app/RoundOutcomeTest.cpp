@@ -147,8 +147,8 @@ void ZeroEveryDuration(Json& j) {
         {"ArrowController", {"animTime"}},
         {"BumpEffect", {"lifeTime"}},
         {"JewelManager", {"animTime"}},
-        {"PathManager", {"wayTime"}},
-        {"ShoulderController", {"amplitudeTime"}},
+        // The arm's wave and wobble periods (PathManager's wayTime, ShoulderController's
+        // amplitudeTime) are not moves: a period of 0 is refused at load.
     };
     if (j.is_array()) {
         for (Json& e : j) ZeroEveryDuration(e);
@@ -178,7 +178,7 @@ TEST_F(RoundOutcome, AWonRoundWithEveryDurationZeroStillEndsAtTheFinishScreen) {
         std::ofstream(entry.path()) << j.dump(2);
         ++zeroed;
     }
-    ASSERT_GE(zeroed, 5);  // the main scene, the jewels, the arrow, the puff, the arm segment
+    ASSERT_GE(zeroed, 4);  // the main scene, the jewels, the arrow, the puff
     const PlayedRound r = Play(0, kHoldStraight, 2700);
     ASSERT_EQ(r.exit, 0);
     EXPECT_EQ(r.Events({"GameStart", "ThiefHandForward", "CameraAnimStartComplete", "StartHide", "GameOver", "EndRound",

@@ -54,6 +54,10 @@ Result<void> IncludeShaderFiles(const std::string& folder, std::string& source) 
         // Only a file beside the shader: no folders, nothing outside the shader folder.
         if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
             return fault("#include of a file in the shader's own folder (not '" + name + "')");
+        // The path rule of authored files, with the shader folder as the root: a link leading
+        // out of it is refused before anything is read.
+        if (Result<std::string> inside = AssetFile(folder, name); !inside)
+            return fault("#include of a file in the shader's own folder ('" + name + "' leads out of it)");
         std::string text;
         if (!ReadFileBytes(folder + "/" + name, text))
             return fault("cannot read the included file " + name + " (" + ReadFaultText(errno) + ")");
@@ -283,7 +287,9 @@ void GlRenderer::BuildProgram(Program& p, const std::string& file, const std::ve
     for (const std::string& d : defines) variant += (variant.empty() ? " (" : ", ") + d;
     if (!variant.empty()) variant += ")";
     Result<GLuint> built = Result<GLuint>(Problem{"", "", ""});
-    if (!ReadFileBytes(path, source)) {
+    if (Result<std::string> inside = AssetFile(folder, file); !inside) {
+        built = Result<GLuint>(Problem{"", "", "a file in the shader folder ('" + file + "' leads out of it)"});
+    } else if (!ReadFileBytes(path, source)) {
         built = Result<GLuint>(Problem{"", "", "cannot read the file (" + ReadFaultText(errno) + ")"});
     } else if (Result<void> included = IncludeShaderFiles(folder, source); !included) {
         built = Result<GLuint>(included.Error());

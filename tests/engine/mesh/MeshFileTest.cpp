@@ -280,6 +280,38 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
              return dir.Write("deep.gltf", text);
          },
          "nests at most 64 levels deep"},
+        // The glTF reader trusts a .glb's BIN chunk length and a buffer's byteLength: a chunk
+        // claiming its own 8-byte header as data made it copy past the end of the file.
+        {"a .glb longer than the file",
+         [&] {
+             std::string glb = AsBinary(QuadFile());
+             glb.resize(glb.size() - 4);
+             return dir.Write("short.glb", glb);
+         },
+         "as long as its header says"},
+        {"a BIN chunk past the end of the .glb",
+         [&] {
+             std::string glb = AsBinary(QuadFile());
+             const size_t bin = glb.size() - 8 - 108;
+             const uint32_t claimed = 116;
+             std::memcpy(glb.data() + bin, &claimed, 4);
+             return dir.Write("overread.glb", glb);
+         },
+         "chunk 1 inside the file (it claims 116 bytes; 108 follow its header)"},
+        {"a buffer past its BIN chunk",
+         [&] {
+             Gltf g = QuadFile();
+             g.json["buffers"][0]["byteLength"] = 112;
+             return dir.Write("longbuffer.glb", AsBinary(g));
+         },
+         "buffer 0 inside the BIN chunk (its byteLength is 112; the chunk holds 108 bytes)"},
+        {"a .glb of version 1",
+         [&] {
+             std::string glb = AsBinary(QuadFile());
+             glb[4] = 1;
+             return dir.Write("v1.glb", glb);
+         },
+         "version 2"},
         {"extensions nested 100 deep in a .glb",
          [&] {
              Gltf g = QuadFile();
@@ -298,6 +330,30 @@ TEST(MeshFile, BadFilesAreRefusedNamingTheFileAndTheFault) {
         EXPECT_NE(load.error.find(path), std::string::npos) << load.error;
         EXPECT_NE(load.error.find(c.expected), std::string::npos) << load.error;
     }
+}
+
+// Every glTF file of the fuzz target's corpus (the seeds and the inputs it found faults with,
+// named for their fault) loads or is refused naming the file, as the target reads it, under this
+// build's sanitizers; the found ones are refused.
+TEST(MeshFile, FoundMeshesLoadOrAreRefusedCleanly) {
+    const std::string root = LOOTLINE_SOURCE_DIR "/assets";
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(LOOTLINE_SOURCE_DIR "/fuzz/corpus/gltf")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const bool binary = bytes.compare(0, 4, "glTF") == 0;
+        const std::string asset = binary ? "art/fuzz.glb" : "art/fuzz.gltf";
+        const MeshLoad load = Take(LoadMeshBytes(root, asset, bytes));
+        if (!load.mesh) {
+            EXPECT_NE(load.error.find(asset), std::string::npos) << load.error;
+        }
+        if (entry.path().filename() == "buffer-past-the-bin-chunk.glb") {
+            EXPECT_NE(load.error.find("chunk 1 inside the file"), std::string::npos) << load.error;
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 1);
 }
 
 TEST(MeshFile, AThousandsDeepNodeChainLoadsWithEveryTransform) {

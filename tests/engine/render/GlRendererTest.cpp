@@ -495,6 +495,17 @@ TEST_P(GlRendererTest, AShaderIncludeThatCannotBeMetNamesItAndDrawsMagenta) {
          "cannot read the included file frame.glsl"},
         {"a path out of the folder", [&](const TempDir& d) { copyAll(d); d.Write("lit.glsl", replaced("#include \"../frame.glsl\"")); },
          "#include of a file in the shader's own folder (not '../frame.glsl')"},
+        // A link to a file outside the folder (a secret of the system's) is never read.
+        {"a link out of the folder", [&](const TempDir& d) {
+             copyAll(d);
+             d.Write("lit.glsl", lit);
+             std::filesystem::create_symlink("/etc/hostname", d.File("frame.glsl"));
+         }, "#include of a file in the shader's own folder ('frame.glsl' leads out of it)"},
+        {"a shader that is a link out of the folder", [&](const TempDir& d) {
+             copyAll(d);
+             d.Write("frame.glsl", frame);
+             std::filesystem::create_symlink(ShaderFolder() + "/lit.glsl", d.File("lit.glsl"));
+         }, "a file in the shader folder ('lit.glsl' leads out of it)"},
         {"an included file that includes", [&](const TempDir& d) {
              copyAll(d);
              d.Write("lit.glsl", lit);
