@@ -48,7 +48,6 @@ public:
     float PixelsPerPoint() const { return pixelsPerPoint_; }
     // The pointer and the screen in points.
     Vec2 PointerPoint() const { return pointer_ / pixelsPerPoint_; }
-    Vec2 PressPoint() const { return PressPosition() / pixelsPerPoint_; }
     Vec2 ScreenPoints() const;
 
     // Backend side.

@@ -125,7 +125,6 @@ TEST(InputState, APressKeepsItsOwnPositionWithinItsFrame) {
         input.SetPixelsPerPoint(2);  // the queued events move with the pixels
         input.BeginFrame();
         EXPECT_EQ(input.PressPosition(), c.press * 2.0f);
-        EXPECT_EQ(input.PressPoint(), c.press);
         EXPECT_EQ(input.PointerPosition(), c.pointer * 2.0f);
     }
 }
