@@ -61,7 +61,6 @@ void RegisterGameTypes() {
     r.Add<FinishSummary>();
     r.Add<FinishSkip>();
     r.Add<RoundControls>();
-    r.Add<TouchToStart>();
     r.Add<SettingsScreen>();
     r.Add<GestureHint>();
     LevelData::RegisterLoader();

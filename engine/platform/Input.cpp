@@ -47,6 +47,7 @@ void InputState::SetPixelsPerPoint(float ratio) {
     const float rescale = ratio / pixelsPerPoint_;
     pixelsPerPoint_ = ratio;
     pointer_ *= rescale;
+    press_ *= rescale;
     for (InputEvent& e : pending_) e.position *= rescale;
 }
 
@@ -57,7 +58,11 @@ void InputState::BeginFrame() {
         switch (e.kind) {
             case InputEvent::Down:
                 pointer_ = e.position;
-                if (!held_) pressed_ = true;
+                // Lifted and touched again within the frame: the later press is the one held.
+                if (!held_) {
+                    pressed_ = true;
+                    press_ = e.position;
+                }
                 held_ = true;
                 break;
             case InputEvent::Move: pointer_ = e.position; break;

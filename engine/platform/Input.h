@@ -37,6 +37,9 @@ public:
     bool PointerHeld() const { return held_; }
     bool PointerPressed() const { return pressed_; }    // went down this frame
     bool PointerReleased() const { return released_; }  // went up this frame
+    // Where this frame's press went down (the pointer may have moved on within the frame); the
+    // pointer's position when there was no press.
+    Vec2 PressPosition() const { return pressed_ ? press_ : pointer_; }
     bool EscapeDown() const { return escapeDown_; }     // Escape went down this frame
     bool KeyDown(int key) const;
     int ScreenWidth() const { return width_; }
@@ -66,6 +69,7 @@ private:
     std::vector<InputEvent> pending_;
     std::vector<int> keysDown_;
     Vec2 pointer_{0};
+    Vec2 press_{0};
     bool held_ = false, pressed_ = false, released_ = false, escapeDown_ = false;
     int width_ = 540, height_ = 960;
     float pixelsPerPoint_ = 1;

@@ -145,13 +145,15 @@ void UiSystem::Step(FramePoint point) {
     if (point != FramePoint::BeforeUpdates) return;
     const InputState& in = scene_.Input();
     const Vec2 at = in.PointerPosition();
+    // A press lands where it went down, also when the pointer moved on within the frame.
+    const Vec2 down = in.PressPosition();
     if (in.PointerPressed() && in.PointerReleased() && in.PointerHeld()) {
         // Lifted and touched again within one frame: the old press ends first.
         Release(at);
-        Press(at);
+        Press(down);
         return;
     }
-    if (in.PointerPressed()) Press(at);
+    if (in.PointerPressed()) Press(down);
     if (in.PointerReleased()) Release(at);
 }
 

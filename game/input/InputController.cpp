@@ -30,9 +30,11 @@ void InputController::OnStart() {
     subscriptions.Add<&InputController::StartRound>(round.OnGameStart, this);
 }
 
-void InputController::OnPress(const PointerEvent&) {
+// The press's own point, not the pointer's now: a finger that went down and moved on within one
+// frame steers by that move this frame.
+void InputController::OnPress(const PointerEvent& e) {
     go = true;
-    const float x = GetScene().Input().PointerPoint().x;
+    const float x = e.position.x / GetScene().Input().PixelsPerPoint();
     startXTouchPosiion = x;
     lastMouseXPosition = x;
     if (firstTouch) {

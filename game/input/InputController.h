@@ -16,6 +16,8 @@
 // Pointer positions are the platform's (a finger on a phone, the mouse on the desktop), measured
 // in points (engine/platform/Input.h), and the surface's width and the screen's in the same unit:
 // a drag steers the same however many pixels the screen draws, also when that changes mid-drag.
+// A press starts from where it went down (the event's point), so that a finger which lands and
+// moves on within one frame steers by that move at once.
 #pragma once
 
 #include "engine/scene/Component.h"

@@ -109,19 +109,20 @@ void GestureHint::Show(bool on) {
 void GestureHint::OnUpdate() {
     const InputController* s = surface.Get();
     if (!armed_ || !s) return;
-    const UiImage* touch = s->thisImage.Get();
-    const bool waiting = touch && touch->AcceptsPointer();
-    if (!showing_) {
-        if (waiting && !s->go) Show(true);
-        if (!showing_) return;
-    }
-    // The player's first press: the hint has done its work.
-    if (s->go) {
-        Show(false);
+    // The round waits for the surface's first press only while none has come; the press (also a
+    // tap lifted within its frame) starts the round, and the hint never plays over a running one.
+    if (!s->firstTouch) {
+        if (showing_) {
+            Show(false);
+            PlayerSettings::MarkHintSeen(GetScene(), style_);
+        }
         armed_ = false;
-        PlayerSettings::MarkHintSeen(GetScene(), style_);
         return;
     }
+    const UiImage* touch = s->thisImage.Get();
+    const bool waiting = touch && touch->AcceptsPointer();
+    if (showing_ != waiting) Show(waiting);
+    if (!showing_) return;
     time_ += DeltaTime();
     const Pose pose = PoseOf(style_, time_ / period, reach);
     if (UiRect* f = finger.Get()) f->position = fingerRest_ + pose.offset + Vec2(0, pose.pressed ? -10.0f : 0.0f);

@@ -3,8 +3,9 @@
 // slide for LerpRunner, a held press that drags sideways for Standart, swipes for Rotater), with a
 // ring under it while it presses. It appears when the touch surface starts taking touches and the
 // style's hint is not yet marked seen in the store (game/settings), loops until the player's
-// first press on the surface, then goes and is marked seen. Only the UI moves; no rule of the round
-// knows of it. Trace: "gestureHint" (style, shown: true / false).
+// first press on the surface (the round's start), then goes and is marked seen; it never plays
+// over a running round. Only the UI moves; no rule of the round knows of it. Trace: "gestureHint"
+// (style, shown: true / false).
 #pragma once
 
 #include "engine/scene/Component.h"

@@ -4,7 +4,6 @@
 #include "game/arm/HandController.h"
 #include "game/arm/SteeringStyle.h"
 #include "game/flow/Manager.h"
-#include "game/input/InputController.h"
 #include "game/loot/ArrowController.h"
 #include "game/loot/JewelManager.h"
 #include "game/round/Round.h"
@@ -125,57 +124,6 @@ void RoundControls::NextRound() {
 
 void RoundControls::StartRound() {
     if (Manager* m = FindManager()) m->StartRound();
-}
-
-// ---- TouchToStart ----
-
-void TouchToStart::Describe(TypeBuilder<TouchToStart>& t) {
-    t.Field("surface", &TouchToStart::surface);
-    t.Field("startScreen", &TouchToStart::startScreen);
-}
-
-void TouchToStart::OnStart() {
-    Round& round = Round::Of(*this);
-    subscriptions.Add<&TouchToStart::RoundStarts>(round.OnGameStart, this);
-    subscriptions.Add<&TouchToStart::RoundEnds>(round.OnGameOver, this);
-    subscriptions.Add<&TouchToStart::RoundEnds>(round.OnEndRound, this);
-}
-
-// The first round waits for the surface's first touch by itself; the later ones wait here.
-void TouchToStart::RoundStarts() {
-    const InputController* s = surface.Get();
-    waiting_ = s && !s->firstTouch;
-}
-
-void TouchToStart::RoundEnds() {
-    if (waiting_) ShowScreen(false);
-    waiting_ = false;
-}
-
-void TouchToStart::ShowScreen(bool on) {
-    shown_ = on;
-    if (SceneObject* screen = startScreen.Get()) screen->SetActive(on);
-}
-
-void TouchToStart::OnUpdate() {
-    if (!waiting_) return;
-    RoundHost* host = Round::Of(*this).Host();
-    HandController* hand = host ? host->Hand() : nullptr;
-    const InputController* s = surface.Get();
-    if (!hand || !s) {
-        waiting_ = false;
-        return;
-    }
-    if (s->go) {
-        // The press: the hand goes, from this frame's step on, as after the first round's touch.
-        waiting_ = false;
-        hand->canMoveForward = true;
-        if (shown_) ShowScreen(false);
-        return;
-    }
-    // The round start let the hand go again; until the press it holds.
-    hand->canMoveForward = false;
-    if (!shown_ && hand->Owner().ActiveInHierarchy()) ShowScreen(true);
 }
 
 }  // namespace lootline

@@ -8,9 +8,6 @@
 //   FinishSkip     a tap during the won round's finish runs the finish to its end at once
 //   RoundControls  RestartRound / NextRound / StartRound of the round's manager, for the bindings
 //                  of a UI template that cannot name the manager of the scene it is placed in
-//   TouchToStart   every round waits for a touch, as the first does: after "Next level" or "Try
-//                  again" the start screen shows again and a self-advancing hand holds still until
-//                  the next press on the touch surface
 #pragma once
 
 #include <string>
@@ -23,7 +20,6 @@
 
 namespace lootline {
 
-class InputController;
 class Manager;
 
 class SteeringHint : public Component {
@@ -91,25 +87,6 @@ class RoundControls : public Component {
 
 private:
     Manager* FindManager() const;
-};
-
-class TouchToStart : public Component {
-    LOOTLINE_TYPE(TouchToStart)
-
-    Ref<InputController> surface;  // the touch surface; its first press is the first round's start
-    Ref<SceneObject> startScreen;  // shown from the hand's showing until the press
-
-    void OnStart() override;
-    void OnUpdate() override;
-    bool Waiting() const { return waiting_; }  // a later round set up, its hand held until the press
-
-private:
-    void RoundStarts();
-    void RoundEnds();
-    void ShowScreen(bool on);
-    bool waiting_ = false;
-    bool shown_ = false;
-    Subscriptions subscriptions;
 };
 
 }  // namespace lootline

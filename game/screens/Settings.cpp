@@ -181,9 +181,8 @@ void SettingsScreen::Replay() {
     Manager* manager = scene.FindFirst<Manager>();
     const InputController* surface = scene.FindFirst<InputController>();
     const std::optional<InputType> style = PlayerSettings::Style(scene);
-    // Unplayed: the first round before its first touch, or a later one held at its start screen.
-    const TouchToStart* held = scene.FindFirst<TouchToStart>();
-    if (!manager || !surface || !(surface->firstTouch || (held && held->Waiting()))) return;
+    // Unplayed: the first round before its first touch (later rounds start at once).
+    if (!manager || !surface || !surface->firstTouch) return;
     if (resetAsked_) manager->currentLevelIndex = 0;
     if (style) ApplyStyle(*style);
     scene.GetTrace().Write("roundReplaced");

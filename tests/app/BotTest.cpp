@@ -1,7 +1,8 @@
 // The bot through the program: on a level with an officer it wins in every style and is caught
 // in every style, with its plan and gestures in the trace and the store written only by the win;
 // a round it plays, recorded with --record as a round file and played again with --replay, gives
-// the same trace but for the bot's own lines, byte for byte the same on every replay; the validator's exit code follows its table.
+// the same trace but for the bot's own lines, byte for byte the same on every replay; a series of
+// rounds is played through in every style; the validator's exit code follows its table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,6 +65,27 @@ TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
             const std::string stored = ReadText(store);
             EXPECT_EQ(stored.find("\"LevelIndex\": 3") != std::string::npos, win) << stored;
         }
+    }
+}
+
+// A series in one process: each round after "Next level" starts at once, the start screen shown
+// only before the first, and the bot plays every round of it in every style.
+TEST_F(BotRuns, PlaysEveryRoundOfASeriesInEveryStyle) {
+    for (const char* style : {"Standart", "Runner", "LerpRunner", "Rotater"}) {
+        SCOPED_TRACE(style);
+        const fs::path trace = dir / (std::string(style) + "-series.jsonl"), out = dir / (std::string(style) + "-series.txt");
+        ASSERT_EQ(Run(std::string("--headless --bot win --rounds 3 --style ") + style + " --store " +
+                          (dir / (std::string(style) + "-series.json")).string() + " --trace " + trace.string(),
+                      out.string()),
+                  0);
+        EXPECT_NE(ReadText(out).find("3 of 3 rounds played, 3 won"), std::string::npos) << ReadText(out);
+        int starts = 0, shows = 0;
+        for (const Json& j : TraceFileLines(trace)) {
+            starts += j.value("event", "") == "GameStart";
+            shows += j.value("event", "") == "MainUI" && j.value("invoked", "") == "StartShowEvent";
+        }
+        EXPECT_EQ(starts, 3);
+        EXPECT_EQ(shows, 1);
     }
 }
 

@@ -152,34 +152,54 @@ TEST_F(GameLevels, AfterTheLastLevelTheCatalogueStartsOverAndTheNumberCountsOnAl
     EXPECT_EQ((*again.Last("store"))["value"], 13);
 }
 
-// After "Next level" the next round waits for a touch, as the very first does: the hand shows and
-// holds at its start (the start screen with it) until the finger comes down, then runs.
-TEST_F(GameLevels, TheRoundAfterNextLevelWaitsForATouchLikeTheFirst) {
-    const int next = kFinishFrame + 10, press = next + 600;
-    const PlayedRun r = Play(Store(0),
-                             With(Route(0), R"({"frame": )" + std::to_string(kFinishFrame + 2) + R"(, "pointer": "up"}, {"frame": )" +
-                                                std::to_string(next) + R"(, "click": "NextButton"}, {"frame": )" +
-                                                std::to_string(press) + R"(, "pointer": "down", "x": 270, "y": 300})"),
-                             press + 60, "wait", "--trace-every 10");
-    ASSERT_EQ(r.exit, 0);
-    ASSERT_EQ(r.All("GameStart").size(), 2u);
-    int held = 0, ran = 0;
-    float z0 = 0;
-    for (const Json* j : r.All("handPosition")) {
-        const int frame = (*j)["frame"].get<int>();
-        const float z = (*j)["z"].get<float>();
-        if (frame <= next) continue;
-        if (held == 0) z0 = z;
-        if (frame < press) {
-            EXPECT_EQ(z, z0) << "frame " << frame;
-            ++held;
-        } else if (frame > press + 20) {
-            EXPECT_GT(z, z0 + 1) << "frame " << frame;
-            ++ran;
+// The first round starts with the surface's first press, also a tap lifted within its frame; the
+// rounds after "Next level" and "Try again" start at once, without the start screen and without a
+// touch: the self-advancing hand runs as soon as it shows.
+TEST_F(GameLevels, ATapWithinAFrameStartsTheFirstRoundAndTheLaterRoundsStartAtOnce) {
+    const int next = kFinishFrame + 10, retry = 1300;
+    struct Case {
+        const char* name;
+        int level;
+        std::string script;
+        int from;    // the round that must run starts at this frame
+        int frames;
+    };
+    const Case cases[] = {
+        {"a tap within one frame", 0,
+         R"({"screen": [540, 960], "events": [{"frame": 420, "pointer": "down", "x": 270, "y": 300}, )"
+         R"({"frame": 420, "pointer": "up"}]})",
+         420, 700},
+        {"next level", 0,
+         With(Route(0), R"({"frame": )" + std::to_string(kFinishFrame + 2) + R"(, "pointer": "up"}, {"frame": )" +
+                            std::to_string(next) + R"(, "click": "NextButton"})"),
+         next, next + 700},
+        {"try again", 2,
+         With(lootline::ReadText(assets / "game/routes/lost.json"),
+              R"({"frame": 1200, "pointer": "up"}, {"frame": )" + std::to_string(retry) + R"(, "click": "RetryButton"})"),
+         retry, retry + 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlayedRun r = Play(Store(c.level), c.script, c.frames, "start", "--trace-every 10");
+        ASSERT_EQ(r.exit, 0);
+        int shows = 0;
+        for (const Json* j : r.All("MainUI")) shows += (*j)["invoked"] == "StartShowEvent";
+        EXPECT_EQ(shows, 1);  // the start screen, once in the run
+        ASSERT_EQ(r.All("StartHide").size(), 1u);
+        // From the round's start on, the hand stands still until it shows, then runs to the end.
+        float z0 = 0, last = 0;
+        int seen = 0, ran = 0;
+        for (const Json* j : r.All("handPosition")) {
+            const int frame = (*j)["frame"].get<int>();
+            const float z = (*j)["z"].get<float>();
+            if (frame <= c.from) continue;
+            if (seen++ == 0) z0 = last = z;
+            if (z > last) ++ran;
+            last = z;
         }
+        EXPECT_GT(last, z0 + 5) << "the hand stood at z " << z0;
+        EXPECT_GT(ran, 20);
     }
-    EXPECT_GT(held, 30);  // shown from about 1.6 s into the round, and still
-    EXPECT_GT(ran, 2);
 }
 
 // Each style's scene plays the game's first level; a run without any option plays the default.

@@ -7,13 +7,11 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/core/Json.h"
@@ -101,27 +99,6 @@ TEST_F(Settings, WhatTheScreenSetsIsStoredAndASecondRunStartsWithIt) {
     EXPECT_FALSE(second.First("roundReplaced"));
 }
 
-// After a won level and "Next level", the next round waits at its start screen: a style chosen
-// there applies to that round too, as it does before the first touch.
-TEST_F(Settings, AStyleChosenAtALaterRoundsStartScreenSetsThatRoundUpAgain) {
-    std::ifstream routeFile(fs::path(LOOTLINE_SOURCE_DIR) / "assets/game/routes/level01.json");
-    Json route = Json::parse(routeFile, nullptr, false);
-    ASSERT_TRUE(route.is_object());
-    int last = 0;
-    for (const Json& e : route["events"]) last = std::max(last, e["frame"].get<int>());
-    route["events"].push_back({{"frame", last + 5}, {"pointer", "up"}});
-    for (const auto& [frame, name] : std::vector<std::pair<int, std::string>>{
-             {2900, "NextButton"}, {3300, "SettingsButton"}, {3400, "RotaterButton"}, {3500, "DoneButton"}})
-        route["events"].push_back({{"frame", frame}, {"click", name}});
-    const PlayedRun r = Play(route.dump(), 3520);
-    ASSERT_EQ(r.exit, 0);
-    ASSERT_EQ(r.All("level").size(), 3u);  // level 1, level 2, level 2 set up again
-    EXPECT_EQ((*r.All("level")[2])["number"], 2);
-    ASSERT_TRUE(r.First("roundReplaced"));
-    ASSERT_TRUE(r.First("steeringStyle"));
-    EXPECT_EQ((*r.First("steeringStyle"))["style"], "Rotater");
-}
-
 TEST_F(Settings, AStoredValueOutOfItsRangePlaysTheDefaultWithOneWarningPerKey) {
     Store(R"({"Sound": 7, "Vibration": -1, "SteeringStyle": 12})");
     // The screen opened and a switch flipped read the values again: still one warning each.
@@ -180,6 +157,48 @@ TEST_F(Settings, EachStylesGestureHintShowsInItsFirstRoundOnlyUntilTheFirstPress
     const PlayedRun other = Play(Clicks({}, 0, press), 600, "--style Rotater");
     ASSERT_FALSE(other.All("gestureHint").empty());
     EXPECT_EQ((*other.First("gestureHint"))["style"], "Rotater");
+}
+
+// The first press starts the round and ends the hint, however soon after the start screen it
+// comes and however short it is: the drawn finger never plays over the running round.
+TEST_F(Settings, TheGestureHintEndsWhenTheRoundStartsAlsoOnAPressRightAfterTheStartScreen) {
+    Store("{}");
+    const PlayedRun probe = Play(Clicks({}), 400);
+    int shown = -1;
+    for (const Json* j : probe.All("MainUI"))
+        if ((*j)["invoked"] == "StartShowEvent") shown = (*j)["frame"].get<int>();
+    ASSERT_GT(shown, 0);
+    const auto at = [](int frame) { return std::to_string(frame); };
+    const auto down = [&](int frame) { return R"({"frame": )" + at(frame) + R"(, "pointer": "down", "x": 270, "y": 300})"; };
+    const auto up = [&](int frame) { return R"({"frame": )" + at(frame) + R"(, "pointer": "up"})"; };
+    struct Case {
+        const char* name;
+        int press;
+        std::string events;
+    };
+    const Case cases[] = {
+        {"held, the frame after", shown + 1, down(shown + 1) + ", " + up(shown + 60)},
+        {"a tap within the frame after", shown + 1, down(shown + 1) + ", " + up(shown + 1)},
+        {"held, with the hint playing", shown + 30, down(shown + 30) + ", " + up(shown + 90)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("{}");
+        const PlayedRun r = Play(Clicks({}, 0, c.events), shown + 400);
+        ASSERT_EQ(r.exit, 0);
+        ASSERT_TRUE(r.First("StartHide"));
+        EXPECT_EQ((*r.First("StartHide"))["frame"], c.press);
+        const auto hints = r.All("gestureHint");
+        for (const Json* h : hints) {
+            if ((*h)["shown"] == true) {
+                EXPECT_LT((*h)["frame"].get<int>(), c.press) << h->dump();
+            }
+        }
+        if (!hints.empty()) {
+            EXPECT_EQ((*hints.back())["shown"], false);
+            EXPECT_EQ((*hints.back())["frame"], c.press);
+        }
+    }
 }
 
 TEST_F(Settings, ThePhoneBuzzesForJewelsAndTheArrestUnlessVibrationIsOff) {

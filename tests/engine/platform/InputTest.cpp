@@ -99,6 +99,36 @@ TEST(InputState, PointerPositionIsKeptBetweenFramesAndAfterRelease) {
     EXPECT_EQ(input.PointerPosition(), Vec2(120, 180));
 }
 
+// A press keeps where it went down while the pointer moves on within the frame; with no press
+// this frame it is the pointer's position.
+TEST(InputState, APressKeepsItsOwnPositionWithinItsFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(InputState&)> feed;
+        bool heldBefore;
+        Vec2 press, pointer;
+    };
+    const Case cases[] = {
+        {"down, then moved", [](InputState& in) { in.PointerDown({10, 20}); in.PointerMove({90, 25}); }, false, {10, 20}, {90, 25}},
+        {"down, moved and lifted", [](InputState& in) { in.PointerDown({10, 20}); in.PointerMove({90, 25}); in.PointerUp(); },
+         false, {10, 20}, {90, 25}},
+        {"lifted and touched again, then moved",
+         [](InputState& in) { in.PointerUp(); in.PointerDown({30, 40}); in.PointerMove({50, 40}); }, true, {30, 40}, {50, 40}},
+        {"held, a second down is no press", [](InputState& in) { in.PointerDown({70, 80}); }, true, {70, 80}, {70, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputState input;
+        if (c.heldBefore) input.PointerDown({1, 2});
+        input.BeginFrame();
+        c.feed(input);
+        input.SetPixelsPerPoint(2);  // the queued events move with the pixels
+        input.BeginFrame();
+        EXPECT_EQ(input.PressPosition(), c.press * 2.0f);
+        EXPECT_EQ(input.PointerPosition(), c.pointer * 2.0f);
+    }
+}
+
 TEST(InputState, ANewPixelRatioMovesTheHeldPointerAndTheQueuedEventsWithThePixelGrid) {
     InputState input;
     input.SetScreenSize(1080, 1920);

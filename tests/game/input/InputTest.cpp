@@ -190,6 +190,54 @@ TEST(InputTest, TheSameDragSteersTheSameAtEveryPixelRatio) {
     }
 }
 
+// A quick flick: the finger goes down and moves on within one frame. It steers by that move in
+// that frame, each way, as the same press and move over two frames do.
+TEST(InputTest, APressAndAMoveInOneFrameSteerByTheMove) {
+    struct Row {
+        InputType style;
+        float shift;  // x moved by a quarter screen to the right
+        float yaw;    // yaw after it, degrees
+    };
+    const Row rows[] = {
+        {InputType::Standart, 0, 45},
+        {InputType::Runner, 3.75f, 0},
+        {InputType::LerpRunner, 7, 0},
+        {InputType::Rotater, 0, 90},
+    };
+    for (const Row& r : rows) {
+        for (const float way : {1.0f, -1.0f}) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(r.style) << (way > 0 ? " right" : " left"));
+            InputStage s(r.style, 2);  // the press's point, not its pixel, is the start
+            const Vec3 before = s.At();
+            s.scene->Input().PointerDown(Vec2(270, 480) * 2.0f);
+            s.scene->Input().PointerMove(Vec2(270 + way * 135, 480) * 2.0f);
+            s.Frame();
+            EXPECT_FLOAT_EQ(s.input->startXTouchPosiion, 270);
+            EXPECT_NEAR(s.At().x - before.x, way * r.shift, 0.05f);  // Standart: its step along the new heading
+            const float yaw = std::fmod(way * r.yaw + 360, 360);
+            EXPECT_NEAR(std::fmod(s.Yaw() + 360, 360), yaw, 1e-3);
+        }
+    }
+}
+
+// A tap lifted within its frame is the first press all the same: it starts the round, and the
+// self-advancing styles run from it without a finger down.
+TEST(InputTest, ATapWithinOneFrameStartsTheRoundInEveryStyle) {
+    for (InputType style : {InputType::Standart, InputType::Runner, InputType::LerpRunner, InputType::Rotater}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        InputStage s(style);
+        s.scene->Input().PointerDown({270, 480});
+        s.scene->Input().PointerUp();
+        s.Frame();
+        EXPECT_FALSE(s.input->firstTouch);
+        EXPECT_FALSE(s.input->go);
+        EXPECT_EQ(s.Lines("StartHide").size(), 1u);
+        const Vec3 tapped = s.At();
+        for (int i = 0; i < 10; ++i) s.Frame();
+        EXPECT_EQ(s.At().z > tapped.z + 0.1f, StyleOf(style).advancesByItself);
+    }
+}
+
 TEST(InputTest, AfterTheRoundEndsPressesStopButForwardCallsGoOn) {
     InputStage s(InputType::Runner);
     s.Down(270);
