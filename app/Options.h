@@ -57,4 +57,8 @@ inline constexpr const char* kGameScene = "game/runner.json";
 Result<RunOptions> ParseOptions(int argc, const char* const* argv);
 std::string UsageText();
 
+// A whole number in decimal that is all of `s` and fits (nothing after it, no wrap-around): how
+// every numeric option is read, here and by `lootline validate`.
+bool ParseInt(const std::string& s, int64_t& out);
+
 }  // namespace lootline
