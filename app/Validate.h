@@ -33,8 +33,13 @@ struct ValidateOptions {
 Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv);
 std::string ValidateUsage();
 
-// Memory one round takes at most, in bytes (the sanitizer build's rounds are the largest).
-inline constexpr uint64_t kRoundMemory = 250ull << 20;
+// Memory one round takes at most, in bytes: a round's peak is about 280 MB in the sanitizer build
+// and 15 MB in the release build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr uint64_t kRoundMemory = 300ull << 20;
+#else
+inline constexpr uint64_t kRoundMemory = 32ull << 20;
+#endif
 
 // Rounds at once: those asked for (0: one a core), but no more than the cores this process may
 // use, nor than the available memory holds at kRoundMemory each (0: not known, no cap); at least one.

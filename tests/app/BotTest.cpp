@@ -241,6 +241,7 @@ TEST(ValidateOptions, RefusesWhatWouldPlayNothingOrNotWhatWasAskedAndDropsRepeat
 // --jobs asks for more; never none.
 TEST(ValidateJobs, AreCappedByTheUsableCoresAndTheMemoryAvailable) {
     constexpr uint64_t kGb = 1ull << 30;
+    constexpr uint64_t kRound = lootline::kRoundMemory;
     struct Case {
         const char* name;
         int64_t asked;
@@ -251,9 +252,9 @@ TEST(ValidateJobs, AreCappedByTheUsableCoresAndTheMemoryAvailable) {
         {"one a core by default", 0, 3, 64 * kGb, 3},
         {"fewer asked", 2, 15, 64 * kGb, 2},
         {"many asked, few cores", 100000, 15, 64 * kGb, 15},
-        {"many asked, little memory", 100000, 15, 1 * kGb, 4},
+        {"many asked, memory for three", 100000, 15, 4 * kRound - 1, 3},
         {"the memory unknown", 100000, 15, 0, 15},
-        {"less memory than a round", 0, 15, 100ull << 20, 1},
+        {"less memory than a round", 0, 15, kRound / 2, 1},
         {"no core counted", 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
