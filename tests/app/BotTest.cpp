@@ -71,6 +71,29 @@ TEST_F(BotRuns, WinsAndIsCaughtInEveryStyleAndOnlyTheWinWritesTheStore) {
     }
 }
 
+// The swipes are timed by the hand's way in one frame of the round: at a frame of 1/30 s the
+// Rotater bot plays level 4 as at 1/120 s, not twice as long with turns ill-timed.
+TEST_F(BotRuns, TheRotaterBotTimesItsSwipesByTheRoundsFrameTime) {
+    double seconds[2] = {};
+    int turns[2] = {};
+    const char* const frameTimes[] = {"0.008333333333333333", "0.03333333333333333"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(frameTimes[k]);
+        const fs::path trace = dir / ("rotater-" + std::to_string(k) + ".jsonl");
+        ASSERT_EQ(Run(std::string("--headless --bot win --style Rotater --level 4 --dt ") + frameTimes[k] + " --store " +
+                      (dir / ("s" + std::to_string(k) + ".json")).string() + " --trace " + trace.string()),
+                  0);
+        const std::vector<Json> t = TraceFileLines(trace);
+        const Json* end = First(t, "botEnd");
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ((*end)["outcome"], "won");
+        seconds[k] = (*end)["t"].get<double>();
+        for (const Json& j : t) turns[k] += j.value("event", "") == "botGesture" && j.value("kind", "") == "turn";
+    }
+    EXPECT_EQ(turns[1], turns[0]);
+    EXPECT_NEAR(seconds[1], seconds[0], 1.0);
+}
+
 TEST_F(BotRuns, ARecordedRoundReplaysToTheSameTraceEveryTime) {
     const fs::path round = dir / "round.json", first = dir / "bot.jsonl", again = dir / "again.jsonl", third = dir / "third.jsonl";
     ASSERT_EQ(Run("--headless --bot win --style Rotater --level 4 --seed 9 --store " + (dir / "a.json").string() + " --trace " +
