@@ -215,7 +215,11 @@ Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv) 
         if (i + 1 >= argc) return Problem{a, "", "a value"};
         const std::string v = argv[++i];
         if (a == "--styles") {
-            if (v == "all") continue;
+            o.styles.clear();
+            if (v == "all") {
+                for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
+                continue;
+            }
             o.styles = Split(v);
             // An empty list would pass with no round played.
             if (o.styles.empty()) return Problem{a, "", "all or styles from " + StyleNames() + ", not '" + v + "'"};

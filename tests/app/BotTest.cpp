@@ -224,6 +224,7 @@ TEST(ValidateOptions, RefusesWhatWouldPlayNothingOrNotWhatWasAskedAndDropsRepeat
         {{"--styles", ","}, "--styles: expected all or styles from Standart, Runner, LerpRunner, Rotater, not ','"},
         {{"--styles", "Runner,Nobody"}, "--styles: expected all or styles from Standart, Runner, LerpRunner, Rotater, not 'Nobody'"},
         {{"--styles", "Rotater,Runner,Rotater"}, nullptr, {"Rotater", "Runner"}},
+        {{"--styles", "Runner", "--styles", "all"}, nullptr},
         {{"--levels", "1,1,1"}, nullptr, {"Standart", "Runner", "LerpRunner", "Rotater"}, {1}},
         {{"--levels", "3,1,03"}, nullptr, {"Standart", "Runner", "LerpRunner", "Rotater"}, {3, 1}},
         {{"--levels", ","}, "--levels: expected all or level numbers from 1 to 1000000, not ','"},
