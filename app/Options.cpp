@@ -14,8 +14,6 @@
 
 namespace lootline {
 
-namespace {
-
 bool ParseInt(const std::string& s, int64_t& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -25,6 +23,8 @@ bool ParseInt(const std::string& s, int64_t& out) {
     out = v;
     return true;
 }
+
+namespace {
 
 // Reads an option's value into the options; answers the Problem when it is bad, with only what
 // was expected (the caller names the option). Flags are called with an empty value.

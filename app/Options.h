@@ -79,4 +79,8 @@ std::string UsageText();
 // anything is opened; devices such as /dev/null never count.
 Result<void> CheckFilesApart(const RunOptions& options, const std::string& assetsFolder, const std::string& storePath);
 
+// A whole number in decimal that is all of `s` and fits (nothing after it, no wrap-around): how
+// every numeric option is read, here and by `lootline validate`.
+bool ParseInt(const std::string& s, int64_t& out);
+
 }  // namespace lootline

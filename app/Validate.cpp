@@ -1,13 +1,21 @@
 #include "app/Validate.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -22,12 +30,13 @@ namespace lootline {
 
 namespace {
 
+// The parts of a list "a,b,c", each once, in the order first given; empty parts are left out.
 std::vector<std::string> Split(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
     std::string part;
     while (std::getline(in, part, ','))
-        if (!part.empty()) out.push_back(part);
+        if (!part.empty() && std::find(out.begin(), out.end(), part) == out.end()) out.push_back(part);
     return out;
 }
 
@@ -44,7 +53,12 @@ std::string SelfPath(const char* argv0) {
     return ec ? std::string(argv0) : self.string();
 }
 
-int RunChild(const std::string& exe, const std::vector<std::string>& args) {
+struct ChildEnd {
+    int code = -1;          // the exit code, 128 + the signal that ended it, or -1: not started
+    bool timedOut = false;  // killed at the time limit
+};
+
+ChildEnd RunChild(const std::string& exe, const std::vector<std::string>& args, double limitSeconds) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -56,10 +70,38 @@ int RunChild(const std::string& exe, const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
+    ChildEnd end;
+    if (spawned != 0) return end;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
     int status = 0;
-    if (waitpid(pid, &status, 0) < 0) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) return end;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            // A round that hangs would hold its job, and the validator with it, for ever.
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            end.timedOut = true;
+            break;
+        }
+        // Rounds take seconds: a few milliseconds late to notice the end costs nothing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    end.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return end;
+}
+
+bool Won(const ValidatedRound& r) { return !r.timedOut && r.ran && r.outcome == "won"; }
+bool Caught(const ValidatedRound& r) { return !r.timedOut && r.ran && r.outcome == "caught"; }
+// Only a plan says how many officers the level has: a round that made none has shown nothing.
+bool CannotBeLost(const ValidatedRound& r) { return !r.timedOut && r.ran && r.planned && r.officers == 0; }
+
+std::string StyleNames() {
+    std::string names;
+    for (const auto& row : kStyleScenes) names += std::string(names.empty() ? "" : ", ") + row[0];
+    return names;
 }
 
 }  // namespace
@@ -76,6 +118,7 @@ ValidatedRound ReadValidatedRound(const std::string& traceText) {
         const std::string event = j.value("event", "");
         if (event == "botGesture" && pressed < 0 && j.value("kind", "") == "press") pressed = j.value("t", 0.0);
         if (event == "botPlan") {
+            r.planned = true;
             r.officers = j.value("officers", 0);
             r.jewelsOnLevel = j.value("jewelsOnLevel", 0);
             r.canGetStuck = j.value("canGetStuck", "");
@@ -93,32 +136,34 @@ ValidatedRound ReadValidatedRound(const std::string& traceText) {
 }
 
 bool ValidatedCell::Passes() const {
-    if (!win.ran || win.outcome != "won") return false;
-    if (loseRun && lose.officers != 0 && !(lose.ran && lose.outcome == "caught")) return false;
+    if (!Won(win)) return false;
+    if (loseRun && !CannotBeLost(lose) && !Caught(lose)) return false;
     // An unsteered round ends stuck at a row or caught; one that cannot tell has not shown it.
-    return !unsteeredRun || unsteeredMayWin || (unsteered.ran && unsteered.outcome != "won");
+    if (!unsteeredRun) return true;
+    return !unsteered.timedOut && unsteered.ran && (unsteeredMayWin || unsteered.outcome != "won");
 }
 
 std::string ValidatedCell::Text() const {
     auto failed = [](const char* what, const ValidatedRound& r) {
-        if (!r.ran) return std::string("FAILED ") + what + ": the run ended without an outcome" + (r.reason.empty() ? "" : " (" + r.reason + ")");
-        return std::string("FAILED ") + what + ": " + r.outcome + (r.reason.empty() ? "" : " (" + r.reason + ")");
+        const std::string reason = r.reason.empty() ? "" : " (" + r.reason + ")";
+        if (r.timedOut) return std::string("FAILED ") + what + ": timed out" + reason;
+        if (!r.ran) return std::string("FAILED ") + what + ": the run ended without an outcome" + reason;
+        return std::string("FAILED ") + what + ": " + r.outcome + reason;
     };
-    std::string text = win.ran && win.outcome == "won"
-                           ? "won in " + Fixed(win.seconds) + " s with " + std::to_string(win.jewels) + " of " +
-                                 std::to_string(win.jewelsOnLevel) + " jewels"
-                           : failed("win", win);
+    std::string text = Won(win) ? "won in " + Fixed(win.seconds) + " s with " + std::to_string(win.jewels) + " of " +
+                                      std::to_string(win.jewelsOnLevel) + " jewels"
+                                : failed("win", win);
     if (loseRun) {
-        if (lose.ran && lose.officers == 0) {
+        if (CannotBeLost(lose)) {
             text += "; cannot be lost";
-        } else if (lose.ran && lose.outcome == "caught") {
+        } else if (Caught(lose)) {
             text += "; caught in " + Fixed(lose.seconds) + " s";
         } else {
             text += "; " + failed("lose", lose);
         }
     }
     if (unsteeredRun) {
-        if (!unsteered.ran) {
+        if (unsteered.timedOut || !unsteered.ran) {
             text += "; " + failed("unsteered", unsteered);
         } else if (unsteered.outcome == "won") {
             text += std::string(unsteeredMayWin ? "; " : "; FAILED ") + "unsteered: won in " + Fixed(unsteered.seconds) + " s";
@@ -152,49 +197,104 @@ std::string ValidationTable(const std::vector<std::string>& styles, const std::v
     return out;
 }
 
-int RunValidate(int argc, const char* const* argv) {
-    std::vector<std::string> styles;
-    for (const auto& row : kStyleScenes) styles.push_back(row[0]);
-    std::string levelsArg = "all", assets;
-    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
-    bool lose = true, unsteered = true;
+std::string ValidateUsage() {
+    return "usage: lootline validate [--styles all|S,S...] [--levels all|N,N...] [--jobs N] [--time-limit SECONDS] "
+           "[--assets DIR] [--win-only]\n";
+}
+
+Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv) {
+    ValidateOptions o;
+    for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--styles" && hasValue) {
-            const std::string v = argv[++i];
-            if (v != "all") styles = Split(v);
-        } else if (a == "--levels" && hasValue) {
-            levelsArg = argv[++i];
-        } else if (a == "--assets" && hasValue) {
-            assets = argv[++i];
-        } else if (a == "--jobs" && hasValue) {
-            jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
-        } else if (a == "--win-only") {
-            lose = false;
-            unsteered = false;
+        if (a == "--win-only") {
+            o.lose = false;
+            o.unsteered = false;
+            continue;
+        }
+        if (a != "--styles" && a != "--levels" && a != "--assets" && a != "--jobs" && a != "--time-limit")
+            return Problem{a, "", "one of the options below (it is not one)"};
+        if (i + 1 >= argc) return Problem{a, "", "a value"};
+        const std::string v = argv[++i];
+        if (a == "--styles") {
+            o.styles.clear();
+            if (v == "all") {
+                for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
+                continue;
+            }
+            o.styles = Split(v);
+            // An empty list would pass with no round played.
+            if (o.styles.empty()) return Problem{a, "", "all or styles from " + StyleNames() + ", not '" + v + "'"};
+            for (const std::string& style : o.styles) {
+                bool known = false;
+                for (const auto& row : kStyleScenes) known = known || style == row[0];
+                if (!known) return Problem{a, "", "all or styles from " + StyleNames() + ", not '" + style + "'"};
+            }
+        } else if (a == "--levels") {
+            o.levels.clear();
+            if (v == "all") continue;
+            for (const std::string& part : Split(v)) {
+                int64_t n = 0;
+                if (!ParseInt(part, n) || n < 1 || n > 1000000)
+                    return Problem{a, "", "all or level numbers from 1 to 1000000, not '" + part + "'"};
+                // A level twice would be two rounds writing the same trace and store.
+                if (std::find(o.levels.begin(), o.levels.end(), n) == o.levels.end()) o.levels.push_back(static_cast<int>(n));
+            }
+            if (o.levels.empty()) return Problem{a, "", "all or level numbers from 1 to 1000000, not '" + v + "'"};
+        } else if (a == "--assets") {
+            o.assets = v;
+        } else if (a == "--jobs") {
+            if (!ParseInt(v, o.jobs) || o.jobs < 1) return Problem{a, "", "a whole number of 1 or more, not '" + v + "'"};
         } else {
-            std::fprintf(stderr,
-                         "usage: lootline validate [--styles all|S,S...] [--levels all|N,N...] [--jobs N] [--assets DIR] "
-                         "[--win-only]\n");
-            return 2;
+            char* end = nullptr;
+            const double t = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !std::isfinite(t) || t <= 0 || t > 86400)
+                return Problem{a, "", "seconds above 0 and at most 86400, not '" + v + "'"};
+            o.timeLimit = t;
         }
     }
-    for (const std::string& s : styles) {
-        bool known = false;
-        for (const auto& row : kStyleScenes) known = known || s == row[0];
-        if (!known) {
-            std::fprintf(stderr, "lootline validate: no style named '%s'\n", s.c_str());
-            return 2;
-        }
+    return o;
+}
+
+unsigned ValidateJobs(int64_t asked, unsigned cores, uint64_t memoryAvailable) {
+    uint64_t n = std::max(1u, cores);
+    if (asked > 0) n = std::min(n, static_cast<uint64_t>(asked));
+    if (memoryAvailable > 0) n = std::min(n, memoryAvailable / kRoundMemory);
+    return static_cast<unsigned>(std::max<uint64_t>(1, n));
+}
+
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+uint64_t MemoryAvailable() {
+    std::ifstream in("/proc/meminfo");
+    for (std::string line; std::getline(in, line);) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kb) == 1) return static_cast<uint64_t>(kb) * 1024;
     }
+    return 0;
+}
+
+int RunValidate(int argc, const char* const* argv) {
+    const Result<ValidateOptions> parsed = ParseValidateOptions(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "lootline validate: %s\n%s", parsed.Error().Message().c_str(), ValidateUsage().c_str());
+        return 2;
+    }
+    const ValidateOptions& o = *parsed;
+    const std::vector<std::string>& styles = o.styles;
     // The catalogue's length, from the assets the rounds will load.
+    std::string assets = o.assets;
     if (assets.empty()) {
         const char* env = std::getenv("LOOTLINE_ASSETS");
         assets = env && *env ? env : std::filesystem::is_directory("assets") ? "assets" : LOOTLINE_DEFAULT_ASSETS;
     }
-    std::vector<int> levels;
-    if (levelsArg == "all") {
+    std::vector<int> levels = o.levels;
+    if (levels.empty()) {
         Result<std::string> text = ReadWholeFile(assets + "/game/levels.json");
         Result<Json> catalogue = text ? ParseJson(*text, "levels.json") : Result<Json>(text.Error());
         if (!catalogue || !catalogue->contains("levels") || !(*catalogue)["levels"].is_array()) {
@@ -202,15 +302,6 @@ int RunValidate(int argc, const char* const* argv) {
             return 2;
         }
         for (size_t n = 1; n <= (*catalogue)["levels"].size(); ++n) levels.push_back(static_cast<int>(n));
-    } else {
-        for (const std::string& v : Split(levelsArg)) {
-            const int n = std::atoi(v.c_str());
-            if (n < 1) {
-                std::fprintf(stderr, "lootline validate: a level is a number from 1, not '%s'\n", v.c_str());
-                return 2;
-            }
-            levels.push_back(n);
-        }
     }
     std::error_code ec;
     const std::filesystem::path dir =
@@ -228,8 +319,8 @@ int RunValidate(int argc, const char* const* argv) {
     for (size_t i = 0; i < levels.size(); ++i)
         for (size_t k = 0; k < styles.size(); ++k) {
             all.push_back({i, k, "win"});
-            if (lose) all.push_back({i, k, "lose"});
-            if (unsteered) all.push_back({i, k, "still"});
+            if (o.lose) all.push_back({i, k, "lose"});
+            if (o.unsteered) all.push_back({i, k, "still"});
         }
     std::vector<std::vector<ValidatedCell>> cells(levels.size(), std::vector<ValidatedCell>(styles.size()));
     // The first level teaches the game: a round there without steering is not asked to fail
@@ -246,12 +337,20 @@ int RunValidate(int argc, const char* const* argv) {
             const std::string name = std::to_string(levels[job.level]) + "-" + styles[job.style] + "-" + aim;
             const std::string trace = (dir / ("trace-" + name + ".jsonl")).string();
             const std::string store = (dir / ("store-" + name + ".json")).string();
-            const int code = RunChild(exe, {"--headless", "--bot", aim, "--style", styles[job.style],
-                                            "--level", std::to_string(levels[job.level]), "--store", store, "--trace", trace,
-                                            "--assets", assets});
+            const ChildEnd end = RunChild(exe,
+                                          {"--headless", "--bot", aim, "--style", styles[job.style], "--level",
+                                           std::to_string(levels[job.level]), "--store", store, "--trace", trace, "--assets", assets},
+                                          o.timeLimit);
             Result<std::string> text = ReadWholeFile(trace);
             ValidatedRound r = ReadValidatedRound(text ? *text : std::string());
-            if (code != 0 && r.reason.empty()) r.reason = "exit code " + std::to_string(code);
+            if (end.timedOut) {
+                r.timedOut = true;
+                char limit[32];
+                std::snprintf(limit, sizeof limit, "killed after %g s", o.timeLimit);
+                r.reason = limit;
+            } else if (end.code != 0 && r.reason.empty()) {
+                r.reason = "exit code " + std::to_string(end.code);
+            }
             std::lock_guard<std::mutex> lock(guard);
             ValidatedCell& cell = cells[job.level][job.style];
             if (aim == "win") {
@@ -265,8 +364,14 @@ int RunValidate(int argc, const char* const* argv) {
             }
         }
     };
+    // Each round is a process of a few hundred megabytes (the sanitizer build's): more at once than
+    // the cores this process may use only queue, and more than the memory holds would swap or be killed.
+    const unsigned jobs = static_cast<unsigned>(std::min<size_t>(ValidateJobs(o.jobs, UsableCores(), MemoryAvailable()), all.size()));
+    if (o.jobs > 0 && static_cast<uint64_t>(o.jobs) > jobs && jobs < all.size())
+        std::fprintf(stderr, "lootline validate: --jobs %lld: %u at once, as many as the cores this process may use and the memory available allow\n",
+                     static_cast<long long>(o.jobs), jobs);
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < std::min<size_t>(jobs, all.size()); ++t) threads.emplace_back(worker);
+    for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(worker);
     for (std::thread& t : threads) t.join();
     std::filesystem::remove_all(dir, ec);
     bool pass = false;
@@ -274,8 +379,7 @@ int RunValidate(int argc, const char* const* argv) {
     std::printf("lootline validate: %s (%zu rounds on %u processes at once)\n",
                 pass ? "every level can be won in every style, and lost wherever it has an officer; after the first, none without steering"
                      : "FAILED",
-                all.size(),
-                std::min<unsigned>(jobs, static_cast<unsigned>(all.size())));
+                all.size(), jobs);
     return pass ? 0 : 1;
 }
 

@@ -214,7 +214,7 @@ void Bot::Frame(float dt) {
     switch (style.gesture) {
         case SteerGesture::Shift: SteerShift(*hand, dt); break;
         case SteerGesture::FreeTurn: SteerFreeTurn(*hand, *surface); break;
-        case SteerGesture::QuarterTurn: SteerQuarterTurn(*hand); break;
+        case SteerGesture::QuarterTurn: SteerQuarterTurn(*hand, dt); break;
         case SteerGesture::None: break;
     }
 }
@@ -253,7 +253,7 @@ void Bot::SteerFreeTurn(HandController& hand, InputController& surface) {
     Move(surface.startXTouchPosiion + (yaw - surface.deltaAngle) / 180 * span);
 }
 
-void Bot::SteerQuarterTurn(HandController& hand) {
+void Bot::SteerQuarterTurn(HandController& hand, float dt) {
     const float width = scene_.Input().ScreenPoints().x;
     // A swipe: down, aside on the next frame (the turn), up on the one after.
     if (down_) {
@@ -266,7 +266,7 @@ void Bot::SteerQuarterTurn(HandController& hand) {
     }
     if (releasedFor_ < 1) return;
     const Vec3 at = hand.Owner().Xform().Position();
-    const float step = hand.speed * static_cast<float>(1.0 / 120.0);
+    const float step = hand.speed * dt;  // the hand's way in one frame of the round
     const AngleYType heading = hand.currentAngleType;
     auto swipe = [&](bool right, const char* why) {
         // The swipe's side is where the press starts off centre: the move goes on that way.

@@ -38,7 +38,8 @@ public:
     Bot(const Bot&) = delete;
     Bot& operator=(const Bot&) = delete;
 
-    // Puts this frame's pointer events into the scene's input; call before the step.
+    // Puts this frame's pointer events into the scene's input; call before the step. `dt` is the
+    // round's frame time (--dt, a round file's frameTime; 1/120 s unless set).
     void Frame(float dt);
 
     BotOutcome Outcome() const { return outcome_; }
@@ -58,7 +59,7 @@ private:
     void ReadLevel(HandController& hand);
     void SteerShift(HandController& hand, float dt);
     void SteerFreeTurn(HandController& hand, InputController& surface);
-    void SteerQuarterTurn(HandController& hand);
+    void SteerQuarterTurn(HandController& hand, float dt);
     void End(BotOutcome o, const std::string& reason = {});
 
     Scene& scene_;

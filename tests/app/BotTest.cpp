@@ -2,11 +2,15 @@
 // in every style, with its plan and gestures in the trace and the store written only by the win;
 // a round it plays, recorded with --record as a round file and played again with --replay, gives
 // the same trace but for the bot's own lines, byte for byte the same on every replay; a series of
-// rounds is played through in every style; the validator's exit code follows its table.
+// rounds is played through in every style; the validator's exit code follows its table, a round
+// past its time limit fails it, and its command line is read strictly.
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Validate.h"
@@ -89,6 +93,29 @@ TEST_F(BotRuns, PlaysEveryRoundOfASeriesInEveryStyle) {
     }
 }
 
+// The swipes are timed by the hand's way in one frame of the round: at a frame of 1/30 s the
+// Rotater bot plays level 4 as at 1/120 s, not twice as long with turns ill-timed.
+TEST_F(BotRuns, TheRotaterBotTimesItsSwipesByTheRoundsFrameTime) {
+    double seconds[2] = {};
+    int turns[2] = {};
+    const char* const frameTimes[] = {"0.008333333333333333", "0.03333333333333333"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(frameTimes[k]);
+        const fs::path trace = dir / ("rotater-" + std::to_string(k) + ".jsonl");
+        ASSERT_EQ(Run(std::string("--headless --bot win --style Rotater --level 4 --dt ") + frameTimes[k] + " --store " +
+                      (dir / ("s" + std::to_string(k) + ".json")).string() + " --trace " + trace.string()),
+                  0);
+        const std::vector<Json> t = TraceFileLines(trace);
+        const Json* end = First(t, "botEnd");
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ((*end)["outcome"], "won");
+        seconds[k] = (*end)["t"].get<double>();
+        for (const Json& j : t) turns[k] += j.value("event", "") == "botGesture" && j.value("kind", "") == "turn";
+    }
+    EXPECT_EQ(turns[1], turns[0]);
+    EXPECT_NEAR(seconds[1], seconds[0], 1.0);
+}
+
 TEST_F(BotRuns, ARecordedRoundReplaysToTheSameTraceEveryTime) {
     const fs::path round = dir / "round.json", first = dir / "bot.jsonl", again = dir / "again.jsonl", third = dir / "third.jsonl";
     ASSERT_EQ(Run("--headless --bot win --style Rotater --level 4 --seed 9 --store " + (dir / "a.json").string() + " --trace " +
@@ -131,6 +158,11 @@ TEST_F(BotRuns, TheValidatorPassesTheFirstLevelsAndItsExitFollowsTheTable) {
     EXPECT_NE(table.find("cannot be lost"), std::string::npos) << table;
     EXPECT_NE(table.find("caught in "), std::string::npos) << table;
     EXPECT_EQ(Run("validate --styles Nobody", out.string()), 2);
+    EXPECT_EQ(Run("validate --jobs abc", out.string()), 2);
+    EXPECT_NE(ReadText(out).find("--jobs: expected a whole number"), std::string::npos) << ReadText(out);
+    // A round past its time limit is killed and fails its cell and the run.
+    EXPECT_EQ(Run("validate --styles Runner --levels 2 --win-only --time-limit 0.001", out.string()), 1) << ReadText(out);
+    EXPECT_NE(ReadText(out).find("| 2 | FAILED win: timed out (killed after 0.001 s) |"), std::string::npos) << ReadText(out);
 }
 
 #endif
@@ -159,6 +191,11 @@ TEST(ValidationTable, FailsOnAnyCellThatIsNotWonNotCaughtOrWonWithoutSteering) {
         return lootline::ValidatedCell{win, lose, true, unsteered, true, mayWinUnsteered};
     };
     const auto stuck = round("stuck", 1, "the hand made no way");
+    const auto timedOut = [](lootline::ValidatedRound r) {
+        r.timedOut = true;
+        r.reason = "killed after 120 s";
+        return r;
+    };
     const Case cases[] = {
         {"won and caught", cell(round("won", 1), round("caught", 1), stuck), true,
          "won in 10.5 s with 2 of 3 jewels; caught in 10.5 s; unsteered: stuck"},
@@ -172,16 +209,122 @@ TEST(ValidationTable, FailsOnAnyCellThatIsNotWonNotCaughtOrWonWithoutSteering) {
          "; unsteered: won in 10.5 s"},
         {"unsteered without an outcome", cell(round("won", 1), round("caught", 1), none), false,
          "FAILED unsteered: the run ended without an outcome"},
+        // No plan, so no count of officers: nothing says the level cannot be lost.
+        {"lose without a plan", cell(round("won", 1), none, stuck), false, "FAILED lose: the run ended without an outcome"},
+        {"win timed out after its outcome", cell(timedOut(round("won", 1)), round("caught", 1), stuck), false,
+         "FAILED win: timed out (killed after 120 s)"},
+        {"lose timed out on a level without an officer", cell(round("won", 0), timedOut(round("noRoute", 0)), stuck), false,
+         "FAILED lose: timed out"},
+        {"the first level's unsteered round timed out", cell(round("won", 0), round("noRoute", 0), timedOut(none), true), false,
+         "FAILED unsteered: timed out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.cell.Passes(), c.passes);
         EXPECT_NE(c.cell.Text().find(c.says), std::string::npos) << c.cell.Text();
+        EXPECT_EQ(c.cell.Text().find("FAILED") == std::string::npos, c.passes) << c.cell.Text();
         bool all = true;
         const std::string table = lootline::ValidationTable({"Runner"}, {1}, {{c.cell}}, all);
         EXPECT_EQ(all, c.passes);
         EXPECT_NE(table.find("| 1 | "), std::string::npos);
     }
+}
+
+// The validator's command line: a list that plays nothing is refused, repeats are dropped, numbers
+// are read whole (no atoi wrap-around, no silent single job), each refusal naming its option.
+TEST(ValidateOptions, RefusesWhatWouldPlayNothingOrNotWhatWasAskedAndDropsRepeats) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* problem;  // null: accepted
+        std::vector<std::string> styles = {"Standart", "Runner", "LerpRunner", "Rotater"};
+        std::vector<int> levels = {};
+        int64_t jobs = 0;
+    };
+    const Case cases[] = {
+        {{}, nullptr},
+        {{"--styles", ""}, "--styles: expected all or styles from Standart, Runner, LerpRunner, Rotater, not ''"},
+        {{"--styles", ","}, "--styles: expected all or styles from Standart, Runner, LerpRunner, Rotater, not ','"},
+        {{"--styles", "Runner,Nobody"}, "--styles: expected all or styles from Standart, Runner, LerpRunner, Rotater, not 'Nobody'"},
+        {{"--styles", "Rotater,Runner,Rotater"}, nullptr, {"Rotater", "Runner"}},
+        {{"--styles", "Runner", "--styles", "all"}, nullptr},
+        {{"--levels", "1,1,1"}, nullptr, {"Standart", "Runner", "LerpRunner", "Rotater"}, {1}},
+        {{"--levels", "3,1,03"}, nullptr, {"Standart", "Runner", "LerpRunner", "Rotater"}, {3, 1}},
+        {{"--levels", ","}, "--levels: expected all or level numbers from 1 to 1000000, not ','"},
+        {{"--levels", "4294967297"}, "--levels: expected all or level numbers from 1 to 1000000, not '4294967297'"},
+        {{"--levels", "2,0"}, "--levels: expected all or level numbers from 1 to 1000000, not '0'"},
+        {{"--levels", "1.5"}, "--levels: expected all or level numbers from 1 to 1000000, not '1.5'"},
+        {{"--jobs", "abc"}, "--jobs: expected a whole number of 1 or more, not 'abc'"},
+        {{"--jobs", "-1"}, "--jobs: expected a whole number of 1 or more, not '-1'"},
+        {{"--jobs", "0"}, "--jobs: expected a whole number of 1 or more, not '0'"},
+        {{"--jobs", "4x"}, "--jobs: expected a whole number of 1 or more, not '4x'"},
+        {{"--jobs", "99999999999999999999"}, "--jobs: expected a whole number of 1 or more, not '99999999999999999999'"},
+        {{"--jobs", "100000"}, nullptr, {"Standart", "Runner", "LerpRunner", "Rotater"}, {}, 100000},
+        {{"--time-limit", "0"}, "--time-limit: expected seconds above 0 and at most 86400, not '0'"},
+        {{"--time-limit", "nan"}, "--time-limit: expected seconds above 0 and at most 86400, not 'nan'"},
+        {{"--time-limit", ""}, "--time-limit: expected seconds above 0 and at most 86400, not ''"},
+        {{"--jobs"}, "--jobs: expected a value"},
+        {{"--frames", "5"}, "--frames: expected one of the options below (it is not one)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"lootline", "validate"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const std::string line = c.args.empty() ? "(none)" : std::string(c.args[0]) + (c.args.size() > 1 ? std::string(" '") + c.args[1] + "'" : "");
+        SCOPED_TRACE(line);
+        const lootline::Result<lootline::ValidateOptions> o = lootline::ParseValidateOptions(static_cast<int>(argv.size()), argv.data());
+        if (c.problem) {
+            ASSERT_FALSE(o);
+            EXPECT_EQ(o.Error().Message(), c.problem);
+            continue;
+        }
+        ASSERT_TRUE(o) << o.Error().Message();
+        EXPECT_EQ(o->styles, c.styles);
+        EXPECT_EQ(o->levels, c.levels);
+        EXPECT_EQ(o->jobs, c.jobs);
+    }
+}
+
+// Rounds at once: no more than the cores the process may use, nor than the memory holds, also when
+// --jobs asks for more; never none.
+TEST(ValidateJobs, AreCappedByTheUsableCoresAndTheMemoryAvailable) {
+    constexpr uint64_t kGb = 1ull << 30;
+    constexpr uint64_t kRound = lootline::kRoundMemory;
+    struct Case {
+        const char* name;
+        int64_t asked;
+        unsigned cores;
+        uint64_t memory;
+        unsigned jobs;
+    } const cases[] = {
+        {"one a core by default", 0, 3, 64 * kGb, 3},
+        {"fewer asked", 2, 15, 64 * kGb, 2},
+        {"many asked, few cores", 100000, 15, 64 * kGb, 15},
+        {"many asked, memory for three", 100000, 15, 4 * kRound - 1, 3},
+        {"the memory unknown", 100000, 15, 0, 15},
+        {"less memory than a round", 0, 15, kRound / 2, 1},
+        {"no core counted", 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lootline::ValidateJobs(c.asked, c.cores, c.memory), c.jobs);
+    }
+}
+
+// The cores are those of the affinity mask (as under taskset), not all of the machine's.
+TEST(ValidateJobs, UsableCoresFollowTheAffinityMask) {
+    EXPECT_GT(lootline::MemoryAvailable(), 0u);
+    unsigned pinned = 0;
+    std::thread([&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &set)) ++first;
+        CPU_ZERO(&set);
+        CPU_SET(first, &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        pinned = lootline::UsableCores();
+    }).join();
+    EXPECT_EQ(pinned, 1u);
 }
 
 }  // namespace

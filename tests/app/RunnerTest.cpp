@@ -445,6 +445,14 @@ TEST_F(ProgramTest, PlayScriptRunsTheGameInTheUsersFolder) {
     std::getline(again, where);
     std::getline(again, args);
     EXPECT_EQ(args, "--assets " + repo.string() + "/assets");
+    // The validator is a word the game takes first only.
+    const std::string validate = "cd " + dir + "/user && PATH=" + dir + "/bin:$PATH " + (repo / "scripts/play").string() +
+                                 " validate --levels 2 >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(validate.c_str())), 0);
+    std::ifstream validated(dir + "/seen.txt");
+    std::getline(validated, where);
+    std::getline(validated, args);
+    EXPECT_EQ(args, "validate --assets " + repo.string() + "/assets --levels 2");
     // What leaves the choice to the game: options that only watch the run.
     const std::pair<std::vector<const char*>, bool> lines[] = {
         {{"--assets", "a"}, true},       {{"--stats", "--trace", "t.jsonl"}, true}, {{"--frames", "600"}, false},
