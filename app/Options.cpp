@@ -134,6 +134,8 @@ const OptionRow kOptions[] = {
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.listTypes = true; return {}; }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},
+    {"--version", nullptr, "print the version and the commit it was built from",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.version = true; return {}; }},
 };
 
 }  // namespace

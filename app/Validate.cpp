@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/Options.h"
+#include "app/Setup.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
 
@@ -187,10 +188,7 @@ int RunValidate(int argc, const char* const* argv) {
         }
     }
     // The catalogue's length, from the assets the rounds will load.
-    if (assets.empty()) {
-        const char* env = std::getenv("LOOTLINE_ASSETS");
-        assets = env && *env ? env : std::filesystem::is_directory("assets") ? "assets" : LOOTLINE_DEFAULT_ASSETS;
-    }
+    if (assets.empty()) assets = DefaultAssetsFolder();
     std::vector<int> levels;
     if (levelsArg == "all") {
         Result<std::string> text = ReadWholeFile(assets + "/game/levels.json");

@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/Validate.h"
+#include "LootlineVersion.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "validate") return lootline::RunValidate(argc, argv);
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(lootline::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts("lootline " LOOTLINE_VERSION " (commit " LOOTLINE_COMMIT ")");
         return 0;
     }
     if (options->listTypes) {
