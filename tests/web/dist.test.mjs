@@ -104,7 +104,7 @@ test("from a sub-path of a static host the page installs, plays level 1 by touch
       const ok = async (src) => (await fetch(new URL(src, document.baseURI))).ok;
       return { icons: await Promise.all(m.icons.map((i) => ok(i.src))), shots: await Promise.all(m.screenshots.map((s) => ok(s.src))) };
     });
-    assert.deepEqual(manifest, { icons: [true, true], shots: [true] });
+    assert.deepEqual(manifest, { icons: [true], shots: [true] });
 
     // Offline: the host is gone; the copy starts the game and level 1 is won by touch.
     await server.stop();
