@@ -23,22 +23,28 @@ function distFolder() {
   return path.join(dist, names[0]);
 }
 
-// Python's http.server over `folder`; wasmType overrides what it sends for .wasm.
+// Python's http.server over `folder`; wasmType overrides what it sends for .wasm, maxAge adds
+// a Cache-Control that lets the browser keep every file that long without asking.
 const SERVER = `
 import functools, http.server, sys
-folder, port, wasm = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+folder, port, wasm, max_age = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 class Files(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map)
     if wasm:
         extensions_map[".wasm"] = wasm
+    def end_headers(self):
+        if max_age:
+            self.send_header("Cache-Control", "max-age=" + max_age)
+        super().end_headers()
     def log_message(self, *args):
         pass
 server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Files, directory=folder))
 print(server.server_address[1], flush=True)
 server.serve_forever()
 `;
-function staticServer(folder, { port = 0, wasmType = "" } = {}) {
-  const child = spawn("python3", ["-u", "-c", SERVER, folder, String(port), wasmType], { stdio: ["ignore", "pipe", "inherit"] });
+function staticServer(folder, { port = 0, wasmType = "", maxAge = "" } = {}) {
+  const child = spawn("python3", ["-u", "-c", SERVER, folder, String(port), wasmType, String(maxAge)],
+                      { stdio: ["ignore", "pipe", "inherit"] });
   return new Promise((resolve, reject) => {
     child.once("error", reject);
     child.once("exit", (code) => reject(new Error(`the static server stopped (${code})`)));
@@ -84,7 +90,10 @@ async function copyOf(page, build) {
 }
 
 test("from a sub-path of a static host the page installs, plays level 1 by touch offline, and takes a newer build", async () => {
-  let server = await staticServer(scratch);
+  // A host that lets the browser keep its files for a year (as many let it for minutes or hours):
+  // the newer build must still come whole.
+  const YEAR = 365 * 24 * 3600;
+  let server = await staticServer(scratch, { maxAge: YEAR });
   const url = `http://127.0.0.1:${server.port}/${SUBPATH}`;
   // A profile of its own: a private window (the other contexts) cannot install a page.
   const context = await b.launchWithProfile(path.join(scratch, "profile"), b.PHONE);
@@ -94,6 +103,7 @@ test("from a sub-path of a static host the page installs, plays level 1 by touch
     await b.waitForFrames(page);
     const build = fs.readFileSync(path.join(site, "sw.js"), "utf8").match(/const BUILD = "([^"]+)"/)[1];
     assert.doesNotMatch(build, /@/, "the worker carries the build's name");
+    assert.match(fs.readFileSync(path.join(site, "index.html"), "utf8"), new RegExp(`src="lootline.js\\?build=${build}"`));
     assert.deepEqual(await copyOf(page, build), ["lootline-" + build]);
     // What the browser itself says of installing the page (the manifest, its icons, the worker).
     const cdp = await context.newCDPSession(page);
@@ -114,23 +124,27 @@ test("from a sub-path of a static host the page installs, plays level 1 by touch
     assert.equal(await b.playLevel1ByTouch(context, page, b.GAME_LEVEL1_LANES), "EndRound",
                  JSON.stringify((await b.traceLines(page)).filter((l) => l.event !== "handPosition").slice(-10)) + JSON.stringify(messages));
 
-    // A newer build on the host (the same files under a new build name, and a page that says so):
-    // a reload shows it, its worker replaces the copy, and offline again the newer one starts.
+    // A newer build on the host: the same files under a new build name (in the worker and the
+    // page, as the build stamps it), with a page and a game script that say so.
     const newer = build + "-newer";
-    const sw = path.join(site, "sw.js");
-    fs.writeFileSync(sw, fs.readFileSync(sw, "utf8").replace(`const BUILD = "${build}"`, `const BUILD = "${newer}"`));
+    for (const name of ["sw.js", "index.html"]) {
+      const file = path.join(site, name);
+      fs.writeFileSync(file, fs.readFileSync(file, "utf8").replaceAll(build, newer));
+    }
     const index = path.join(site, "index.html");
     fs.writeFileSync(index, fs.readFileSync(index, "utf8").replace("<head>", `<head>\n<meta name="build" content="${newer}">`));
-    server = await staticServer(scratch, { port: server.port });
-    const buildOfPage = () => page.evaluate(() => document.querySelector("meta[name=build]")?.content ?? null);
+    fs.appendFileSync(path.join(site, "lootline.js"), `\nglobalThis.lootlineBuild = "${newer}";\n`);
+    server = await staticServer(scratch, { port: server.port, maxAge: YEAR });
+    // The page and the game's script it ran, both of the newer build.
+    const buildOfPage = () => page.evaluate(() => [document.querySelector("meta[name=build]")?.content ?? null, globalThis.lootlineBuild ?? null]);
     await page.reload();
     await b.waitForFrames(page);
-    assert.equal(await buildOfPage(), newer);
+    assert.deepEqual(await buildOfPage(), [newer, newer]);
     assert.deepEqual(await copyOf(page, newer), ["lootline-" + newer]);
     await server.stop();
     await page.reload();
     await b.waitForFrames(page);
-    assert.equal(await buildOfPage(), newer);
+    assert.deepEqual(await buildOfPage(), [newer, newer]);
     assert.deepEqual(problems(messages), []);
   } finally {
     await context.close();

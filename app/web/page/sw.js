@@ -24,11 +24,22 @@ self.addEventListener("activate", (event) => {
       .then(() => self.clients.claim()));
 });
 
+// A file as the host has it now: asked of the host each time (an unchanged file answers 304,
+// cheaply), never taken from the browser's cache unasked, since a host that lets files be cached
+// for long would otherwise mix an old build's files into a new page. A page's own request cannot
+// be re-made with options, so its address is asked for instead (as it was, should the host
+// redirect it).
+function fresh(request) {
+  if (request.mode !== "navigate") return fetch(request, { cache: "no-cache" });
+  return fetch(request.url, { cache: "no-cache", credentials: "same-origin" })
+    .then((response) => (response.redirected ? fetch(request) : response));
+}
+
 self.addEventListener("fetch", (event) => {
   const request = event.request;
   if (request.method !== "GET" || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith(
-    fetch(request)
+    fresh(request)
       .then((response) => {
         if (response.ok) {
           const copy = response.clone();
