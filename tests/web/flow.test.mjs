@@ -50,6 +50,45 @@ test("a press hides the start screen and drags steer the hand inside the borders
     await b.waitForFrames(page);
     await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
     assert.equal((await b.traceLines(page)).some((l) => l.event === "StartHide"), false);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) =>
+      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+    await touch("touchStart", 195, 600);
+    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartHideEvent");
+    // Far to the right, hold, then far to the left: the hand follows and stops at each border.
+    for (let i = 1; i <= 30; ++i) {
+      await touch("touchMove", 195 + i * 6, 600);
+      await page.waitForTimeout(30);
+    }
+    await page.waitForTimeout(600);
+    const right = await b.traceLines(page);
+    for (let i = 1; i <= 60; ++i) {
+      await touch("touchMove", 375 - i * 6, 600);
+      await page.waitForTimeout(30);
+    }
+    await page.waitForTimeout(600);
+    await touch("touchEnd");
+    const lines = await b.traceLines(page);
+    const borders = lines.filter((l) => l.event === "handBorders").pop();
+    const xs = (ls) => ls.filter((l) => l.event === "handPosition").map((l) => l.x);
+    const eps = 1e-3;
+    assert.ok(Math.max(...xs(right)) >= borders.right - 0.05, `rightmost ${Math.max(...xs(right))}, border ${borders.right}`);
+    assert.ok(Math.min(...xs(lines)) <= borders.left + 0.05, `leftmost ${Math.min(...xs(lines))}, border ${borders.left}`);
+    for (const x of xs(lines)) assert.ok(x >= borders.left - eps && x <= borders.right + eps, `hand at x ${x}`);
+    assert.deepEqual(problems(messages), []);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a finger steering down level 1's lanes wins it; the game stores the next level and a reload starts there", async () => {
+  const context = await browser.newContext(b.PHONE);
+  try {
+    const { page, messages } = await b.openPage(context);
+    await page.goto(url + FLOW + "&trace-every=1");
+    await b.waitForFrames(page);
+    await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
+    assert.equal(await page.evaluate(() => localStorage.getItem("LevelIndex")), null);
     const outcome = await b.playLevel1ByTouch(context, page, b.FLOW_LEVEL1_LANES);
     assert.equal(outcome, "EndRound");
     const stored = (await b.traceLines(page)).find((l) => l.event === "store");
