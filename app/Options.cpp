@@ -140,6 +140,8 @@ const OptionRow kOptions[] = {
     {"--list-types", nullptr, "print every component type with its fields and defaults (JSON)",
      [](RunOptions& o, const std::string&) -> Result<void> { o.listTypes = true; return {}; }},
     {"--help", nullptr, "this text", [](RunOptions& o, const std::string&) -> Result<void> { o.help = true; return {}; }},
+    {"--version", nullptr, "print the version and the commit it was built from",
+     [](RunOptions& o, const std::string&) -> Result<void> { o.version = true; return {}; }},
 };
 
 // What makes two names one file: the device and inode of a file that is there, else the path made

@@ -40,6 +40,7 @@ struct RunOptions {
     bool untilRoundEnd = false;  // --until-round-end: stop a second after a round's end screen shows
     bool audio = false;          // --audio: sound also headless (a window always has it)
     bool help = false;
+    bool version = false;        // --version: print the version and the commit built from
     // The input script of --replay's round file, once ApplyReplay (app/Setup.h) has read it
     // (shared, not copied: a long round's events are most of its memory).
     std::shared_ptr<const InputScript> replayInput;

@@ -54,13 +54,23 @@ int StyleNumber(const std::string& name) {
     return -1;
 }
 
-std::string AssetsFolderFor(const RunOptions& o) {
-    if (!o.assets.empty()) return o.assets;
+std::string DefaultAssetsFolder() {
     if (const char* env = std::getenv("LOOTLINE_ASSETS"); env && *env) return env;
     std::error_code ec;
+#ifdef LOOTLINE_INSTALLED_ASSETS
+    // An installed program uses the assets installed with it, whatever folder it is started in
+    // (a player's own folder may well hold an unrelated "assets").
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = program.parent_path() / LOOTLINE_INSTALLED_ASSETS;
+        if (std::filesystem::is_regular_file(installed / "game" / "levels.json", ec)) return installed.lexically_normal().string();
+    }
+#endif
     if (std::filesystem::is_directory("assets", ec)) return "assets";
     return LOOTLINE_DEFAULT_ASSETS;
 }
+
+std::string AssetsFolderFor(const RunOptions& o) { return o.assets.empty() ? DefaultAssetsFolder() : o.assets; }
 
 namespace {
 

@@ -57,9 +57,13 @@ int StyleNumber(const std::string& name);
 // authoring tools.
 std::string DescribeTypes();
 
-// The assets folder a run uses: --assets, else $LOOTLINE_ASSETS, else ./assets, else the source
-// tree's.
+// The assets folder a run uses: --assets, else DefaultAssetsFolder().
 std::string AssetsFolderFor(const RunOptions& options);
+
+// The assets folder without --assets: $LOOTLINE_ASSETS, else the installed one beside the program
+// (share/games/lootline under the prefix, for an installed program), else ./assets, else the
+// source tree's (a program run from its build tree).
+std::string DefaultAssetsFolder();
 
 // --replay: reads the round file and sets the run from it (the scene of its style, the level, the
 // seed, the frame time, the frames unless --frames is given, and the input script). Nothing to do

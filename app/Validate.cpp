@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "app/Options.h"
+#include "app/Setup.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
 
@@ -289,10 +290,7 @@ int RunValidate(int argc, const char* const* argv) {
     const std::vector<std::string>& styles = o.styles;
     // The catalogue's length, from the assets the rounds will load.
     std::string assets = o.assets;
-    if (assets.empty()) {
-        const char* env = std::getenv("LOOTLINE_ASSETS");
-        assets = env && *env ? env : std::filesystem::is_directory("assets") ? "assets" : LOOTLINE_DEFAULT_ASSETS;
-    }
+    if (assets.empty()) assets = DefaultAssetsFolder();
     std::vector<int> levels = o.levels;
     if (levels.empty()) {
         Result<std::string> text = ReadWholeFile(assets + "/game/levels.json");

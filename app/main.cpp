@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/Validate.h"
+#include "LootlineVersion.h"
 
 int main(int argc, char** argv) {
     // A file size limit (ulimit -f) would kill the program silently at the write past it; ignored,
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(lootline::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::puts("lootline " LOOTLINE_VERSION " (commit " LOOTLINE_COMMIT ")");
         return 0;
     }
     if (options->listTypes) {

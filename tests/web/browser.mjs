@@ -37,11 +37,21 @@ export function stopServer(server) {
   return new Promise((resolve) => server.close(resolve));
 }
 
-export async function launch(extraArgs = []) {
+function browserArgs(extraArgs) {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", ...extraArgs];
   // Chromium refuses to start its sandbox as root; only then is it left off.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+  return args;
+}
+
+export async function launch(extraArgs = []) {
+  return chromium.launch({ executablePath: findChromium(), headless: true, args: browserArgs(extraArgs) });
+}
+
+// A browser with a profile in `folder` (not a private window, which cannot install a page), as
+// one context with `options` (e.g. PHONE).
+export async function launchWithProfile(folder, options = {}) {
+  return chromium.launchPersistentContext(folder, { executablePath: findChromium(), headless: true, args: browserArgs([]), ...options });
 }
 
 // Serves the game and launches the browser before a file's tests, and stops both after them;
@@ -107,4 +117,46 @@ export async function pixels(page, points) {
 
 export function near(rgb, want, tolerance = 24) {
   return rgb.every((v, i) => Math.abs(v - want[i]) <= tolerance);
+}
+
+// Level 1's free lanes between its obstacle rows, the hand's x by how far down the corridor it is:
+// of the flow scene (flow/level1.json) and of the game (game/levels/level01.json: rows at z 4.6
+// right, 13 and 25.6 middle, 34 left).
+export const FLOW_LEVEL1_LANES = (z) => (z < 2.3 ? 1.9 : z < 10.8 ? 0 : z < 27.6 ? 1.9 : 0);
+export const GAME_LEVEL1_LANES = (z) => (z < 27 ? -2 : -0.5);
+
+// A finger on a PHONE page steers down level 1's lanes until the round ends; the page must be
+// opened with trace-every=1 (the hand's position each frame). Answers the round's end event
+// ("EndRound" for a win, "GameOver" for a catch), null if none came within 40 s.
+export async function playLevel1ByTouch(context, page, lanes) {
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, x, y) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
+  // The finger follows the hand: each step moves it by what puts the hand on its lane, a little
+  // ahead of where the hand is (a drag across the screen shifts the hand by 15 widths' worth).
+  const unitsPerCssPixel = (2 / 780) * 15;
+  let finger = 195;
+  await touch("touchStart", finger, 600);
+  let outcome = null;
+  for (const end = Date.now() + 40000; !outcome && Date.now() < end; ) {
+    const state = await page.evaluate(() => {
+      const t = globalThis.lootlineTrace || [];
+      let hand = null, ended = null;
+      for (let i = t.length - 1; i >= 0 && i > t.length - 400; --i) {
+        const l = JSON.parse(t[i]);
+        if (!hand && l.event === "handPosition") hand = l;
+        if (l.event === "EndRound" || l.event === "GameOver") ended = l.event;
+      }
+      return { hand, ended };
+    });
+    outcome = state.ended;
+    if (!outcome && state.hand) {
+      const step = (lanes(state.hand.z + 1.2) - state.hand.x) / unitsPerCssPixel;
+      finger = Math.max(5, Math.min(385, finger + Math.max(-8, Math.min(8, step))));
+      await touch("touchMove", finger, 600);
+    }
+    await page.waitForTimeout(15);
+  }
+  await touch("touchEnd");
+  return outcome;
 }

@@ -81,9 +81,6 @@ test("a press hides the start screen and drags steer the hand inside the borders
   }
 });
 
-// Level 1's free lanes between its obstacle rows: the hand's x by how far down the corridor it is.
-const LEVEL1_LANES = (z) => (z < 2.3 ? 1.9 : z < 10.8 ? 0 : z < 27.6 ? 1.9 : 0);
-
 test("a finger steering down level 1's lanes wins it; the game stores the next level and a reload starts there", async () => {
   const context = await browser.newContext(b.PHONE);
   try {
@@ -92,35 +89,7 @@ test("a finger steering down level 1's lanes wins it; the game stores the next l
     await b.waitForFrames(page);
     await b.waitForTrace(page, (l) => l.event === "MainUI" && l.invoked === "StartShowEvent", 15000);
     assert.equal(await page.evaluate(() => localStorage.getItem("LevelIndex")), null);
-    const cdp = await context.newCDPSession(page);
-    const touch = (type, x, y) =>
-      cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1 }] });
-    // The finger follows the hand: each step moves it by what puts the hand on its lane, a little
-    // ahead of where the hand is (a drag across the screen shifts the hand by 15 widths' worth).
-    const unitsPerCssPixel = (2 / 780) * 15;
-    let finger = 195;
-    await touch("touchStart", finger, 600);
-    let outcome = null;
-    for (const end = Date.now() + 40000; !outcome && Date.now() < end; ) {
-      const state = await page.evaluate(() => {
-        const t = globalThis.lootlineTrace || [];
-        let hand = null, ended = null;
-        for (let i = t.length - 1; i >= 0 && i > t.length - 400; --i) {
-          const l = JSON.parse(t[i]);
-          if (!hand && l.event === "handPosition") hand = l;
-          if (l.event === "EndRound" || l.event === "GameOver") ended = l.event;
-        }
-        return { hand, ended };
-      });
-      outcome = state.ended;
-      if (!outcome && state.hand) {
-        const step = (LEVEL1_LANES(state.hand.z + 1.2) - state.hand.x) / unitsPerCssPixel;
-        finger = Math.max(5, Math.min(385, finger + Math.max(-8, Math.min(8, step))));
-        await touch("touchMove", finger, 600);
-      }
-      await page.waitForTimeout(15);
-    }
-    await touch("touchEnd");
+    const outcome = await b.playLevel1ByTouch(context, page, b.FLOW_LEVEL1_LANES);
     assert.equal(outcome, "EndRound");
     const stored = (await b.traceLines(page)).find((l) => l.event === "store");
     assert.deepEqual([stored.key, stored.value], ["LevelIndex", 1]);

@@ -197,8 +197,8 @@ test("after one visit the service worker starts the game offline", async () => {
       await navigator.serviceWorker.ready;
       // The copy is complete once every file of the game is cached.
       for (let i = 0; i < 100; ++i) {
-        const cache = await caches.open("lootline-v1");
-        if ((await cache.keys()).length >= 10) return;
+        const name = (await caches.keys()).find((k) => k.startsWith("lootline-"));
+        if (name && (await (await caches.open(name)).keys()).length >= 10) return;
         await new Promise((r) => setTimeout(r, 50));
       }
       throw new Error("the game's files were not cached");

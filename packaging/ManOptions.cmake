@@ -1,0 +1,32 @@
+# cmake -DPROGRAM=... -DIN=lootline.6.in -DOUT=lootline.6 -D... -P ManOptions.cmake
+# Writes the manual page with its OPTIONS section made from the program's own --help, so that the
+# page lists every option the program has, in the program's words.
+execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE usage RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${PROGRAM} --help failed")
+endif()
+string(REPLACE "\\" "\\e" usage "${usage}")
+# (semicolons would split the list of lines: they travel as a code of their own)
+string(REPLACE ";" "@SEMICOLON@" usage "${usage}")
+string(REPLACE "\n" ";" lines "${usage}")
+set(LOOTLINE_MAN_OPTIONS "")
+foreach(line IN LISTS lines)
+  # "  --name VALUE        help text"
+  if(line MATCHES "^  (-[-a-z]+)( ([^ ]+))? +(.*)$")
+    set(name "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_3}")
+    set(help "${CMAKE_MATCH_4}")
+    string(REPLACE "-" "\\-" name "${name}")
+    string(REPLACE "-" "\\-" value "${value}")
+    # A line of text starting with a dot or quote would read as a request.
+    string(REGEX REPLACE "^([.'])" "\\\\&\\1" help "${help}")
+    if(NOT value STREQUAL "")  # (a plain if() takes the value "N" for false)
+      string(APPEND LOOTLINE_MAN_OPTIONS ".TP\n.BI \"${name} \" \"${value}\"\n${help}\n")
+    else()
+      string(APPEND LOOTLINE_MAN_OPTIONS ".TP\n.B ${name}\n${help}\n")
+    endif()
+  endif()
+endforeach()
+string(STRIP "${LOOTLINE_MAN_OPTIONS}" LOOTLINE_MAN_OPTIONS)
+string(REPLACE "@SEMICOLON@" ";" LOOTLINE_MAN_OPTIONS "${LOOTLINE_MAN_OPTIONS}")
+configure_file("${IN}" "${OUT}" @ONLY)
