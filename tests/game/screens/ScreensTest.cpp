@@ -121,6 +121,33 @@ TEST_F(Screens, RetryAndNextButtonsCarryTheRoundsOnAndTheFinishShowsTheLoot) {
     EXPECT_EQ(Text("LevelText"), "Level: 2");
 }
 
+// The finish says it can be skipped once it has run a second, and stops saying so when the
+// finish screen opens or a tap skips it.
+TEST_F(Screens, TheFinishOffersTheSkipAfterASecond) {
+    ASSERT_TRUE(Start());
+    Manager::CameraAnimStartComplete();
+    Manager::StartHide();
+    SceneObject& hint = Find("SkipHint");
+    EXPECT_FALSE(hint.ActiveSelf());
+    Manager::FinishRound();
+    for (int i = 0; i < 110; ++i) Frame();
+    EXPECT_FALSE(hint.ActiveSelf()) << "before a second";
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_TRUE(hint.ActiveSelf()) << "after a second";
+    Manager::ArrowHasUp();
+    Frame();
+    EXPECT_FALSE(hint.ActiveSelf()) << "on the finish screen";
+
+    Tap("NextButton");
+    Manager::CameraAnimStartComplete();
+    Manager::StartHide();
+    Manager::FinishRound();
+    for (int i = 0; i < 130; ++i) Frame();
+    ASSERT_TRUE(hint.ActiveSelf());
+    Tap("SkipHint");
+    EXPECT_FALSE(hint.ActiveSelf()) << "after the tap";
+}
+
 // The settings screen names each style as a player reads it, with its line of description, while a
 // tap on its button still chooses the style by its identifier (what the store keeps).
 TEST_F(Screens, TheSteeringButtonsShowThePlayersNamesAndChooseByIdentifier) {
