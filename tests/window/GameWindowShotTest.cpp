@@ -82,15 +82,15 @@ TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     // The level badge, top left (18 px in, 165 x 56): "Level: 1" in white on its dark panel.
     EXPECT_TRUE(Dark(At(im, 22, 22)));
     EXPECT_GT(Count(im, 18, 18, 165, 56, White), 100);
-    // The start screen's hint across the width (206 px above the bottom, 65 high), between the
+    // The start screen's hint across the width (252 px above the bottom, 65 high), between the
     // gesture's finger and the thief's head: white text on a panel that dims the floor under it.
-    EXPECT_GT(Count(im, 0, 692, 540, 60, White), 400);
-    const Rgb open = At(im, 400, 672), dimmed = At(im, 400, 722);
+    EXPECT_GT(Count(im, 0, 648, 540, 56, White), 400);
+    const Rgb open = At(im, 445, 615), dimmed = At(im, 445, 690);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, (open.r + open.g + open.b) / 2);
 
     // A first game in this style: the gesture's finger, sliding to and fro across the corridor
     // under a ring.
-    EXPECT_GT(Count(im, 60, 560, 420, 120, FingerSkin), 1500);
+    EXPECT_GT(Count(im, 60, 515, 420, 120, FingerSkin), 1500);
 
     // The corridor: its floor (cool grey, lit) ahead of the thief, above the finger's ring,
     // between two side walls whose tops are bright and whose inner faces are warmer than the floor.
