@@ -30,6 +30,8 @@ void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
     t.Field("offColor", &SettingsScreen::offColor);
     t.Field("chosenColor", &SettingsScreen::chosenColor);
     t.Field("otherColor", &SettingsScreen::otherColor);
+    t.Field("chosenTextColor", &SettingsScreen::chosenTextColor);
+    t.Field("otherTextColor", &SettingsScreen::otherTextColor);
     t.Field("segmentedStyle", &SettingsScreen::segmentedStyle);
     t.Field("segmentPrefab", &SettingsScreen::segmentPrefab);
     t.Method("Open", &SettingsScreen::Open);
@@ -121,6 +123,8 @@ void SettingsScreen::Refresh() {
         const std::vector<UiText*> texts = b->Owner().GetComponentsInChildren<UiText>(true);
         if (texts.size() > 0) texts[0]->SetText(style.label);
         if (texts.size() > 1) texts[1]->SetText(style.description);
+        // Dark lines on the chosen (gold) button, light ones on the others.
+        for (UiText* t : texts) t->color = style.type == chosen ? chosenTextColor : otherTextColor;
     }
 }
 

@@ -48,6 +48,8 @@ public:
     Color offColor{0.32f, 0.34f, 0.42f, 1};
     Color chosenColor{0.95f, 0.72f, 0.2f, 1};
     Color otherColor{0.32f, 0.34f, 0.42f, 1};
+    Color chosenTextColor{0.13f, 0.12f, 0.16f, 1};
+    Color otherTextColor{1, 1, 1, 1};
     InputType segmentedStyle = InputType::Rotater;
     TemplateRef<ShoulderController> segmentPrefab;
 
