@@ -34,6 +34,13 @@ public:
     // and the end of the frame.
     void Run(int64_t frame, float dt, const std::function<void()>& draw = {});
 
+    // For a shown frame that runs `steps` frames: the held pointer's moves polled for it are
+    // spread over them, from where the pointer was to where it went, one evenly spaced position a
+    // frame (a press or a release stays in the first frame, as polled). So a drag leaves the same
+    // way at any display rate instead of landing whole in the first frame. For live input only:
+    // scripts, replays and the bot feed their own frames.
+    void SpreadPointer(int steps);
+
 private:
     Scene& scene_;
     Application& app_;
@@ -43,6 +50,8 @@ private:
     BotSeries* series_ = nullptr;
     InputRecorder* recorder_ = nullptr;
     std::vector<std::string> problems_;
+    std::vector<Vec2> spread_;  // the pointer's position for each coming frame of the shown frame
+    size_t spreadNext_ = 0;
 };
 
 }  // namespace lootline

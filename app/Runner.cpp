@@ -83,6 +83,9 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
         int due = steps.Due(now - last);
         last = now;
         if (o.frames >= 0) due = static_cast<int>(std::min<int64_t>(due, o.frames - f + 1));
+        // The mouse's way over a shown frame, spread over its frames (a script or the bot feeds
+        // its own frames; a replay, its file's).
+        if (o.replay.empty() && o.input.empty() && o.bot.empty()) driver.SpreadPointer(due);
         auto draw = [&] {
             drawer.Render(scene, window->FramebufferWidth(), window->FramebufferHeight());
             if (!o.screenshot.empty() && o.frames >= 0 && ran == o.frames) screenshot = renderer.SaveScreenshot(o.screenshot);

@@ -13,6 +13,7 @@
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
 #include "game/arm/ShoulderController.h"
+#include "game/camera/AspectFraming.h"
 #include "game/camera/CameraController.h"
 #include "game/camera/RenderTextureResizer.h"
 #include "game/feedback/HandBump.h"
@@ -99,6 +100,7 @@ void RegisterGameTypes() {
     r.Add<ArrowController>();
     // camera
     r.Add<CameraController>();
+    r.Add<AspectFraming>();
     r.Add<RenderTextureResizer>();
     // sound
     r.Add<SoundCues>();

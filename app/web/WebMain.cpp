@@ -402,6 +402,8 @@ bool Frame(WebGame& game, double now) {
     int due = replaying && game.fast ? kFastFrames : game.steps->Due(elapsed);
     if (replaying && game.round->frames >= 0)
         due = static_cast<int>(std::min<int64_t>(due, game.round->frames - game.frames));
+    // The finger's way over a shown frame, spread over its frames (a replay feeds its file's).
+    if (!replaying) game.driver->SpreadPointer(due);
     auto draw = [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); };
     if (due == 0) draw();
     bool stopped = false;

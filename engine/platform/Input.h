@@ -64,6 +64,12 @@ public:
     void BeginFrame();
     // The events queued for the next frame, in order (what a recording of the round keeps).
     const std::vector<InputEvent>& Pending() const { return pending_; }
+    // Takes them off the queue (a frame loop that hands them out again with Feed).
+    std::vector<InputEvent> TakePending() {
+        std::vector<InputEvent> taken;
+        taken.swap(pending_);
+        return taken;
+    }
 
 private:
     std::vector<InputEvent> pending_;

@@ -6,23 +6,23 @@ namespace {
 
 // clang-format off
 constexpr SteeringStyle kStyles[] = {
-    //  type                  name          by itself while down  gesture                     drag  faces fwd  turns  caps
-    {InputType::Standart,   "Standart",   false,    true,       SteerGesture::FreeTurn,     0,    false,     true,  false,
+    //  type                  name / label                     by itself while down  gesture                     drag  faces fwd  turns  caps
+    {InputType::Standart,   "Standart",   "Hold and turn", false,    true,       SteerGesture::FreeTurn,     0,    false,     true,  false,
      "Hold to move, drag sideways to turn",
-     "Moves only while you hold; drag to turn"},
-    {InputType::Runner,     "Runner",     true,     false,      SteerGesture::Shift,        15,   true,      false, false,
+     "Moves while you hold; drag to turn"},
+    {InputType::Runner,     "Runner",     "Runner",        true,     false,      SteerGesture::Shift,        15,   true,      false, false,
      "Drag left and right to steer",
-     "Runs by itself; drag to slide it sideways"},
-    {InputType::LerpRunner, "LerpRunner", true,     false,      SteerGesture::Shift,        28,   true,      true,  true,
+     "Runs by itself; drag to slide"},
+    {InputType::LerpRunner, "LerpRunner", "Smooth runner", true,     false,      SteerGesture::Shift,        28,   true,      true,  true,
      "Slide left and right to steer",
-     "As Runner, slides twice as far, smoothed"},
-    {InputType::Rotater,    "Rotater",    true,     false,      SteerGesture::QuarterTurn,  0,    false,     true,  false,
+     "Runs by itself; slides further, smoothly"},
+    {InputType::Rotater,    "Rotater",    "Quarter turns", true,     false,      SteerGesture::QuarterTurn,  0,    false,     true,  false,
      "Swipe left or right to turn a corner",
-     "Runs by itself; a swipe turns a quarter turn"},
+     "Runs by itself; swipe to turn a corner"},
 };
 // clang-format on
 
-constexpr SteeringStyle kUnlisted{static_cast<InputType>(-1), "unlisted", true, false, SteerGesture::None, 0, false, true, false, "", ""};
+constexpr SteeringStyle kUnlisted{static_cast<InputType>(-1), "unlisted", "", true, false, SteerGesture::None, 0, false, true, false, "", ""};
 
 }  // namespace
 

@@ -25,7 +25,10 @@ enum class SteerGesture {
 
 struct SteeringStyle {
     InputType type = InputType::Standart;
+    // The identifier: round files, the store, --style and ?style= name a style by it.
     const char* name = "";
+    // What the player reads for it (the settings screen's button).
+    const char* label = "";
     // Surface: MoveForward every frame from the first press on, finger down or not. Hand: a
     // stopped hand (StopHand) refuses it; without this trait the hand advances only while the
     // surface asks, and StopHand does not concern it.
@@ -42,7 +45,7 @@ struct SteeringStyle {
     bool capsShift = false;
     // What the player does, in one short line (the start screen's hint).
     const char* hint = "";
-    // How the style plays, in one line (the settings screen's description of it).
+    // How the style plays, in one short line (under its label on the settings screen's button).
     const char* description = "";
 };
 

@@ -65,10 +65,15 @@ void FinishSummary::OnEnable() {
 
 // ---- FinishSkip ----
 
-void FinishSkip::Describe(TypeBuilder<FinishSkip>& t) { t.Method("EndSkip", &FinishSkip::EndSkip); }
+void FinishSkip::Describe(TypeBuilder<FinishSkip>& t) {
+    t.Field("hint", &FinishSkip::hint);
+    t.Field("hintDelay", &FinishSkip::hintDelay);
+    t.Method("EndSkip", &FinishSkip::EndSkip);
+}
 
 void FinishSkip::OnStart() {
     Catch(false);
+    ShowHint(false);
     Round& round = Round::Of(*this);
     subscriptions.Add<&FinishSkip::Arm>(round.OnEndRound, this);
     subscriptions.Add<&FinishSkip::Disarm>(round.OnGameStart, this);
@@ -79,14 +84,26 @@ void FinishSkip::Catch(bool on) {
     if (UiImage* image = Owner().GetComponent<UiImage>()) image->SetAcceptsPointer(on);
 }
 
+void FinishSkip::ShowHint(bool on) {
+    if (SceneObject* h = hint.Get(); h && h->ActiveSelf() != on) h->SetActive(on);
+}
+
 void FinishSkip::Arm() {
     armed_ = true;
+    armedFor_ = 0;
     Catch(true);
+}
+
+void FinishSkip::OnUpdate() {
+    if (!armed_ || hurried_) return;
+    armedFor_ += DeltaTime();
+    if (armedFor_ >= hintDelay) ShowHint(true);
 }
 
 void FinishSkip::Disarm() {
     armed_ = false;
     Catch(false);
+    ShowHint(false);
     if (hurried_ && HasScene()) GetScene().SetHurry(false);
     hurried_ = false;
 }
@@ -96,6 +113,7 @@ void FinishSkip::EndSkip() { Disarm(); }
 void FinishSkip::OnPress(const PointerEvent&) {
     if (!armed_ || hurried_) return;
     hurried_ = true;
+    ShowHint(false);
     GetScene().SetHurry(true);
     GetScene().GetTrace().Write("finishSkipped");
 }

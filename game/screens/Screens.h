@@ -63,8 +63,14 @@ class FinishSkip : public Component {
 
     // The full-screen image this component sits on takes the pointer only from a win until the
     // finish screen (EndSkip) or the next round start; a press meanwhile hurries the scene
-    // (Scene::SetHurry), so every timed move of the finish ends at once, in order.
+    // (Scene::SetHurry), so every timed move of the finish ends at once, in order. `hint` (a
+    // small "Tap to skip") shows once the finish has run `hintDelay` seconds unhurried, and goes
+    // with the press or the end of the finish.
+    Ref<SceneObject> hint;
+    float hintDelay = 1;
+
     void OnStart() override;
+    void OnUpdate() override;
     void OnPress(const PointerEvent& e) override;
     void OnDestroy() override;
     void EndSkip();  // bound in the finish screen's event
@@ -73,7 +79,9 @@ private:
     void Arm();
     void Disarm();
     void Catch(bool on);
+    void ShowHint(bool on);
     bool armed_ = false;
+    float armedFor_ = 0;
     bool hurried_ = false;
     Subscriptions subscriptions;
 };

@@ -26,11 +26,12 @@ void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
     t.Field("runnerButton", &SettingsScreen::runnerButton);
     t.Field("lerpRunnerButton", &SettingsScreen::lerpRunnerButton);
     t.Field("rotaterButton", &SettingsScreen::rotaterButton);
-    t.Field("styleDescription", &SettingsScreen::styleDescription);
     t.Field("onColor", &SettingsScreen::onColor);
     t.Field("offColor", &SettingsScreen::offColor);
     t.Field("chosenColor", &SettingsScreen::chosenColor);
     t.Field("otherColor", &SettingsScreen::otherColor);
+    t.Field("chosenTextColor", &SettingsScreen::chosenTextColor);
+    t.Field("otherTextColor", &SettingsScreen::otherTextColor);
     t.Field("segmentedStyle", &SettingsScreen::segmentedStyle);
     t.Field("segmentPrefab", &SettingsScreen::segmentPrefab);
     t.Method("Open", &SettingsScreen::Open);
@@ -113,13 +114,28 @@ void SettingsScreen::Refresh() {
         if (UiText* t = row.text.Get()) t->SetText(std::string(row.label) + (on ? ": on" : ": off"));
     }
     const InputType chosen = ShownStyle();
-    const std::pair<InputType, Ref<UiImage>*> styles[] = {{InputType::Standart, &standartButton},
-                                                          {InputType::Runner, &runnerButton},
-                                                          {InputType::LerpRunner, &lerpRunnerButton},
-                                                          {InputType::Rotater, &rotaterButton}};
-    for (const auto& [type, button] : styles)
-        if (UiImage* b = button->Get()) b->SetColor(type == chosen ? chosenColor : otherColor);
-    if (UiText* d = styleDescription.Get()) d->SetText(StyleOf(chosen).description);
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const SteeringStyle& style = SteeringStyles()[i];
+        Ref<UiImage>* button = ButtonOf(style.type);
+        UiImage* b = button ? button->Get() : nullptr;
+        if (!b) continue;
+        b->SetColor(style.type == chosen ? chosenColor : otherColor);
+        const std::vector<UiText*> texts = b->Owner().GetComponentsInChildren<UiText>(true);
+        if (texts.size() > 0) texts[0]->SetText(style.label);
+        if (texts.size() > 1) texts[1]->SetText(style.description);
+        // Dark lines on the chosen (gold) button, light ones on the others.
+        for (UiText* t : texts) t->color = style.type == chosen ? chosenTextColor : otherTextColor;
+    }
+}
+
+Ref<UiImage>* SettingsScreen::ButtonOf(InputType style) {
+    switch (style) {
+        case InputType::Standart: return &standartButton;
+        case InputType::Runner: return &runnerButton;
+        case InputType::LerpRunner: return &lerpRunnerButton;
+        case InputType::Rotater: return &rotaterButton;
+    }
+    return nullptr;
 }
 
 void SettingsScreen::Open() {

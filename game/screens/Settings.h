@@ -41,12 +41,15 @@ public:
     Ref<SceneObject> confirm;  // the reset's confirmation, over the screen
     Ref<UiImage> soundButton, musicButton, vibrationButton;
     Ref<UiText> soundText, musicText, vibrationText;
+    // A button per steering style; its texts (the first its label, the second its line of
+    // description) are written from the style's row in game/arm/SteeringStyle.cpp.
     Ref<UiImage> standartButton, runnerButton, lerpRunnerButton, rotaterButton;
-    Ref<UiText> styleDescription;  // the chosen style's line (its row in game/arm/SteeringStyle.cpp)
     Color onColor{0.24f, 0.62f, 0.4f, 1};
     Color offColor{0.32f, 0.34f, 0.42f, 1};
     Color chosenColor{0.95f, 0.72f, 0.2f, 1};
     Color otherColor{0.32f, 0.34f, 0.42f, 1};
+    Color chosenTextColor{0.13f, 0.12f, 0.16f, 1};
+    Color otherTextColor{1, 1, 1, 1};
     InputType segmentedStyle = InputType::Rotater;
     TemplateRef<ShoulderController> segmentPrefab;
 
@@ -72,6 +75,7 @@ private:
     void Refresh();
     void Replay();
     InputType ShownStyle();
+    Ref<UiImage>* ButtonOf(InputType style);
 
     bool styleChanged_ = false;
     bool resetAsked_ = false;

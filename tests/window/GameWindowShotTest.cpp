@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,15 +82,15 @@ TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     // The level badge, top left (18 px in, 165 x 56): "Level: 1" in white on its dark panel.
     EXPECT_TRUE(Dark(At(im, 22, 22)));
     EXPECT_GT(Count(im, 18, 18, 165, 56, White), 100);
-    // The start screen's hint across the width (165 px above the bottom, 85 high): white text on a
-    // panel that dims the floor under it.
-    EXPECT_GT(Count(im, 0, 710, 540, 85, White), 400);
-    const Rgb open = At(im, 150, 700), dimmed = At(im, 150, 725);
+    // The start screen's hint across the width (252 px above the bottom, 65 high), between the
+    // gesture's finger and the thief's head: white text on a panel that dims the floor under it.
+    EXPECT_GT(Count(im, 0, 648, 540, 56, White), 400);
+    const Rgb open = At(im, 445, 615), dimmed = At(im, 445, 690);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, (open.r + open.g + open.b) / 2);
 
     // A first game in this style: the gesture's finger, sliding to and fro across the corridor
     // under a ring.
-    EXPECT_GT(Count(im, 60, 560, 420, 120, FingerSkin), 1500);
+    EXPECT_GT(Count(im, 60, 515, 420, 120, FingerSkin), 1500);
 
     // The corridor: its floor (cool grey, lit) ahead of the thief, above the finger's ring,
     // between two side walls whose tops are bright and whose inner faces are warmer than the floor.
@@ -108,11 +109,65 @@ TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
         EXPECT_GT(face.r, face.b) << "x " << x << ": " << face.r << " " << face.g << " " << face.b;
     }
 
-    // The thief from behind at the bottom: its red beanie just below the hint, its purple suit
+    // The thief from behind at the bottom: its red beanie just below the hint (nothing over it), its purple suit
     // lower down, and the yellow glove of the hand it holds out on its right.
     EXPECT_GT(Count(im, 190, 796, 70, 20, BeanieRed), 150);
     EXPECT_GT(Count(im, 200, 900, 60, 50, SuitPurple), 200);
     EXPECT_GT(Count(im, 250, 805, 50, 45, GloveYellow), 150);
+}
+
+// Runs the program in its window with the bot and answers the picture after `frames` game frames.
+Image Play(const fs::path& dir, const std::string& exe, const std::string& args, int frames) {
+    const fs::path shot = dir / "shot.png", store = dir / "store.json";
+    std::ofstream(store) << "{\"LevelIndex\": 0}";
+    const std::string cmd = exe + " --style Runner --fps 10 " + args + " --frames " + std::to_string(frames) + " --store " +
+                            store.string() + " --screenshot " + shot.string() + " --assets " LOOTLINE_SOURCE_DIR "/assets >" +
+                            (dir / "out.txt").string() + " 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    Result<Image> loaded = LoadImageFile(shot.string());
+    EXPECT_TRUE(loaded) << loaded.Error().Message();
+    return loaded ? *loaded : Image{};
+}
+
+bool CapNavy(Rgb c) { return c.r < 50 && c.b > c.r + 35 && c.b > c.g + 25; }
+bool ArrowYellow(Rgb c) { return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 85; }
+bool ScoreGold(Rgb c) { return c.r > 235 && c.g > 218 && c.b > 92 && c.b < 170; }
+
+// The screens over the round's end lie where the camera shows floor or the far wall, never over a
+// figure: the officer's cap under "Caught!", the thief's beanie and suit under "Next level", and
+// the score beside the arrow, read whole.
+TEST_F(GameWindow, TheEndScreensLeaveTheFiguresAndTheScoreInSight) {
+    // Level 3, caught: the close-up's officer stands above the hand, its cap at the top.
+    {
+        const Image im = Play(dir, exe, "--bot lose --level 3", 1100);
+        ASSERT_EQ(im.width, 540);
+        EXPECT_GT(Count(im, 250, 215, 100, 40, CapNavy), 2500);
+    }
+    // Level 12 won, the finish screen open (the finish event comes at frame 2444): the thief's
+    // head and suit at the bottom left, clear of the button and the banner.
+    {
+        const Image im = Play(dir, exe, "--bot win --level 12", 2470);
+        ASSERT_EQ(im.width, 540);
+        EXPECT_GT(Count(im, 150, 700, 90, 50, BeanieRed), 2500);
+        EXPECT_GT(Count(im, 110, 790, 130, 110, SuitPurple), 3500);
+        // The score to the right of the arrow: every column of its digits right of the arrow's
+        // box, and three digits ("225") apart from each other.
+        // A digit's columns run on until three columns without its edge pixels.
+        int arrowRight = -1, textLeft = 540, runs = 0, gap = 99;
+        for (int x = 200; x < 540; ++x) {
+            if (Count(im, x, 330, 1, 150, ArrowYellow) > 0) arrowRight = x;
+            if (Count(im, x, 396, 1, 68, ScoreGold) > 0) {
+                textLeft = std::min(textLeft, x);
+                if (gap >= 3) ++runs;
+                gap = 0;
+            } else {
+                ++gap;
+            }
+        }
+        EXPECT_GT(arrowRight, 250);
+        EXPECT_GT(textLeft, arrowRight) << "the score starts behind the arrow";
+        EXPECT_EQ(runs, 3);
+    }
 }
 
 }  // namespace

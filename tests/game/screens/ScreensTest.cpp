@@ -13,6 +13,7 @@
 #include "game/Register.h"
 #include "game/arm/HandController.h"
 #include "game/loot/JewelManager.h"
+#include "game/settings/PlayerSettings.h"
 #include "tests/game/flow/FlowFixture.h"
 #include "tests/support/Loaded.h"
 
@@ -118,6 +119,66 @@ TEST_F(Screens, RetryAndNextButtonsCarryTheRoundsOnAndTheFinishShowsTheLoot) {
     Tap("NextButton");
     EXPECT_FALSE(Find("FinishScreen").ActiveSelf());
     EXPECT_EQ(Text("LevelText"), "Level: 2");
+}
+
+// The finish says it can be skipped once it has run a second, and stops saying so when the
+// finish screen opens or a tap skips it.
+TEST_F(Screens, TheFinishOffersTheSkipAfterASecond) {
+    ASSERT_TRUE(Start());
+    Manager::CameraAnimStartComplete();
+    Manager::StartHide();
+    SceneObject& hint = Find("SkipHint");
+    EXPECT_FALSE(hint.ActiveSelf());
+    Manager::FinishRound();
+    for (int i = 0; i < 110; ++i) Frame();
+    EXPECT_FALSE(hint.ActiveSelf()) << "before a second";
+    for (int i = 0; i < 12; ++i) Frame();
+    EXPECT_TRUE(hint.ActiveSelf()) << "after a second";
+    Manager::ArrowHasUp();
+    Frame();
+    EXPECT_FALSE(hint.ActiveSelf()) << "on the finish screen";
+
+    Tap("NextButton");
+    Manager::CameraAnimStartComplete();
+    Manager::StartHide();
+    Manager::FinishRound();
+    for (int i = 0; i < 130; ++i) Frame();
+    ASSERT_TRUE(hint.ActiveSelf());
+    Tap("SkipHint");
+    EXPECT_FALSE(hint.ActiveSelf()) << "after the tap";
+}
+
+// The settings screen names each style as a player reads it, with its line of description, while a
+// tap on its button still chooses the style by its identifier (what the store keeps).
+TEST_F(Screens, TheSteeringButtonsShowThePlayersNamesAndChooseByIdentifier) {
+    struct Case {
+        const char* button;
+        const char* label;
+        const char* description;
+        InputType style;
+    };
+    const Case cases[] = {
+        {"StandartButton", "Hold and turn", "Moves while you hold; drag to turn", InputType::Standart},
+        {"RunnerButton", "Runner", "Runs by itself; drag to slide", InputType::Runner},
+        {"LerpRunnerButton", "Smooth runner", "Runs by itself; slides further, smoothly", InputType::LerpRunner},
+        {"RotaterButton", "Quarter turns", "Runs by itself; swipe to turn a corner", InputType::Rotater},
+    };
+    ASSERT_TRUE(Start());
+    Manager::CameraAnimStartComplete();
+    Tap("SettingsButton");
+    ASSERT_TRUE(Find("SettingsScreen").ActiveSelf());
+    for (const Case& c : cases) {
+        const std::vector<UiText*> texts = Find(c.button).GetComponentsInChildren<UiText>(true);
+        ASSERT_EQ(texts.size(), 2u) << c.button;
+        EXPECT_EQ(texts[0]->Text(), c.label);
+        EXPECT_EQ(texts[1]->Text(), c.description);
+        // Both lines fit inside the button on this 540-wide window (about 0.55 em a character).
+        const float width = Rect(c.button).Width();
+        EXPECT_LT(0.55f * 23 * 0.5f * static_cast<float>(std::string(c.label).size()), width) << c.label;
+        EXPECT_LT(0.55f * 15.5f * static_cast<float>(std::string(c.description).size()), width) << c.description;
+        Tap(c.button);
+        EXPECT_EQ(PlayerSettings::Style(*scene), c.style) << c.button;
+    }
 }
 
 // On a small and a large portrait window and a landscape one, every part is on screen, the
