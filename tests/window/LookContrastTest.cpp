@@ -59,10 +59,10 @@ TEST_F(LookWindow, FloorObstacleFacesAndWallTopsDifferInBrightnessAndTheFloorIsN
         const char* look;
         Point floor, face, wallTop;
     } looks[] = {
-        {1, "Museum", {270, 470}, {350, 395}, {40, 600}},
-        {2, "Mansion", {270, 470}, {365, 455}, {40, 600}},
-        {3, "Vault", {270, 470}, {365, 455}, {40, 600}},
-        {4, "Gallery", {270, 470}, {170, 455}, {40, 600}},
+        {1, "Museum", {270, 470}, {350, 395}, {48, 600}},
+        {2, "Mansion", {270, 470}, {365, 455}, {48, 600}},
+        {3, "Vault", {270, 470}, {365, 455}, {48, 600}},
+        {4, "Gallery", {270, 470}, {170, 455}, {48, 600}},
     };
     constexpr double kStep = 30;  // of 255: the least difference that reads at a glance on a phone
     for (const auto& l : looks) {
