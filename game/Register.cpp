@@ -40,6 +40,7 @@
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
 #include "game/police/PoliceController.h"
+#include "game/police/PoliceRangeView.h"
 #include "game/publisher/KTManager.h"
 #include "game/publisher/KTSDKEventHandler.h"
 #include "game/screens/GestureHint.h"
@@ -87,6 +88,7 @@ void RegisterGameTypes() {
     r.Add<WallController>();
     // police
     r.Add<PoliceController>();
+    r.Add<PoliceRangeView>();
     // loot
     r.Add<JewelData>();
     r.Add<JewelDataItem>();

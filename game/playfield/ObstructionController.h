@@ -1,6 +1,6 @@
 // One obstacle piece between the side walls. It registers with the obstacle registry on its
-// first frame (side-wall pieces excepted) and leaves it when destroyed; the hand never enters the
-// piece's footprint, widened by the hand's clearance (ObstructionGenerator::CheckWallInWay).
+// first frame (side-wall pieces excepted) and leaves it when destroyed; the hand's centre keeps
+// its clearance from the piece's footprint (ObstructionGenerator::CheckWallInWay).
 //
 // Footprint: centred on this component's own object (world x and z), `GetWidth()` along x and
 // `GetLenght()` along z, taken from `thisGameObject`'s local scale unless custom sizes are set.

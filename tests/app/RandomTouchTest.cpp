@@ -128,22 +128,20 @@ private:
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Whether the segment from a to b (x and z) runs through the inside of the box.
-bool SegmentEntersBox(Vec3 a, Vec3 b, float xMin, float xMax, float zMin, float zMax) {
-    float t0 = 0, t1 = 1;
-    const float from[2] = {a.x, a.z}, d[2] = {b.x - a.x, b.z - a.z}, lo[2] = {xMin, zMin}, hi[2] = {xMax, zMax};
-    for (int k = 0; k < 2; ++k) {
-        if (d[k] == 0) {
-            if (!(lo[k] < from[k] && from[k] < hi[k])) return false;
-            continue;
-        }
-        float ta = (lo[k] - from[k]) / d[k], tb = (hi[k] - from[k]) / d[k];
-        if (ta > tb) std::swap(ta, tb);
-        t0 = std::max(t0, ta);
-        t1 = std::min(t1, tb);
-        if (!(t0 < t1)) return false;
+// Whether the segment from a to b (x and z) comes nearer than `r` to the box, short of its far
+// face: the hand's centre keeps its clearance from a piece's drawn box, round at the corners, and
+// a piece never holds a hand that has passed its far face. Sampled finely: a step is at most the
+// corridor's width, and the nearest approach that counts is a clearance deep.
+bool SegmentEntersHeld(Vec3 a, Vec3 b, float xMin, float xMax, float zMin, float zMax, float r) {
+    const auto gap = [](float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? v - hi : 0.0f; };
+    constexpr int kSamples = 256;
+    for (int k = 0; k <= kSamples; ++k) {
+        const float t = static_cast<float>(k) / kSamples;
+        const float x = a.x + (b.x - a.x) * t, z = a.z + (b.z - a.z) * t;
+        const float gx = gap(x, xMin, xMax), gz = gap(z, zMin, zMax);
+        if (z <= zMax && gx * gx + gz * gz < r * r) return true;
     }
-    return true;
+    return false;
 }
 
 struct StreamOutcome {
@@ -233,14 +231,14 @@ StreamOutcome PlayStream(int index, int level, const std::string& style) {
             }
             for (const ObstructionController* piece : pieces) {
                 const Vec3 c = piece->Xform().Position();
-                const float halfW = piece->GetWidth() / 2 + hand->currentWidth - kEps;
-                const float halfL = piece->GetLenght() / 2 + hand->currentWidth - kEps;
+                const float halfW = piece->GetWidth() / 2, halfL = piece->GetLenght() / 2;
+                const float r = hand->currentWidth - kEps;
                 const Vec3 from = wasSteered ? last : p;
                 // A frame's step may be two moves (forward, then sideways): the hand went through
                 // the piece only if neither the straight way nor that one keeps out of it.
                 const Vec3 corner{from.x, from.y, p.z};
                 const float box[4] = {c.x - halfW, c.x + halfW, c.z - halfL, c.z + halfL};
-                auto enters = [&](Vec3 a, Vec3 b) { return SegmentEntersBox(a, b, box[0], box[1], box[2], box[3]); };
+                auto enters = [&](Vec3 a, Vec3 b) { return SegmentEntersHeld(a, b, box[0], box[1], box[2], box[3], r); };
                 if (enters(from, p) && (enters(from, corner) || enters(corner, p))) {
                     fault << "the hand went from x " << from.x << ", z " << from.z << " to x " << p.x << ", z " << p.z
                           << " through the piece '" << piece->Owner().Name() << "' at x " << c.x << ", z " << c.z

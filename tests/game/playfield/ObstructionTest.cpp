@@ -2,6 +2,7 @@
 // pieces, registration, clearing and the random rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -30,9 +31,10 @@ protected:
     ObstructionGenerator& generator = scene->CreateObject("Registry").AddComponent<ObstructionGenerator>();
 };
 
-// One piece at x 0, z 10, width 2, length 1, clearance 0.5: widened footprint x (-1.5, 1.5),
-// z (9, 11).
-TEST_F(ObstructionTest, StepsStopAtTheFaceTheyComeFromAndSlideAlongIt) {
+// One piece at x 0, z 10, width 2, length 1, clearance 0.5: its drawn box is x [-1, 1], z [9.5, 10.5];
+// the hand's centre is held off it by 0.5, so off the faces at x -1.5 and 1.5, z 9 and 11, and off
+// the corners by 0.5 all round (the widened box with its corners rounded).
+TEST_F(ObstructionTest, StepsStopWhereTheGloveWouldTouchAndSlideAlongTheFace) {
     AddPiece(0, 10, 2, 1);
     Frame();
     struct Case {
@@ -40,20 +42,44 @@ TEST_F(ObstructionTest, StepsStopAtTheFaceTheyComeFromAndSlideAlongIt) {
         Vec3 prev, now, expected;
     } cases[] = {
         {"straight into the near face stops on it", {0, 1, 8.9f}, {0, 1, 9.2f}, {0, 1, 9}},
-        {"diagonal into the near face keeps x", {1, 1, 8.8f}, {1.2f, 1, 9.3f}, {1.2f, 1, 9}},
+        {"diagonal into the near face keeps x", {0.5f, 1, 8.8f}, {0.7f, 1, 9.3f}, {0.7f, 1, 9}},
         {"into the side face keeps z", {-2, 1, 10}, {-1.4f, 1, 10}, {-1.5f, 1, 10}},
-        {"into the corner stops at the corner", {-2, 1, 8.8f}, {-1.4f, 1, 9.2f}, {-1.5f, 1, 9}},
+        {"into the corner from beyond both faces stops at the corner", {-2, 1, 8.8f}, {-1.2f, 1, 9.4f}, {-1.5f, 1, 9}},
         {"a point on the widened edge is outside", {-2, 1, 10}, {-1.5f, 1, 10}, {-1.5f, 1, 10}},
         {"a hand already inside moves freely", {0, 1, 10}, {0, 1, 10.2f}, {0, 1, 10.2f}},
         {"from the far side stops at the far face", {0, 1, 11.1f}, {0, 1, 10.8f}, {0, 1, 11}},
         {"a sideways step from the near face is free", {0, 1, 9}, {0.3f, 1, 9}, {0.3f, 1, 9}},
         {"a free step is unchanged, y kept", {3, 2, 5}, {3.1f, 7, 5.2f}, {3.1f, 7, 5.2f}},
+        // The corners are round: only a hand within 0.5 of the drawn corner is held.
+        {"forward just past the corner is free", {-1.42f, 1, 8.95f}, {-1.42f, 1, 9.1f}, {-1.42f, 1, 9.1f}},
+        {"sideways just past the corner is free", {-1.6f, 1, 9.08f}, {-1.3f, 1, 9.08f}, {-1.3f, 1, 9.08f}},
+        {"forward beside the side face is free", {-1.5f, 1, 10}, {-1.5f, 1, 10.2f}, {-1.5f, 1, 10.2f}},
+        {"forward into the corner stops just touching it", {-1.3f, 1, 8.9f}, {-1.3f, 1, 9.3f}, {-1.3f, 1, 9.1f}},
+        {"sideways into the corner stops just touching it", {-2, 1, 9.2f}, {-1.2f, 1, 9.2f}, {-1.4f, 1, 9.2f}},
+        // Past the far face the piece lies behind the hand: it never holds it again.
+        {"sideways behind the far face is free", {-1.6f, 1, 10.7f}, {-1, 1, 10.7f}, {-1, 1, 10.7f}},
+        {"forward off the far corner is free", {-1.3f, 1, 10.6f}, {-1.3f, 1, 10.8f}, {-1.3f, 1, 10.8f}},
+        {"back from just behind the far face stays there", {0, 1, 10.7f}, {0, 1, 10.6f}, {0, 1, 10.7f}},
     };
     for (const Case& c : cases) {
         const Vec3 r = generator.CheckWallInWay(c.prev, c.now, 0.5f);
-        EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.what;
+        EXPECT_NEAR(r.x, c.expected.x, 1e-5f) << c.what;
         EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.what;
-        EXPECT_FLOAT_EQ(r.z, c.expected.z) << c.what;
+        EXPECT_NEAR(r.z, c.expected.z, 1e-5f) << c.what;
+    }
+}
+
+// A hand held on the rounded corner lies on its edge up to a rounding error; step after step it
+// must stay held there, not count as inside and go on through the piece.
+TEST_F(ObstructionTest, AHandHeldOnACornerStaysHeldStepAfterStep) {
+    AddPiece(0, 10, 2, 1);
+    Frame();
+    for (const float x : {-1.3f, -1.05f, 1.17f, 1.4999f}) {
+        SCOPED_TRACE(x);
+        const float edge = 9.5f - std::sqrt(0.25f - (std::fabs(x) - 1) * (std::fabs(x) - 1));
+        Vec3 p{x, 1, 8.5f};
+        for (int k = 0; k < 60; ++k) p = generator.CheckWallInWay(p, p + Vec3(0, 0, 0.042f), 0.5f);
+        EXPECT_NEAR(p.z, edge, 1e-4f);
     }
 }
 
