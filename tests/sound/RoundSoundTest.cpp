@@ -4,6 +4,8 @@
 // file must be loud where the trace says a clip started and silent where nothing plays.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -103,9 +105,11 @@ TEST(RoundSounds, AWonRoundChimesForEachJewelByItsValueOpensTheSafePullsBackAndW
     scene.End();
 }
 
-// The file OpenAL Soft's wave backend writes, as 16-bit mono at 22 050 frames per second.
+// The file OpenAL Soft's wave backend writes, as 16-bit mono at 22 050 frames per second; a folder
+// of the process's own, so that two checkouts testing at once never hear each other's round.
 struct WaveOutput {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "lootline-wave-test";
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lootline-wave-test-" + std::to_string(::getpid()));
     std::filesystem::path wav = folder / "round.wav";
     WaveOutput() {
         std::filesystem::create_directories(folder);
@@ -114,6 +118,10 @@ struct WaveOutput {
         std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = 22050\n"
                             << "[wave]\nfile = " << wav.string() << "\n";
         setenv("ALSOFT_CONF", conf.c_str(), 1);
+    }
+    ~WaveOutput() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
 };
 
