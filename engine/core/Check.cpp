@@ -19,4 +19,10 @@ bool CheckFailed(const char* file, int line, const char* condition, const char* 
 #endif
 }
 
+void StopFailed(const char* file, int line, const char* condition, const char* message) {
+    std::fprintf(stderr, "lootline: %s:%d: stopped: %s (%s)\n", file, line, message, condition);
+    std::fflush(stderr);
+    std::abort();
+}
+
 }  // namespace lootline

@@ -9,7 +9,7 @@
 // A `Problem` reads as the authored-data messages always have: where (the file as the user named
 // it, then the JSON pointer or a location inside it) and what was expected there. Programmer
 // misuse (a null the caller must never pass, an index out of range) is not a Problem: it is a
-// LOOTLINE_CHECK (engine/core/Check.h).
+// LOOTLINE_CHECK or LOOTLINE_STOP (engine/core/Check.h).
 #pragma once
 
 #include <string>
@@ -36,7 +36,7 @@ struct Problem {
 };
 
 // The value, or the problem. Test it before use (`if (!r)`); reading the value of a failed result
-// or the problem of a good one is programmer misuse.
+// or the problem of a good one is programmer misuse that stops the program (LOOTLINE_STOP).
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -47,15 +47,15 @@ public:
     explicit operator bool() const { return Ok(); }
 
     T& Value() & {
-        (void)LOOTLINE_CHECK(Ok(), "the value of a failed Result");
+        LOOTLINE_STOP(Ok(), "the value of a failed Result");
         return std::get<0>(v_);
     }
     const T& Value() const& {
-        (void)LOOTLINE_CHECK(Ok(), "the value of a failed Result");
+        LOOTLINE_STOP(Ok(), "the value of a failed Result");
         return std::get<0>(v_);
     }
     T&& Value() && {
-        (void)LOOTLINE_CHECK(Ok(), "the value of a failed Result");
+        LOOTLINE_STOP(Ok(), "the value of a failed Result");
         return std::get<0>(std::move(v_));
     }
     T& operator*() & { return Value(); }
@@ -71,7 +71,7 @@ public:
     }
 
     const Problem& Error() const {
-        (void)LOOTLINE_CHECK(!Ok(), "the problem of a good Result");
+        LOOTLINE_STOP(!Ok(), "the problem of a good Result");
         return std::get<1>(v_);
     }
 

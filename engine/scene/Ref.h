@@ -3,7 +3,7 @@
 // valid until then. Raw pointers taken from a Ref never outlive the call that took them.
 //
 // Test a Ref (`if (ref)`, Get()) before reaching through it: `->` and `*` on a Ref that answers
-// none are misuse (a LOOTLINE_CHECK).
+// none are misuse that stops the program in every build (a LOOTLINE_STOP): no caller has a way out.
 #pragma once
 
 #include <cstddef>
@@ -29,12 +29,12 @@ public:
     T* Get() const { return life_ && life_->alive ? target_ : nullptr; }
     T* operator->() const {
         T* target = Get();
-        (void)LOOTLINE_CHECK(target != nullptr, "-> on a Ref whose target is gone or none");
+        LOOTLINE_STOP(target != nullptr, "-> on a Ref whose target is gone or none");
         return target;
     }
     T& operator*() const {
         T* target = Get();
-        (void)LOOTLINE_CHECK(target != nullptr, "* on a Ref whose target is gone or none");
+        LOOTLINE_STOP(target != nullptr, "* on a Ref whose target is gone or none");
         return *target;
     }
     explicit operator bool() const { return Get() != nullptr; }

@@ -65,13 +65,22 @@ bool CountedFalse() {
     return false;
 }
 
+// A stop has no safe way out for its caller: it aborts in the release build as well.
+TEST(CheckDeathTest, AFailedStopAbortsInEveryBuild) {
+    EXPECT_DEATH(LOOTLINE_STOP(1 + 1 == 3, "no way out"), "stopped: no way out");
+    int runs = 0;
+    LOOTLINE_STOP(++runs == 1, "arithmetic");
+    EXPECT_EQ(runs, 1);  // a passing stop runs its condition once and goes on
+    // Reading past a failed result would reach std::get and throw: it stops first.
+    EXPECT_DEATH((void)Half(7).Value(), "stopped: the value of a failed Result");
+    EXPECT_DEATH((void)*Half(7), "stopped: the value of a failed Result");
+    EXPECT_DEATH((void)Half(8).Error(), "stopped: the problem of a good Result");
+}
+
 #if defined(LOOTLINE_SANITIZE)
 TEST(CheckDeathTest, AFailedCheckAbortsInTheSanitizerBuild) {
     EXPECT_DEATH((void)LOOTLINE_CHECK(CountedFalse(), "index out of range"), "check failed: index out of range");
     EXPECT_TRUE(LOOTLINE_CHECK(1 + 1 == 2, "arithmetic"));
-    // Reading past a failed result is misuse too.
-    EXPECT_DEATH((void)Half(7).Value(), "check failed: the value of a failed Result");
-    EXPECT_DEATH((void)Half(8).Error(), "check failed: the problem of a good Result");
 }
 #else
 TEST(Check, AFailedCheckLogsOnceAndAnswersFalse) {

@@ -504,29 +504,33 @@ TEST_F(SceneFixture, MisuseIsCaughtWhereItHappens) {
     Listener* noListener = nullptr;
     Event event;
 
+    // No caller has a way out of reaching through an empty Ref: it stops in every build.
+    enum class Way { Stops, AbortsWhenChecked, SafeWayOut };
     struct Case {
         const char* name;
         std::function<void()> misuse;
         const char* message;
-        bool safeWayOut;
+        Way way;
     };
     const Case cases[] = {
-        {"-> on a none Ref", [] { (void)Ref<SceneObject>()->Name(); }, "-> on a Ref whose target is gone or none", false},
-        {"* on a Ref whose target is gone", [&] { (void)(*gone).Name(); }, "\\* on a Ref whose target is gone or none", false},
-        {"the scene of a template's component", [&] { (void)&prototypeComponent.GetScene(); }, "GetScene of a component in no scene", false},
-        {"the owner of a component on no object", [] { Recorder loose; (void)&loose.Owner(); }, "Owner of a component not on an object", false},
-        {"Destroy of another scene's object", [&] { scene.Destroy(&foreign); }, "Destroy of an object of another scene", true},
-        {"Destroy of a template's object", [&] { scene.Destroy(&prototype); }, "Destroy of an object of another scene or of a template", true},
-        {"DestroyNow of another scene's object", [&] { scene.DestroyNow(&foreign); }, "DestroyNow of an object of another scene", true},
-        {"Destroy of another scene's component", [&] { scene.Destroy(&foreignComponent); }, "Destroy of a component of another scene", true},
-        {"DestroyNow of a template's component", [&] { scene.DestroyNow(&prototypeComponent); }, "DestroyNow of a component of another scene or of a template", true},
-        {"a routine for another scene's component", [&] { EXPECT_EQ(other.StartRoutine(timed, timed.Run()), 0u); }, "a routine started for a component of another scene", true},
-        {"a parent of another scene", [&] { EXPECT_TRUE(scene.CreateObject("orphan", &foreign.Xform()).Xform().Parent() == nullptr); }, "an object created under a parent of another scene", true},
-        {"a subscription without an object", [&] { Subscription s = event.Subscribe<&Listener::A>(noListener); }, "Subscribe with no object to call", true},
+        {"-> on a none Ref", [] { (void)Ref<SceneObject>()->Name(); }, "-> on a Ref whose target is gone or none", Way::Stops},
+        {"* on a Ref whose target is gone", [&] { (void)(*gone).Name(); }, "\\* on a Ref whose target is gone or none", Way::Stops},
+        {"the scene of a template's component", [&] { (void)&prototypeComponent.GetScene(); }, "GetScene of a component in no scene", Way::AbortsWhenChecked},
+        {"the owner of a component on no object", [] { Recorder loose; (void)&loose.Owner(); }, "Owner of a component not on an object", Way::AbortsWhenChecked},
+        {"Destroy of another scene's object", [&] { scene.Destroy(&foreign); }, "Destroy of an object of another scene", Way::SafeWayOut},
+        {"Destroy of a template's object", [&] { scene.Destroy(&prototype); }, "Destroy of an object of another scene or of a template", Way::SafeWayOut},
+        {"DestroyNow of another scene's object", [&] { scene.DestroyNow(&foreign); }, "DestroyNow of an object of another scene", Way::SafeWayOut},
+        {"Destroy of another scene's component", [&] { scene.Destroy(&foreignComponent); }, "Destroy of a component of another scene", Way::SafeWayOut},
+        {"DestroyNow of a template's component", [&] { scene.DestroyNow(&prototypeComponent); }, "DestroyNow of a component of another scene or of a template", Way::SafeWayOut},
+        {"a routine for another scene's component", [&] { EXPECT_EQ(other.StartRoutine(timed, timed.Run()), 0u); }, "a routine started for a component of another scene", Way::SafeWayOut},
+        {"a parent of another scene", [&] { EXPECT_TRUE(scene.CreateObject("orphan", &foreign.Xform()).Xform().Parent() == nullptr); }, "an object created under a parent of another scene", Way::SafeWayOut},
+        {"a subscription without an object", [&] { Subscription s = event.Subscribe<&Listener::A>(noListener); }, "Subscribe with no object to call", Way::SafeWayOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.safeWayOut || kMisuseStops) {
+        if (c.way == Way::Stops) {
+            EXPECT_DEATH(c.misuse(), std::string("stopped: ") + c.message);
+        } else if (c.way == Way::SafeWayOut || kMisuseStops) {
             EXPECT_MISUSE(c.misuse(), c.message);
         }
     }
