@@ -89,10 +89,7 @@ void PathManager::Describe(TypeBuilder<PathManager>& t) {
 // ---- life ----
 
 void PathManager::OnCreate() {
-    // The one created last is the instance.
-    Round& round = Round::Of(*this);
-    if (PathManager* old = round.Instance<PathManager>()) round.Unregister(*old);
-    round.Register(*this);
+    (void)Round::Of(*this).Claim(*this);
 }
 
 void PathManager::OnStart() { subscriptions.Add<&PathManager::ClearPath>(Round::Of(*this).OnGameStart, this); }

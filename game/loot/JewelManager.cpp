@@ -21,11 +21,11 @@ void JewelManager::Describe(TypeBuilder<JewelManager>& t) {
 }
 
 void JewelManager::OnCreate() {
-    if (!Round::Of(*this).Register(*this)) GetScene().Destroy(&Owner());
+    (void)Round::Of(*this).Claim(*this);
 }
 
 void JewelManager::OnStart() {
-    // A duplicate waits for its destruction at the end of the frame without hooking in.
+    // A second one stays inert: it holds no role, so it hooks into nothing.
     if (Registered()) subscriptions.Add<&JewelManager::Clear>(Round::Of(*this).OnGameStart, this);
 }
 

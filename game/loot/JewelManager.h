@@ -3,7 +3,7 @@
 // (`ReturnInScene`); the finish display creates one finish jewel per record. It also hands the
 // catalogue's level templates to the safe.
 //
-// One live keeper per scene: a second one destroys its own object when created. The static
+// One live keeper per scene: a second one is left inert and warned about (Round::Claim). The static
 // operations forward to the live one and do nothing (or answer none) without it.
 #pragma once
 

@@ -24,7 +24,7 @@
 // Singletons register in their own scene's round; a component asks its own round for them, and
 // their statics reach the current one:
 //
-//   void PathManager::OnCreate() { Round::Of(*this).Register(*this); }
+//   void PathManager::OnCreate() { (void)Round::Of(*this).Claim(*this); }   // the first keeps the role
 //   PathManager* path = Round::Of(*this).Instance<PathManager>();
 //   static PathManager* Instance() { return Round::CurrentInstance<PathManager>(); }
 #pragma once
@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 
@@ -123,6 +124,10 @@ public:
     // round. An instance counts as gone once its object (T, or the component T is a base of) has
     // been destroyed.
     template <class T> bool Register(T& instance);
+    // The one policy for a component that must be alone in its round: the first live one keeps
+    // the role; a later one is left as it is but not registered, and the first such clash of T
+    // is warned about once, naming both objects. Answers whether `instance` holds the role.
+    template <class T> bool Claim(T& instance);
     template <class T> void Unregister(const T& instance);
     template <class T> T* Instance() const;  // the live instance of this round, or null
     template <class T> static T* CurrentInstance();  // Current()'s, or null
@@ -210,6 +215,17 @@ bool Round::Register(T& instance) {
     s.object = p;
     s.life = LifeOf(instance);
     return true;
+}
+
+template <class T>
+bool Round::Claim(T& instance) {
+    if (Register(instance)) return true;
+    const T* first = Instance<T>();
+    instance.GetLog().WarnOnce(std::string("round:second:") + T::kTypeName,
+                               std::string("a second ") + T::kTypeName + " (on \"" + instance.OwnerName() +
+                                   "\") is ignored: the one on \"" + (first ? first->OwnerName() : std::string()) +
+                                   "\" came first and keeps the role");
+    return false;
 }
 
 template <class T>

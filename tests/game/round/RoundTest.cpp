@@ -15,6 +15,14 @@ namespace {
 
 struct Keeper : Component {};
 
+// Claims its role when made, as the scene's singletons do.
+struct Claimer : Component {
+    LOOTLINE_TYPE(Claimer)
+    bool holds = false;
+    void OnCreate() override { holds = Round::Of(*this).Claim(*this); }
+};
+void Claimer::Describe(TypeBuilder<Claimer>&) {}
+
 struct Reporter : Component, RoundPublisher {
     std::vector<std::string>* log = nullptr;
     void ReportGameStarted(int32_t level) override { log->push_back("started " + std::to_string(level)); }
@@ -89,6 +97,31 @@ TEST(Round, SingletonsFirstLiveOneWinsUntilItGoes) {
     EXPECT_EQ(round.Instance<RoundPublisher>(), &r);
     scene.DestroyNow(&r.Owner());
     EXPECT_EQ(round.Instance<RoundPublisher>(), nullptr);
+}
+
+TEST(Round, AClaimKeepsTheFirstAndWarnsOnceNamingBoth) {
+    Scene scene;
+    std::vector<std::string> warnings;
+    scene.GetLog().AddSink([&](LogLevel level, const std::string& text) {
+        if (level == LogLevel::Warning) warnings.push_back(text);
+    });
+    Claimer& first = scene.CreateObject("first").AddComponent<Claimer>();
+    Claimer& second = scene.CreateObject("second").AddComponent<Claimer>();
+    Claimer& third = scene.CreateObject("third").AddComponent<Claimer>();
+    Round& round = scene.Service<Round>();
+    EXPECT_TRUE(first.holds);
+    EXPECT_FALSE(second.holds);
+    EXPECT_FALSE(third.holds);
+    EXPECT_EQ(round.Instance<Claimer>(), &first);
+    EXPECT_TRUE(second.Owner().Alive());  // left as it is, not destroyed
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("second Claimer"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"second\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("\"first\""), std::string::npos) << warnings[0];
+    // Once the first is gone, the next claim takes the role.
+    scene.DestroyNow(&first.Owner());
+    EXPECT_TRUE(round.Claim(second));
+    EXPECT_EQ(round.Instance<Claimer>(), &second);
 }
 
 // Without a manager the round ends still report to the publisher, clear the flag and raise their
