@@ -61,15 +61,22 @@ TEST_F(HolderTest, ALossRemovesTheJewelsNewestFirstOneEveryThirdFrame) {
     EXPECT_EQ(scene->FindAll<JewelController>(true).size(), 0u);
 }
 
-TEST_F(LootTest, ASecondKeeperRemovesItselfAndTheFirstKeepsItsRecords) {
+// A second keeper no longer takes its whole object with it: it stays, holds no role and records
+// nothing, and the clash is warned about once with both objects named.
+TEST_F(LootTest, ASecondKeeperIsLeftInertAndTheFirstKeepsItsRecords) {
     Frame();
     JewelManager::AddJewel(JewelType::clock, {1, 2, 3}, nullptr);
     auto& second = scene->CreateObject("SecondLoot").AddComponent<JewelManager>();
-    (void)second;
     Frame();
-    EXPECT_EQ(scene->FindObject("SecondLoot"), nullptr);
+    EXPECT_NE(scene->FindObject("SecondLoot"), nullptr);
     EXPECT_EQ(JewelManager::Instance(), keeper);
-    EXPECT_EQ(keeper->jewels.size(), 1u);
+    JewelManager::AddJewel(JewelType::money, {0, 0, 1}, nullptr);
+    EXPECT_EQ(keeper->jewels.size(), 2u);
+    EXPECT_TRUE(second.jewels.empty());
+    int warned = 0;
+    for (const std::string& l : scene->GetLog().Recent())
+        warned += l.find("a second JewelManager (on \"SecondLoot\")") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warned, 1);
 }
 
 // Three jewels picked up in the level (one of them flew to the screen): the retry puts exactly
