@@ -12,7 +12,7 @@
 // far, and the ratios the 3D picture and the canvas (the screens' text and buttons) draw at;
 // sceneRatio() answers the 3D picture's; pinRatio(r) draws the 3D picture at r pixels per CSS pixel from the
 // next frame on (0: the frame times decide again). ?fps=N holds N frames a second (0: every animation
-// frame), like --fps. ?ratio=R draws at R pixels per CSS pixel throughout (from 0.1 to 4),
+// frame), like --fps. ?ratio=R draws the 3D picture at R pixels per CSS pixel throughout (0.1 to 4),
 // instead of lowering the ratio while frames run long: for measuring and for tests.
 //
 // The game steps in frames of 1/120 s whatever the display's rate (app/FixedSteps.h), and keeps
