@@ -9,9 +9,10 @@
 // go to the console's debug level). globalThis.lootline offers hooks for tests: elementCenter(name)
 // answers the CSS position of a UI element's centre on the page; stats() answers the lines that
 // --stats prints (frame times, frames over budget, draws per frame, peak memory) for the frames so
-// far, and the ratio the canvas draws at; pinRatio(r) draws at r pixels per CSS pixel from the
+// far, and the ratios the 3D picture and the canvas (the screens' text and buttons) draw at;
+// sceneRatio() answers the 3D picture's; pinRatio(r) draws the 3D picture at r pixels per CSS pixel from the
 // next frame on (0: the frame times decide again). ?fps=N holds N frames a second (0: every animation
-// frame), like --fps. ?ratio=R draws at R pixels per CSS pixel throughout (from 0.1 to 4),
+// frame), like --fps. ?ratio=R draws the 3D picture at R pixels per CSS pixel throughout (0.1 to 4),
 // instead of lowering the ratio while frames run long: for measuring and for tests.
 //
 // The game steps in frames of 1/120 s whatever the display's rate (app/FixedSteps.h), and keeps
@@ -301,6 +302,7 @@ EM_JS(void, lootline_install_hooks, (double maxRoundBytes), {
         });
     }
     globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
+    globalThis.lootline.sceneRatio = function() { return _lootline_scene_ratio(); };
 });
 
 // Whether the page's address has ?round=: the page then waits for that round instead of playing.
@@ -404,7 +406,10 @@ bool Frame(WebGame& game, double now) {
         due = static_cast<int>(std::min<int64_t>(due, game.round->frames - game.frames));
     // The finger's way over a shown frame, spread over its frames (a replay feeds its file's).
     if (!replaying) game.driver->SpreadPointer(due);
-    auto draw = [&] { game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight()); };
+    auto draw = [&] {
+        game.drawer->sceneScale = game.canvas->SceneScale();
+        game.drawer->Render(scene, game.canvas->FramebufferWidth(), game.canvas->FramebufferHeight());
+    };
     if (due == 0) draw();
     bool stopped = false;
     for (int k = 0; k < due; ++k) {
@@ -607,9 +612,11 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_stats() {
     }
     if (game.canvas) {
         const lootline::RenderScale& scale = game.canvas->Scale();
-        char line[160];
-        std::snprintf(line, sizeof line, "drawn at %.2f pixels per CSS pixel (at most %.2f here; lowered %d times, raised %d)",
-                      game.canvas->Ratio(), scale.HeldRatio(), scale.Lowerings(), scale.Raisings());
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "drawn at %.2f pixels per CSS pixel, the screens' text and buttons at %.2f (at most %.2f here; "
+                      "lowered %d times, raised %d)",
+                      game.canvas->Ratio() * game.canvas->SceneScale(), game.canvas->Ratio(), scale.HeldRatio(), scale.Lowerings(), scale.Raisings());
         text += std::string(text.empty() ? "" : "\n") + line;
     }
     return text.c_str();
@@ -670,6 +677,12 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
         lootline::StartReplay(*game);
     }
     return "";
+}
+
+// The 3D picture's pixels per CSS pixel (the canvas's own ratio is the UI's); 0 before the game runs.
+EMSCRIPTEN_KEEPALIVE double lootline_scene_ratio() {
+    const lootline::WebGame* game = lootline::g_game;
+    return game && game->canvas ? game->canvas->Ratio() * game->canvas->SceneScale() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void lootline_pin_ratio(double ratio) {

@@ -4,6 +4,11 @@
 // A camera with a render texture draws into it; when no camera draws to the screen, the first
 // render texture is shown over the whole screen (a game that draws its world into a texture
 // still shows it).
+//
+// With `sceneScale` under 1 the cameras that draw to the screen draw into a picture of that
+// fraction of the screen's pixels instead, which is then shown over the whole screen, and the UI
+// is drawn over it at the screen's own pixels: a page that lowers its drawing cost keeps its text
+// and buttons sharp. Camera poses, screen positions and the UI stay in the screen's pixels.
 #pragma once
 
 #include <functional>
@@ -33,11 +38,18 @@ public:
     // scene does not hold (the authoring markers of --gizmos).
     std::function<void(RenderFrame&)> decorate;
 
+    // The 3D picture's pixels per screen pixel, in (0, 1]; 1 (the desktop, headless): the cameras
+    // draw straight to the screen.
+    float sceneScale = 1;
+
 private:
     GlRenderer* renderer_;
     std::vector<RenderFrame> frames_;
     size_t frameCount_ = 0;
     ScreenFrame ui_;
+    std::shared_ptr<RenderTexture> scene_;  // the 3D picture under a sceneScale below 1
+    RenderFrame clearScene_;                // clears it when no camera covers it
+    int screenSamples_ = -1;                // the screen's samples per pixel; -1: not asked yet
 };
 
 }  // namespace lootline

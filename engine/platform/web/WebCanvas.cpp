@@ -163,7 +163,10 @@ void WebCanvas::FollowPageSize() {
     double w = 0, h = 0;
     if (emscripten_get_element_css_size(selector_.c_str(), &w, &h) != EMSCRIPTEN_RESULT_SUCCESS) return;
     scale_.SetDeviceRatio(std::max(emscripten_get_device_pixel_ratio(), 0.25));
-    const double ratio = pinned_ > 0 ? pinned_ : scale_.Ratio();
+    const double scene = SceneRatio();
+    // A pinned ratio above the held one (a measurement) draws the UI at it too.
+    const double ratio = std::max(scene, std::min(scale_.HeldRatio(), kUiRatioPerScene * scene));
+    sceneScale_ = static_cast<float>(std::min(1.0, scene / ratio));
     // The page's size is the browser's to say; held to sane numbers before the conversion to int.
     int bw = static_cast<int>(std::lround(std::clamp(w * ratio, 1.0, 1e6)));
     int bh = static_cast<int>(std::lround(std::clamp(h * ratio, 1.0, 1e6)));

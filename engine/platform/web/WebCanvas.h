@@ -10,8 +10,11 @@
 //
 // Size: the page lays the canvas out (CSS); its drawing buffer follows that size times a ratio,
 // checked every frame, so it stays sharp on phones and after a turn or resize. The ratio is the
-// device pixel ratio held to at most 2 and lowered while frames run long (RenderScale, fed by
-// FrameTook), down to 0.5; `PinRatio` holds one ratio instead (tests, measurements).
+// device pixel ratio held to at most 2; the 3D picture's ratio is lowered while frames run long
+// (RenderScale, fed by FrameTook), down to 0.5, and `PinRatio` holds one instead (tests,
+// measurements). The buffer itself, where the screens' text and buttons are drawn, stays at
+// min(held ratio, kUiRatioPerScene x the 3D ratio): the 3D picture is drawn at `SceneScale()` of
+// the buffer's pixels and stretched over it, so the text stays sharper than the picture under it.
 // A buffer larger than the context can draw (MAX_RENDERBUFFER_SIZE, MAX_VIEWPORT_DIMS: a huge
 // window at a ratio of 2) is scaled down to fit, keeping its shape; the browser stretches it.
 //
@@ -56,8 +59,15 @@ public:
     void PinRatio(double ratio);
     // Seconds a frame may take before the ratio steps down (default 1/45).
     void SetFrameBudget(double seconds) { scale_.SetBudget(seconds); }
-    // Pixels per CSS pixel the buffer is drawn at now (after fitting it to the context).
+    // Pixels per CSS pixel the buffer is drawn at now (after fitting it to the context): the UI's.
     double Ratio() const { return cssWidth_ > 0 ? width_ / cssWidth_ : 0; }
+    // Pixels per CSS pixel of the 3D picture (before fitting): the frame times' ratio or the pinned one.
+    double SceneRatio() const { return pinned_ > 0 ? pinned_ : scale_.Ratio(); }
+    // The 3D picture's pixels per buffer pixel, in (0, 1].
+    float SceneScale() const { return sceneScale_; }
+    // The buffer's ratio at most this many times the 3D picture's: on a software GL short of
+    // cores a buffer at the full ratio over a 3D picture at 0.5 fell under 45 frames a second.
+    static constexpr double kUiRatioPerScene = 2;
     const RenderScale& Scale() const { return scale_; }
     int FramebufferWidth() const { return width_; }
     int FramebufferHeight() const { return height_; }
@@ -86,6 +96,7 @@ private:
     int width_ = 0, height_ = 0;  // drawing buffer
     RenderScale scale_;
     double pinned_ = 0;  // a ratio held by PinRatio; 0: none
+    float sceneScale_ = 1;
     int maxWidth_ = 4096, maxHeight_ = 4096;  // what the context draws (asked of it at Open)
     intptr_t context_ = 0;
     std::string glDescription_;

@@ -218,11 +218,10 @@ GlRenderer::GlRenderer(GlContext& context, RendererSettings settings, Log& log)
     if (settings_.countPixels && context_.Flavour() == GlFlavour::Desktop33) glGenQueries(1, &pixelQuery_);
 #endif
     BuildPrograms();
-    if (settings_.offscreen && settings_.samples > 1) {
-        GLint most = 1;
-        glGetIntegerv(GL_MAX_SAMPLES, &most);
-        screenSamples_ = std::clamp(settings_.samples, 1, std::max(most, 1));
-    }
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    maxSamples_ = std::max(most, 1);
+    if (settings_.offscreen && settings_.samples > 1) screenSamples_ = std::clamp(settings_.samples, 1, maxSamples_);
 
     glGenBuffers(1, &instanceBuffer_);
 
@@ -541,7 +540,7 @@ GlRenderer::Target& GlRenderer::TargetFor(const std::shared_ptr<RenderTexture>& 
         slot = std::make_unique<Target>();
         slot->owner = texture;
     }
-    slot->Resize(std::max(texture->width, 1), std::max(texture->height, 1));
+    slot->Resize(std::max(texture->width, 1), std::max(texture->height, 1), std::clamp(texture->samples, 1, maxSamples_));
     state_->texture = ~0u;
     return *slot;
 }
@@ -894,7 +893,7 @@ void GlRenderer::Draw(const RenderFrame& frame) {
 
 // ---- screen space ----
 
-void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage) {
+void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque) {
     if (quads.empty()) return;
     context_.MakeCurrent();
     BindScreen();
@@ -933,7 +932,7 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
     BindTexture(texture);
     SetDepth(false, GL_LESS, true);
     SetCull(false);
-    SetBlend(Blend::Alpha);
+    SetBlend(opaque ? Blend::Off : Blend::Alpha);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(kept * 6), GL_UNSIGNED_INT, Offset(0));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(kept * 2);
@@ -959,12 +958,14 @@ void GlRenderer::DrawScreenText(const std::vector<ScreenQuad>& quads, const std:
 }
 
 void GlRenderer::DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
-                                         const std::shared_ptr<RenderTexture>& texture) {
+                                         const std::shared_ptr<RenderTexture>& texture, bool opaque) {
     if (!texture) return;
     // A render texture's rows run from the bottom, as GL draws them.
     std::vector<ScreenQuad> flipped = quads;
     for (ScreenQuad& q : flipped) std::swap(q.uvMin.y, q.uvMax.y);
-    DrawSprites(flipped, TargetFor(texture).color, false);
+    const Target& t = TargetFor(texture);
+    t.Resolve();
+    DrawSprites(flipped, t.color, false, opaque);
 }
 
 Image GlRenderer::ReadScreen() const {

@@ -85,12 +85,13 @@ public:
 
     // Screen-space drawing over everything drawn so far (the UI layer). Quads of one call share
     // one texture: an image (by asset path, empty for plain colour), a font's atlas, or a render
-    // texture's picture.
+    // texture's picture (`opaque`: copied as it is, its alpha ignored, for a 3D picture drawn
+    // into a texture and shown over the whole screen).
     void Draw(const ScreenFrame& frame);
     void DrawScreenQuads(const std::vector<ScreenQuad>& quads, const std::string& texture);
     void DrawScreenText(const std::vector<ScreenQuad>& quads, const std::shared_ptr<const Font>& font);
     void DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
-                                 const std::shared_ptr<RenderTexture>& texture);
+                                 const std::shared_ptr<RenderTexture>& texture, bool opaque = false);
 
     // The screen's pixels (rows from the top), and a PNG of them (a Problem when not written in full).
     Image ReadScreen() const;
@@ -144,7 +145,7 @@ private:
     void DrawShadows(const RenderFrame& frame);
     void DrawLines(const RenderFrame& frame, bool transparent);
     void DrawTexts(const RenderFrame& frame);
-    void DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage);
+    void DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque = false);
     void PurgeUnused();
 
     GlContext& context_;
@@ -184,6 +185,7 @@ private:
     std::vector<float> spriteScratch_;
     int screenWidth_ = 0, screenHeight_ = 0;
     int screenSamples_ = 1;  // of the renderer's own screen
+    int maxSamples_ = 1;     // GL_MAX_SAMPLES
     void BindFinishedScreen() const;
     uint64_t frameNumber_ = 0;
     FrameStats stats_;

@@ -372,24 +372,29 @@ TEST_P(GlRendererTest, TransparentSurfacesBlendOverWhatIsBehind) {
 
 TEST_P(GlRendererTest, ACameraWithARenderTextureDrawsIntoItAndTheTextureCanBeShown) {
     auto red = Flat({1, 0, 0, 1});
-    auto texture = std::make_shared<RenderTexture>();
-    texture->SetSize(64, 64);
-    RenderFrame f = Frame();
-    f.view.target = texture;
-    f.view.pose.pixels = {0, 0, 64, 64};
-    f.view.clearColor = {0, 1, 0, 1};
-    f.opaque.push_back(Draw(box, red.get(), {0, 0, 0}, Vec3{2}));
-    f.Sort();
-    renderer->BeginScreen(kSize, kSize);
-    renderer->Draw(f);
-    // Nothing reached the screen yet.
-    EXPECT_TRUE(Near(Pixel(renderer->ReadScreen(), kSize / 2, kSize / 2), {0, 0, 0}));
-    // Shown on the left half of the screen: green round the edge, red in the middle.
-    renderer->DrawScreenRenderTexture({ScreenQuad{{0, 0}, {kSize / 2, kSize}, {0, 1}, {1, 0}, {}}}, texture);
-    const Image img = renderer->ReadScreen();
-    EXPECT_TRUE(Near(Pixel(img, kSize / 4, kSize / 2), {255, 0, 0}));
-    EXPECT_TRUE(Near(Pixel(img, 2, kSize / 2), {0, 255, 0}));
-    EXPECT_TRUE(Near(Pixel(img, 3 * kSize / 4, kSize / 2), {0, 0, 0}));
+    // A multisampled texture is resolved before it is shown.
+    for (const int samples : {1, 4}) {
+        SCOPED_TRACE(samples);
+        auto texture = std::make_shared<RenderTexture>();
+        texture->SetSize(64, 64);
+        texture->samples = samples;
+        RenderFrame f = Frame();
+        f.view.target = texture;
+        f.view.pose.pixels = {0, 0, 64, 64};
+        f.view.clearColor = {0, 1, 0, 1};
+        f.opaque.push_back(Draw(box, red.get(), {0, 0, 0}, Vec3{2}));
+        f.Sort();
+        renderer->BeginScreen(kSize, kSize);
+        renderer->Draw(f);
+        // Nothing reached the screen yet.
+        EXPECT_TRUE(Near(Pixel(renderer->ReadScreen(), kSize / 2, kSize / 2), {0, 0, 0}));
+        // Shown on the left half of the screen: green round the edge, red in the middle.
+        renderer->DrawScreenRenderTexture({ScreenQuad{{0, 0}, {kSize / 2, kSize}, {0, 1}, {1, 0}, {}}}, texture);
+        const Image img = renderer->ReadScreen();
+        EXPECT_TRUE(Near(Pixel(img, kSize / 4, kSize / 2), {255, 0, 0}));
+        EXPECT_TRUE(Near(Pixel(img, 2, kSize / 2), {0, 255, 0}));
+        EXPECT_TRUE(Near(Pixel(img, 3 * kSize / 4, kSize / 2), {0, 0, 0}));
+    }
 }
 
 TEST_P(GlRendererTest, TextDrawsInkInItsColourWhereItIsLaidOut) {

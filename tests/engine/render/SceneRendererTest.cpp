@@ -1,6 +1,8 @@
 // A whole scene drawn headless: cameras, lights, meshes and the UI layer over them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/assets/Assets.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/render/LineRenderer.h"
@@ -60,26 +62,36 @@ TEST_F(SceneRendering, TheUiDrawsOverTheWorldInItsPlace) {
             {"name": "label", "components": [
                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 300]},
                 {"type": "UiText", "text": "Level: 3", "fontSize": 200, "color": [1, 1, 0]}]}]})");
-    SceneRenderer draw(renderer.get());
-    draw.Render(scene, kWidth, kHeight);
-    const Image img = renderer->ReadScreen();
-    // The canvas is 1080 x 1920 scaled to a quarter: the bar is the top 50 pixels.
-    EXPECT_EQ(Pixel(img, kWidth / 2, kHeight - 10), (std::array<int, 3>{0, 0, 255}));
-    EXPECT_EQ(Pixel(img, kWidth / 2, kHeight / 2), (std::array<int, 3>{255, 0, 0}));
-    // Yellow ink in the bottom 75 pixels, nowhere else.
-    int inkBelow = 0, inkElsewhere = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const auto p = Pixel(img, x, y);
-            const bool yellow = p[0] > 200 && p[1] > 200 && p[2] < 60;
-            (y < 75 ? inkBelow : inkElsewhere) += yellow;
+    // Straight to the screen, and with the 3D picture at a quarter of the screen's pixels, stretched
+    // under the UI (a page that lowers its drawing cost): the same picture but for the 3D edges.
+    int inkAtFullScale = 0;
+    for (const float sceneScale : {1.0f, 0.25f}) {
+        SCOPED_TRACE(sceneScale);
+        SceneRenderer draw(renderer.get());
+        draw.sceneScale = sceneScale;
+        draw.Render(scene, kWidth, kHeight);
+        const Image img = renderer->ReadScreen();
+        // The canvas is 1080 x 1920 scaled to a quarter: the bar is the top 50 pixels.
+        EXPECT_EQ(Pixel(img, kWidth / 2, kHeight - 10), (std::array<int, 3>{0, 0, 255}));
+        EXPECT_EQ(Pixel(img, kWidth / 2, kHeight / 2), (std::array<int, 3>{255, 0, 0}));
+        // Yellow ink in the bottom 75 pixels, nowhere else; as much of it at either scale.
+        int inkBelow = 0, inkElsewhere = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const auto p = Pixel(img, x, y);
+                const bool yellow = p[0] > 200 && p[1] > 200 && p[2] < 60;
+                (y < 75 ? inkBelow : inkElsewhere) += yellow;
+            }
         }
+        EXPECT_GT(inkBelow, 300);
+        EXPECT_EQ(inkElsewhere, 0);
+        if (sceneScale == 1) inkAtFullScale = inkBelow;
+        EXPECT_NEAR(inkBelow, inkAtFullScale, inkAtFullScale / 50) << "the text is drawn at the screen's pixels";
+        ASSERT_EQ(draw.Frames().size(), 1u);
+        EXPECT_FLOAT_EQ(draw.Frames()[0].view.pose.pixels.width, std::round(kWidth * sceneScale));
+        // One mesh batch, its shadow, (the 3D picture copied to the screen,) the bar, the text.
+        EXPECT_EQ(renderer->Stats().drawCalls, sceneScale == 1 ? 4 : 5);
     }
-    EXPECT_GT(inkBelow, 300);
-    EXPECT_EQ(inkElsewhere, 0);
-    ASSERT_EQ(draw.Frames().size(), 1u);
-    // One mesh batch, its shadow, the bar, the text.
-    EXPECT_EQ(renderer->Stats().drawCalls, 4);
 }
 
 TEST_F(SceneRendering, ACameraDrawingIntoATextureIsShownWhenNoneDrawsToTheScreen) {
