@@ -345,9 +345,6 @@ public:
         return FieldSetter(info_, info_.fields.size() - 1);
     }
 
-    // A name the data may carry that nothing reads: the loader passes over it.
-    void Ignored(const char* name) { info_.ignoredFields.emplace_back(name); }
-
     // A check between fields (`minZ` below `maxZ`, say): `problem` answers what `field` should
     // have been, or "" when the values agree. A read that breaks it fails at `field`.
     void Rule(const char* field, std::function<std::string(const T&)> problem) {
@@ -392,7 +389,6 @@ public:
             if (bf.remap) f.remap = [rm = bf.remap, up](void* o, const RemapTable& t) { rm(up(o), t); };
             info_.fields.push_back(std::move(f));
         }
-        info_.ignoredFields.insert(info_.ignoredFields.end(), base.ignoredFields.begin(), base.ignoredFields.end());
         for (const MethodInfo& bm : base.methods) {
             MethodInfo m = bm;
             m.call = [c = bm.call](void* o, const Json& a) { c(static_cast<B*>(static_cast<T*>(o)), a); };
