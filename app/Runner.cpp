@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/FixedSteps.h"
 #include "app/FrameDriver.h"
@@ -156,18 +158,46 @@ Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, const Run
 // What the user reads of a failed screenshot: the reason alone when there is no file to name.
 std::string ScreenshotMessage(const Problem& p) { return p.file.empty() && p.path.empty() ? p.expected : p.Message(); }
 
-}  // namespace
+// What one run holds from its set-up to its end. Declared in the order the pieces are made, so that
+// they end in the reverse one.
+struct GameRun {
+    RunOptions o;
+    std::chrono::steady_clock::time_point setUpBegan;
+    bool windowed = false;
+    std::optional<NoDisplayPlay> noDisplayPlay;
+    std::unique_ptr<Session> session;
+    std::optional<FrameDriver> driver;
+    InputRecorder recorder;
+    // The level the run started at, as the round file names it: the first level the game made.
+    int64_t startLevel = -1;
+    int levelListener = -1;
+    RoundSummary summary;
+    int listener = -1;
+    RoundEndStop stop;
+    std::chrono::steady_clock::time_point began;
+    std::chrono::steady_clock::time_point ended;
+    int64_t ran = 0;
+    Result<void> screenshot;
+    RunStats stats;
+    // The no-display play's own picture is a bonus: without headless drawing it is only missed.
+    bool shotOptional = false;
+    std::string screenshotProblem;
+    Result<void> recorded;
+    bool seriesDone = true;
+};
 
-int RunGame(const RunOptions& given) {
-    const auto setUpBegan = std::chrono::steady_clock::now();
-    RunOptions o = given;
+// The replay, the no-display fallback and the session with its listeners. Answers the exit code
+// when the run cannot start.
+std::optional<int> PrepareRun(const RunOptions& given, GameRun& run) {
+    run.setUpBegan = std::chrono::steady_clock::now();
+    RunOptions& o = run.o;
+    o = given;
     if (Result<void> replay = ApplyReplay(o); !replay) return Fail(replay.Error().Message());
     // A replay without --store plays on a store in memory.
     const std::string storePath = !o.store.empty() ? o.store : o.replay.empty() ? FileStore::DefaultPath() : "";
     if (Result<void> apart = CheckFilesApart(o, AssetsFolderFor(o), storePath); !apart) return Fail(apart.Error().Message());
     const Result<void> display = o.headless ? Result<void>() : DesktopWindow::DisplayAvailable();
-    const bool windowed = !o.headless && display;
-    std::optional<NoDisplayPlay> noDisplayPlay;
+    run.windowed = !o.headless && display;
     if (!display) {
         std::printf("lootline: no window: %s\nlootline: so the game runs headless (for a window, start it in a "
                     "desktop session, or under a virtual display: xvfb-run -a scripts/play)\n",
@@ -175,108 +205,121 @@ int RunGame(const RunOptions& given) {
         if (LeavesPlayToProgram(o)) {
             Result<NoDisplayPlay> play = PrepareNoDisplayPlay(o, AssetsFolderFor(o));
             if (!play) return Fail(play.Error().Message());
-            noDisplayPlay = *play;
+            run.noDisplayPlay = *play;
             std::printf("lootline: the bot plays level 1, on a store of its own: your progress is kept\n");
         }
     }
     Result<std::unique_ptr<Session>> setUp = SetUpRun(o);
     if (!setUp) {
-        if (noDisplayPlay) EndNoDisplayPlay(*noDisplayPlay, false);
+        if (run.noDisplayPlay) EndNoDisplayPlay(*run.noDisplayPlay, false);
         return Fail(setUp.Error().Message());
     }
-    Session& session = **setUp;
+    run.session = std::move(*setUp);
+    Session& session = *run.session;
     Scene& scene = *session.scene;
-    Application& app = Application::Get();
-    FrameDriver driver(scene, app, session.script ? &*session.script : nullptr);
+    FrameDriver& driver = run.driver.emplace(scene, Application::Get(), session.script ? &*session.script : nullptr);
     driver.SetBot(session.bot.get());
     driver.SetSeries(session.series.get());
-    InputRecorder recorder;
-    // The level the run started at, as the round file names it: the first level the game made.
-    int64_t startLevel = o.level > 0 ? o.level : -1;
-    int levelListener = -1;
+    run.startLevel = o.level > 0 ? o.level : -1;
     if (!o.record.empty()) {
-        driver.SetRecorder(&recorder);
-        levelListener = scene.GetTrace().AddListener([&startLevel](const Json& line) {
+        driver.SetRecorder(&run.recorder);
+        run.levelListener = scene.GetTrace().AddListener([&startLevel = run.startLevel](const Json& line) {
             if (startLevel < 0 && line.value("event", "") == "level" && line.contains("levelIndex") &&
                 line["levelIndex"].is_number_integer())
                 startLevel = line["levelIndex"].get<int64_t>() + 1;
         });
     }
-    RoundSummary summary;
-    const int listener = o.summary || o.untilRoundEnd
-                             ? scene.GetTrace().AddListener([&summary](const Json& line) { summary.Observe(line); })
-                             : -1;
-    RoundEndStop stop{o.untilRoundEnd, &summary};
-    stop.after = FramesIn(kAfterRoundEndSeconds, o.dt);
+    if (o.summary || o.untilRoundEnd)
+        run.listener = scene.GetTrace().AddListener([&summary = run.summary](const Json& line) { summary.Observe(line); });
+    run.stop = RoundEndStop{o.untilRoundEnd, &run.summary};
+    run.stop.after = FramesIn(kAfterRoundEndSeconds, o.dt);
+    return std::nullopt;
+}
 
-    const auto began = std::chrono::steady_clock::now();
-    int64_t ran = 0;
-    Result<void> screenshot;
-    RunStats stats;
-    // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
-    if (windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
-    if (windowed) {
-        Result<int64_t> frames = RunWindowed(o, scene, app, driver, screenshot, stats, stop);
-        if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
-        ran = *frames;
-    } else {
-        const float dt = static_cast<float>(o.dt);
-        // The bot plays its round to the end, unless --frames says otherwise.
-        // A series keeps its own time limits, round by round.
-        const int64_t frames = o.frames >= 0       ? o.frames
-                               : o.untilRoundEnd ? FramesIn(kRoundEndCapSeconds, o.dt)
-                               : session.series  ? INT64_MAX
-                               : session.bot     ? FramesIn(kBotSeconds, o.dt)
-                                                 : kDemoFrames;
-        // --draw: every frame is drawn off screen, as a window would draw it.
-        std::unique_ptr<HeadlessDrawing> drawing;
-        if (o.draw) {
-            drawing = HeadlessDrawing::Make(scene, o);
-            if (!drawing) return Fail("--draw: no GL without a display here (EGL surfaceless failed)");
+// The frames without a window, each drawn off screen with --draw; then the screenshot.
+std::optional<int> RunHeadless(GameRun& run) {
+    const RunOptions& o = run.o;
+    Session& session = *run.session;
+    Scene& scene = *session.scene;
+    Application& app = Application::Get();
+    const float dt = static_cast<float>(o.dt);
+    // The bot plays its round to the end, unless --frames says otherwise.
+    // A series keeps its own time limits, round by round.
+    const int64_t frames = o.frames >= 0       ? o.frames
+                           : o.untilRoundEnd ? FramesIn(kRoundEndCapSeconds, o.dt)
+                           : session.series  ? INT64_MAX
+                           : session.bot     ? FramesIn(kBotSeconds, o.dt)
+                                             : kDemoFrames;
+    // --draw: every frame is drawn off screen, as a window would draw it.
+    std::unique_ptr<HeadlessDrawing> drawing;
+    if (o.draw) {
+        drawing = HeadlessDrawing::Make(scene, o);
+        if (!drawing) return Fail("--draw: no GL without a display here (EGL surfaceless failed)");
+    }
+    for (int64_t f = 1; f <= frames && !app.QuitRequested() && !run.stop.Due(f); ++f) {
+        const double frameBegan = FramePacer::Now();
+        if (drawing) {
+            run.driver->Run(f, dt, [&] { drawing->Draw(scene); });
+        } else {
+            run.driver->Run(f, dt);
         }
-        for (int64_t f = 1; f <= frames && !app.QuitRequested() && !stop.Due(f); ++f) {
-            const double frameBegan = FramePacer::Now();
-            if (drawing) {
-                driver.Run(f, dt, [&] { drawing->Draw(scene); });
-            } else {
-                driver.Run(f, dt);
-            }
-            if (drawing)
-                AddFrame(stats, FramePacer::Now() - frameBegan, *drawing->renderer);
-            else
-                stats.Add(FramePacer::Now() - frameBegan, -1);
-            ran = f;
-            if (session.bot && o.frames < 0 && !o.untilRoundEnd && session.bot->Finished()) break;
-            if (session.series && o.frames < 0 && !o.untilRoundEnd && session.series->Finished()) break;
-        }
-        if (!o.screenshot.empty()) {
-            if (drawing && ran > 0) {
-                // The last frame's own picture.
-                screenshot = drawing->renderer->SaveScreenshot(o.screenshot);
-            } else {
-                screenshot = HeadlessScreenshot(scene, o.screenshot, o);
-            }
+        if (drawing)
+            AddFrame(run.stats, FramePacer::Now() - frameBegan, *drawing->renderer);
+        else
+            run.stats.Add(FramePacer::Now() - frameBegan, -1);
+        run.ran = f;
+        if (session.bot && o.frames < 0 && !o.untilRoundEnd && session.bot->Finished()) break;
+        if (session.series && o.frames < 0 && !o.untilRoundEnd && session.series->Finished()) break;
+    }
+    if (!o.screenshot.empty()) {
+        if (drawing && run.ran > 0) {
+            // The last frame's own picture.
+            run.screenshot = drawing->renderer->SaveScreenshot(o.screenshot);
+        } else {
+            run.screenshot = HeadlessScreenshot(scene, o.screenshot, o);
         }
     }
+    return std::nullopt;
+}
+
+// The frame loop, in a window or headless. Answers the exit code when it cannot run.
+std::optional<int> LoopRun(GameRun& run) {
+    const RunOptions& o = run.o;
+    Scene& scene = *run.session->scene;
+    run.began = std::chrono::steady_clock::now();
+    // Headless runs are silent unless asked, so that tests neither make noise nor depend on a device.
+    if (run.windowed || o.audio || AudioSystem::AskedByEnvironment()) scene.Service<AudioSystem>().OpenDevice();
+    if (!run.windowed) return RunHeadless(run);
+    Result<int64_t> frames = RunWindowed(o, scene, Application::Get(), *run.driver, run.screenshot, run.stats, run.stop);
+    if (!frames) return Fail("cannot open a window: " + frames.Error().expected);
+    run.ran = *frames;
+    return std::nullopt;
+}
+
+// The quit in the trace, then what the run prints: frames, the bot's outcome, the recording, the
+// summary and the stats.
+void ReportRun(GameRun& run) {
+    const RunOptions& o = run.o;
+    Session& session = *run.session;
+    Scene& scene = *session.scene;
+    Application& app = Application::Get();
     Log& log = scene.GetLog();
-    // The no-display play's own picture is a bonus: without headless drawing it is only missed.
-    const bool shotOptional = noDisplayPlay && !noDisplayPlay->screenshot.empty();
-    const std::string screenshotProblem = screenshot ? std::string() : ScreenshotMessage(screenshot.Error());
-    if (!screenshot && !shotOptional) log.Error("screenshot: " + screenshotProblem);
+    run.shotOptional = run.noDisplayPlay && !run.noDisplayPlay->screenshot.empty();
+    run.screenshotProblem = run.screenshot ? std::string() : ScreenshotMessage(run.screenshot.Error());
+    if (!run.screenshot && !run.shotOptional) log.Error("screenshot: " + run.screenshotProblem);
     scene.NotifyQuit();
-    scene.GetTrace().Write("quit", {{"frames", ran}, {"requested", app.QuitRequested()}});
-    if (listener >= 0) scene.GetTrace().RemoveListener(listener);
-    if (levelListener >= 0) scene.GetTrace().RemoveListener(levelListener);
-    const auto ended = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(ended - began).count();
+    scene.GetTrace().Write("quit", {{"frames", run.ran}, {"requested", app.QuitRequested()}});
+    if (run.listener >= 0) scene.GetTrace().RemoveListener(run.listener);
+    if (run.levelListener >= 0) scene.GetTrace().RemoveListener(run.levelListener);
+    run.ended = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(run.ended - run.began).count();
     std::printf("lootline: %lld frames (%.2f s of game time) in %.1f ms, %zu objects, %d warnings\n",
-                static_cast<long long>(ran), scene.Clock().time, seconds * 1000.0, scene.ObjectCount(), log.Warnings());
+                static_cast<long long>(run.ran), scene.Clock().time, seconds * 1000.0, scene.ObjectCount(), log.Warnings());
     if (const Bot* bot = session.bot.get()) {
         const Plan& plan = bot->GetPlan();
         std::printf("lootline: bot %s: %s%s%s\n", o.bot.c_str(), BotOutcomeName(bot->Outcome()),
                     plan.found ? "" : " (", plan.found ? "" : (plan.reason + ")").c_str());
     }
-    bool seriesDone = true;
     if (const BotSeries* series = session.series.get()) {
         std::printf("lootline: bot %s: %lld of %lld rounds played, %lld won (%lld finishes hurried), %lld lost\n", o.bot.c_str(),
                     static_cast<long long>(series->Played()), static_cast<long long>(o.rounds),
@@ -284,45 +327,60 @@ int RunGame(const RunOptions& given) {
                     static_cast<long long>(series->Lost()));
         if (!series->Failure().empty()) std::fprintf(stderr, "lootline: the bot's rounds stopped at %s\n", series->Failure().c_str());
         // Cut short by --frames or a quit is what was asked for; a round gone wrong is not.
-        seriesDone = series->Failure().empty();
+        run.seriesDone = series->Failure().empty();
     }
-    Result<void> recorded;
     if (!o.record.empty()) {
         RoundFile round;
-        round.level = std::max<int64_t>(startLevel, 1);
+        round.level = std::max<int64_t>(run.startLevel, 1);
         round.style = SceneStyle(session.scenePath);
         if (round.style.empty()) round.scene = session.scenePath;
         round.seed = o.seed;
         round.frameTime = o.dt;
-        round.frames = ran;
-        round.input = recorder.Script(scene.Input().ScreenPoints());
-        recorded = WriteWholeFile(o.record, RoundFileText(round), "the recording");
-        if (!recorded) std::fprintf(stderr, "lootline: the recording was not written: %s\n", recorded.Error().Message().c_str());
+        round.frames = run.ran;
+        round.input = run.recorder.Script(scene.Input().ScreenPoints());
+        run.recorded = WriteWholeFile(o.record, RoundFileText(round), "the recording");
+        if (!run.recorded)
+            std::fprintf(stderr, "lootline: the recording was not written: %s\n", run.recorded.Error().Message().c_str());
     }
     // Wall time from before the set-up: what the player waited for.
     if (o.summary)
         std::printf("lootline: %s\n",
-                    summary.Line(ran, std::chrono::duration<double>(ended - setUpBegan).count()).c_str());
-    if (noDisplayPlay) {
-        if (shotOptional && screenshot) std::printf("lootline: screenshot: %s\n", noDisplayPlay->screenshot.c_str());
-        if (shotOptional && !screenshot) std::printf("lootline: no screenshot (%s)\n", screenshotProblem.c_str());
+                    run.summary.Line(run.ran, std::chrono::duration<double>(run.ended - run.setUpBegan).count()).c_str());
+    if (run.noDisplayPlay) {
+        if (run.shotOptional && run.screenshot) std::printf("lootline: screenshot: %s\n", run.noDisplayPlay->screenshot.c_str());
+        if (run.shotOptional && !run.screenshot) std::printf("lootline: no screenshot (%s)\n", run.screenshotProblem.c_str());
     }
     if (o.stats) {
         const int rate = o.fps >= 0 ? static_cast<int>(o.fps) : app.TargetFrameRate();
-        for (const std::string& line : stats.Lines(RunStats::BudgetFor(rate))) std::printf("lootline: %s\n", line.c_str());
+        for (const std::string& line : run.stats.Lines(RunStats::BudgetFor(rate))) std::printf("lootline: %s\n", line.c_str());
     }
+}
+
+// The scene's end, the trace closed, the no-display play's folder cleared. Answers the exit code.
+int FinishRun(GameRun& run) {
+    Scene& scene = *run.session->scene;
     // What the scene's end writes still goes into the trace; then the file must close in full.
     scene.End();
     const Result<void> traced = scene.GetTrace().Close();
     if (!traced) std::fprintf(stderr, "lootline: the trace was not written in full: %s\n", traced.Error().Message().c_str());
-    if (noDisplayPlay) {
+    if (run.noDisplayPlay) {
         // The session (and with it the store) ends before its folder is cleared.
-        (*setUp).reset();
-        EndNoDisplayPlay(*noDisplayPlay, shotOptional && screenshot);
-        if (shotOptional) screenshot = Result<void>();
+        run.session.reset();
+        EndNoDisplayPlay(*run.noDisplayPlay, run.shotOptional && run.screenshot);
+        if (run.shotOptional) run.screenshot = Result<void>();
     }
-    if (!screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", screenshotProblem.c_str());
-    return traced && screenshot && recorded && seriesDone ? 0 : 1;
+    if (!run.screenshot) std::fprintf(stderr, "lootline: the screenshot was not written: %s\n", run.screenshotProblem.c_str());
+    return traced && run.screenshot && run.recorded && run.seriesDone ? 0 : 1;
+}
+
+}  // namespace
+
+int RunGame(const RunOptions& given) {
+    GameRun run;
+    if (std::optional<int> failed = PrepareRun(given, run)) return *failed;
+    if (std::optional<int> failed = LoopRun(run)) return *failed;
+    ReportRun(run);
+    return FinishRun(run);
 }
 
 }  // namespace lootline

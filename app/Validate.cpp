@@ -1,9 +1,7 @@
 #include "app/Validate.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,11 +19,10 @@
 #include <thread>
 
 #include "app/Options.h"
+#include "app/QuietChild.h"
 #include "app/Setup.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
-
-extern char** environ;
 
 namespace lootline {
 
@@ -60,19 +57,11 @@ struct ChildEnd {
 };
 
 ChildEnd RunChild(const std::string& exe, const std::vector<std::string>& args, double limitSeconds) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> argv{exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = StartQuietChild(argv);
     ChildEnd end;
-    if (spawned != 0) return end;
+    if (pid < 0) return end;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
     int status = 0;
     for (;;) {

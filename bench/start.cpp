@@ -6,8 +6,6 @@
 // holds the waits for a core.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -18,24 +16,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "app/QuietChild.h"
 
 namespace {
 
 // Runs the program once with `args`, its output thrown away; the exit code, or -1. `cpuSeconds`
 // gets the program's CPU time.
 int RunOnce(const std::vector<std::string>& args, double& cpuSeconds) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return -1;
+    const pid_t pid = lootline::StartQuietChild(args);
+    if (pid < 0) return -1;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return -1;

@@ -187,6 +187,12 @@ Vec3 HandController::CheckWay(Vec3 from, Vec3 to) {
     return obstacles ? obstacles->CheckWallInWay(from, to, currentWidth) : to;
 }
 
+float HandController::WithinBorders(float x) {
+    if (x > RightBorder()) return RightBorder();
+    if (x < LeftBorder()) return LeftBorder();
+    return x;
+}
+
 void HandController::Swift(float inDelta, float deltaTime) {
     // A move that is not a number (a zero-width screen upstream) is no move at all.
     if (!std::isfinite(inDelta)) return;
@@ -199,13 +205,7 @@ void HandController::Swift(float inDelta, float deltaTime) {
     const Vec3 r = CheckWay(hand.Position(), t);
     // A sideways move that would touch an obstacle is dropped whole, not shortened.
     if (!PositionsEqual(r, t)) return;
-    float x = t.x;
-    if (x > RightBorder()) {
-        x = RightBorder();
-    } else if (x < LeftBorder()) {
-        x = LeftBorder();
-    }
-    hand.SetPosition(Vec3(x, t.y, t.z));
+    hand.SetPosition(Vec3(WithinBorders(t.x), t.y, t.z));
     HandPositionToPath();
 }
 
@@ -222,12 +222,7 @@ void HandController::MoveForward(float deltaTime) {
     const Vec3 f = Normalized(hand.Forward());
     const float s = speed * deltaTime;
 
-    float x = p.x + f.x * s;
-    if (x > RightBorder()) {
-        x = RightBorder();
-    } else if (x < LeftBorder()) {
-        x = LeftBorder();
-    }
+    const float x = WithinBorders(p.x + f.x * s);
     const float y = p.y + f.y * s;
     float z = p.z + f.z * s;
     if (z < minZPos) {

@@ -74,6 +74,7 @@ class HandController : public Component, public JewelHand {
     // ---- borders ----
     float RightBorder();
     float LeftBorder();
+    float WithinBorders(float x);  // x held between the borders
     void SetLeftBorder(float value);
     void SetRightBorder(float value);
     // Empties a cached limit: the next use works it out from the round's border again. A side

@@ -145,10 +145,7 @@ void PathManager::SetShowPathLocal(bool value) {
 
 void PathManager::SetHandPosition(Vec3 position) { handPosition_ = position; }
 
-HandController* PathManager::Hand() const {
-    RoundHost* host = Round::Of(*this).Host();
-    return host ? host->Hand() : nullptr;
-}
+HandController* PathManager::Hand() const { return Round::Of(*this).HostHand(); }
 
 // ---- the line ----
 

@@ -191,8 +191,7 @@ Routine CameraController::BringCloserAnim() {
     co_await Tween(gameOverAnimTime, gameOverAnimCurve, [&](float a) {
         const Vec3 p = begin + a * gameOverDelta;
         x.SetPosition(p);
-        RoundHost* m = Round::Of(*this).Host();
-        if (const HandController* h = m ? m->Hand() : nullptr) {
+        if (const HandController* h = Round::Of(*this).HostHand()) {
             const Vec3 toHand = h->Xform().Position() - p;
             if (glm::dot(toHand, toHand) > 1e-10f) x.SetRotation(Nlerp(x.Rotation(), LookRotation(toHand, kUp), Clamp01(a)));
         }

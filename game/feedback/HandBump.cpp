@@ -17,8 +17,7 @@ void HandBump::Describe(TypeBuilder<HandBump>& t) {
 
 void HandBump::OnUpdate() {
     Round& round = Round::Of(*this);
-    RoundHost* host = round.Host();
-    HandController* hand = host ? host->Hand() : nullptr;
+    HandController* hand = round.HostHand();
     const float dt = DeltaTime();
     if (!hand || !round.startRoundClicked || hand->freeze || !hand->Owner().ActiveInHierarchy() || dt <= 0) {
         tracked_ = false;

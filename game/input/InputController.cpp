@@ -15,10 +15,7 @@ void InputController::Describe(TypeBuilder<InputController>& t) {
     t.Method("EnableInutController", &InputController::EnableInutController);
 }
 
-HandController* InputController::Hand() const {
-    RoundHost* host = Round::Of(*this).Host();
-    return host ? host->Hand() : nullptr;
-}
+HandController* InputController::Hand() const { return Round::Of(*this).HostHand(); }
 
 void InputController::OnStart() {
     if (const HandController* hand = Hand()) currentHandInputType = hand->GetCurrentInputType();

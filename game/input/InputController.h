@@ -1,13 +1,8 @@
 // The touch surface: a UI image covering the play area. Each frame it turns the pointer's x into
 // calls on the hand by the level's steering style (the hand's `inputType`, copied on the first
-// frame), as the style's row in game/arm/SteeringStyle.h says:
-//   Standart    while a finger is down: Rotate(angle) and MoveForward; a drag across the whole
-//               surface turns by 180 degrees, and the angle builds up over successive drags;
-//   Runner      MoveForward every frame from the first press on; while a finger is down,
-//               Swift(dx / screen width * 15);
-//   LerpRunner  as Runner with 28; the hand caps each shift;
-//   Rotater     MoveForward every frame from the first press on; one quarter turn per press once
-//               the finger is more than 1 point left or right of where it went down.
+// frame), as the style's row in game/arm/SteeringStyle.cpp says: whether the hand advances by
+// itself or while a finger is down, and what a drag does (`gesture`, with its `dragFactor`). A
+// free turn builds up over successive drags; a quarter turn comes once a press.
 // The first press of the component's life hides the start screen, and no forward motion happens
 // before it. The game flow switches the surface off at a round's end and on again at the end of
 // the camera's opening move and at each later round start, by letting its image accept pointer

@@ -28,8 +28,7 @@ void ThiefController::HandToForward() {
 
 Routine ThiefController::HandActiveDelay(float delay) {
     co_await Seconds{delay};
-    RoundHost* host = Round::Of(*this).Host();
-    if (HandController* hand = host ? host->Hand() : nullptr) hand->ActivateHand(true);
+    if (HandController* hand = Round::Of(*this).HostHand()) hand->ActivateHand(true);
 }
 
 void ThiefController::Idle() {

@@ -70,18 +70,17 @@ namespace {
 Vec3 StartPointOf(RoundHost* h) { return h ? h->GetStartPointPosition() : kFallbackStartPoint; }
 Vec3 StartDirectionOf(RoundHost* h) { return h ? h->GetStartPointDirection() : kForward; }
 float WallWidthOf(RoundHost* h) { return h ? h->GetWallWidth() : 1.0f; }
+HandController* HandOf(RoundHost* h) { return h ? h->Hand() : nullptr; }
 }  // namespace
 
 Vec3 Round::StartPointPosition() const { return StartPointOf(Host()); }
 Vec3 Round::StartPointDirection() const { return StartDirectionOf(Host()); }
 float Round::WallWidth() const { return WallWidthOf(Host()); }
+HandController* Round::HostHand() const { return HandOf(Host()); }
 
 // ---- statics ----
 
-HandController* Round::Hand() {
-    RoundHost* h = CurrentHost();
-    return h ? h->Hand() : nullptr;
-}
+HandController* Round::Hand() { return HandOf(CurrentHost()); }
 
 Vec3 Round::PlacePosition() {
     RoundHost* h = CurrentHost();

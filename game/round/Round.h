@@ -177,6 +177,7 @@ public:
     Vec3 StartPointPosition() const;    // as GetStartPointPosition
     Vec3 StartPointDirection() const;   // as GetStartPointDirection
     float WallWidth() const;            // as GetWallWidth
+    HandController* HostHand() const;   // as Hand
     // ==== end of the instance forms ====
 
     // What GameOver and FinishRound do without a manager: the publisher's report, the flag and

@@ -89,8 +89,7 @@ void SoundCues::Play(const std::string& clip, float volume, float pitch) {
 
 void SoundCues::OnUpdate() {
     Round& round = Round::Of(*this);
-    RoundHost* host = round.Host();
-    HandController* hand = host ? host->Hand() : nullptr;
+    HandController* hand = round.HostHand();
     AudioSource* loop = stretchLoop.Get();
     const float dt = DeltaTime();
     if (!hand || !round.startRoundClicked || hand->freeze || !hand->Owner().ActiveInHierarchy() || dt <= 0) {

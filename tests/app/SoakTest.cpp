@@ -8,49 +8,35 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Json.h"
+#include "tests/support/ProgramRuns.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using lootline::Json;
+using namespace lootline;
 
 #ifdef LOOTLINE_BINARY_DIR
 
-std::string Read(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using Soak = ProgramRuns;
 
-TEST(Soak, TheBotPlaysARoundSeriesWithoutASanitizerReportAndWithFlatMemory) {
-    const std::string exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
-    if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
+TEST_F(Soak, TheBotPlaysARoundSeriesWithoutASanitizerReportAndWithFlatMemory) {
     long rounds = 500;
     if (const char* env = std::getenv("LOOTLINE_SOAK_ROUNDS"); env && std::atol(env) > 0) rounds = std::atol(env);
-    const fs::path dir = fs::temp_directory_path() / ("lootline-soak-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     // A small quarantine of freed blocks: the sanitizer's own memory then levels off within a few
     // rounds, so that what grows after is the game's.
     const std::string cmd = "ASAN_OPTIONS=quarantine_size_mb=16:detect_leaks=1 " + exe +
                             " --headless --bot mixed --seed 7 --rounds " + std::to_string(rounds) + " --store " +
                             (dir / "store.json").string() + " --trace " + (dir / "trace.jsonl").string() + " --assets " +
-                            LOOTLINE_SOURCE_DIR + "/assets >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+                            assets.string() + " >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     const int status = std::system(cmd.c_str());
-    const std::string out = Read(dir / "out.txt"), err = Read(dir / "err.txt");
+    const std::string out = ReadText(dir / "out.txt"), err = ReadText(dir / "err.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err.substr(0, 4000);
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err.substr(0, 4000);
     EXPECT_EQ(err.find("runtime error"), std::string::npos) << err.substr(0, 4000);
@@ -66,9 +52,7 @@ TEST(Soak, TheBotPlaysARoundSeriesWithoutASanitizerReportAndWithFlatMemory) {
 
     // Next levels past the end of the catalogue, and retries of a lost level.
     int levels = 0, starts = 0, wrapped = 0;
-    std::ifstream trace(dir / "trace.jsonl");
-    for (std::string line; std::getline(trace, line);) {
-        const Json j = Json::parse(line, nullptr, false);
+    for (const Json& j : TraceFileLines(dir / "trace.jsonl")) {
         const std::string event = j.value("event", "");
         if (event == "GameStart") ++starts;
         if (event == "level") {
@@ -93,7 +77,6 @@ TEST(Soak, TheBotPlaysARoundSeriesWithoutASanitizerReportAndWithFlatMemory) {
     ASSERT_GE(peaks.size(), 10u) << out.substr(0, 2000);
     const double half = peaks[peaks.size() / 2 - 1], last = peaks.back();
     EXPECT_LE(last, half * 1.05) << "peak memory " << half << " MB at half-way, " << last << " MB at the end";
-    fs::remove_all(dir);
 }
 
 #endif

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,26 +21,13 @@
 #include "app/Runner.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
+#include "tests/support/ProgramRuns.h"
 
 using namespace lootline;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<Json> Lines(const fs::path& trace) {
-    std::vector<Json> out;
-    std::ifstream lines(trace);
-    for (std::string line; std::getline(lines, line);) out.push_back(Json::parse(line, nullptr, false));
-    return out;
-}
 
 // What is on disk after the two wins.
 enum class After {
@@ -137,7 +123,7 @@ TEST(StoreFaults, TheGameStaysPlayableWithOneWarningAndLosesNoStoredProgress) {
         o.rounds = 2;
         EXPECT_EQ(RunGameInChild(o, c.inChild), 0);
 
-        const std::vector<Json> trace = Lines(o.trace);
+        const std::vector<Json> trace = TraceFileLines(o.trace);
         std::vector<int> levels, won;
         std::vector<std::string> warnings;
         for (const Json& line : trace) {
@@ -161,18 +147,18 @@ TEST(StoreFaults, TheGameStaysPlayableWithOneWarningAndLosesNoStoredProgress) {
             ASSERT_EQ(files.size(), 2u);
             const fs::path aside = folder / (files[0] == "store.json" ? files[1] : files[0]);
             EXPECT_NE(aside.filename().string().find("store.json.corrupt-"), std::string::npos);
-            EXPECT_EQ(Read(aside), c.file);
-            const Json now = Json::parse(Read(store), nullptr, false);
+            EXPECT_EQ(ReadText(aside), c.file);
+            const Json now = Json::parse(ReadText(store), nullptr, false);
             EXPECT_EQ(now.value("LevelIndex", -1), 2);
         } else if (c.after == After::Saved) {
             EXPECT_EQ(files, std::vector<std::string>{"store.json"});
-            const Json now = Json::parse(Read(store), nullptr, false);
+            const Json now = Json::parse(ReadText(store), nullptr, false);
             EXPECT_EQ(now.value("LevelIndex", -1), c.firstIndex + 2);
             EXPECT_EQ(now.value("Sound", ""), "1");
         } else {
             // Nothing on disk changed: no temporary left, the file's bytes and mode as they were.
             EXPECT_EQ(files, std::vector<std::string>{"store.json"});
-            EXPECT_EQ(Read(store), c.file);
+            EXPECT_EQ(ReadText(store), c.file);
             EXPECT_EQ(fs::status(store).permissions(), mode);
         }
         fs::remove_all(folder);

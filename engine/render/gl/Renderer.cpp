@@ -474,23 +474,13 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh)
         glDeleteBuffers(1, &it->second->vertices);
         glDeleteBuffers(1, &it->second->indices);
     }
-    glGenVertexArrays(1, &gpu->vao);
-    glBindVertexArray(gpu->vao);
-    glGenBuffers(1, &gpu->vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, gpu->vertices);
+    // Position, normal and texture coordinate, packed as floats.
+    constexpr size_t floatSize = sizeof(float);
+    MakeVertexArray(gpu->vao, gpu->vertices, gpu->indices, 8 * floatSize, {{3, 0}, {3, 3 * floatSize}, {2, 6 * floatSize}});
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
                  interleaved.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &gpu->indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(source->indices.size() * 4),
                  source->indices.data(), GL_STATIC_DRAW);
-    constexpr GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, Offset(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, Offset(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, Offset(6 * sizeof(float)));
     for (GLuint a = 4; a < 11; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
