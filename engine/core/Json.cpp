@@ -12,8 +12,22 @@ namespace {
 // would exhaust the stack wherever one of its values is copied or written into a message.
 constexpr int kMaxJsonDepth = 256;
 
+// What a tree builder keeps of a failed parse: the first syntax error, instead of a throw, and
+// whether it stopped for nesting too deep.
+struct ParseOutcome {
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+        failed = true;
+        at = position;
+        what = ex.what();
+        return false;
+    }
+    bool failed = false, tooDeep = false;
+    std::size_t at = 0;
+    std::string what;
+};
+
 // The library's own tree builder, with the first syntax error kept instead of thrown.
-struct KeepingSax : nlohmann::detail::json_sax_dom_parser<Json> {
+struct KeepingSax : nlohmann::detail::json_sax_dom_parser<Json>, ParseOutcome {
     using Base = nlohmann::detail::json_sax_dom_parser<Json>;
     explicit KeepingSax(Json& into) : Base(into, false) {}
     // The parser calls these of this type (it is a template on it), so they stand in for the base's.
@@ -32,21 +46,13 @@ struct KeepingSax : nlohmann::detail::json_sax_dom_parser<Json> {
         tooDeep = true;
         return false;
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        failed = true;
-        at = position;
-        what = ex.what();
-        return false;
-    }
-    bool failed = false, tooDeep = false;
+    using ParseOutcome::parse_error;
     int depth = 0;
-    std::size_t at = 0;
-    std::string what;
 };
 
 // A tree builder like the library's (the first syntax error kept, the depth bounded) that hands
 // over each element of one list once it is read, instead of keeping it.
-class TakingSax {
+class TakingSax : public ParseOutcome {
 public:
     TakingSax(Json& root, const std::vector<std::string>& listPath, const std::function<void(size_t, Json&&)>& take)
         : root_(root), listPath_(listPath), take_(take) {}
@@ -68,16 +74,6 @@ public:
     }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-        failed = true;
-        at = position;
-        what = ex.what();
-        return false;
-    }
-
-    bool failed = false, tooDeep = false;
-    std::size_t at = 0;
-    std::string what;
 
 private:
     struct Level {

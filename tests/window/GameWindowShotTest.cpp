@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "tests/window/WindowRun.h"
 
 namespace lootline::test {
 namespace {
@@ -45,21 +46,9 @@ bool SuitPurple(Rgb c) { return c.b > c.r + 10 && c.r > c.g + 5 && c.b < 170; }
 bool GloveYellow(Rgb c) { return c.r > 180 && c.g > 130 && c.b < c.g - 70; }
 bool FingerSkin(Rgb c) { return c.r > 230 && c.g > 200 && c.b > 170 && c.b < 225 && c.r > c.b + 25; }
 
-class GameWindow : public ::testing::Test {
+class GameWindow : public WindowRun {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no display (xvfb-run -a gives one)";
-        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
-        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
-        dir = fs::temp_directory_path() / ("lootline-window-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    std::string exe;
-    fs::path dir;
+    GameWindow() : WindowRun("lootline-window-") {}
 };
 
 TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {

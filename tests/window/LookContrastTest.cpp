@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/render/Image.h"
+#include "tests/window/WindowRun.h"
 
 namespace lootline::test {
 namespace {
@@ -33,21 +34,9 @@ struct Point {
     int x = 0, y = 0;
 };
 
-class LookWindow : public ::testing::Test {
+class LookWindow : public WindowRun {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no display (xvfb-run -a gives one)";
-        exe = std::string(LOOTLINE_BINARY_DIR) + "/app/lootline";
-        if (!fs::exists(exe)) GTEST_SKIP() << "the program is not built";
-        dir = fs::temp_directory_path() / ("lootline-looks-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    std::string exe;
-    fs::path dir;
+    LookWindow() : WindowRun("lootline-looks-") {}
 };
 
 TEST_F(LookWindow, FloorObstacleFacesAndWallTopsDifferInBrightnessAndTheFloorIsNotWashedOut) {
