@@ -52,18 +52,11 @@ protected:
 };
 
 TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
-    const fs::path shot = dir / "level1.png", store = dir / "store.json";
-    std::ofstream(store) << "{\"LevelIndex\": 0}";
     // 480 game frames of 1/120 s shown 10 a second: each shown frame runs twelve (a tenth of a
     // second of game time, the most one shown frame runs, so a slow machine gets there too), 4 s
     // in all: past the arm's stretch (1.6 s) and the end of the camera's opening move, when the
     // start screen shows (2.4 s).
-    const std::string cmd = exe + " --style Runner --fps 10 --frames 480 --store " + store.string() + " --screenshot " + shot.string() +
-                            " --assets " LOOTLINE_SOURCE_DIR "/assets >" + (dir / "out.txt").string() + " 2>&1";
-    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
-    Result<Image> loaded = LoadImageFile(shot.string());
-    ASSERT_TRUE(loaded) << loaded.Error().Message();
-    const Image& im = *loaded;
+    const Image im = Play("", 480);
     ASSERT_EQ(im.width, 540);
     ASSERT_EQ(im.height, 960);
 
@@ -105,19 +98,6 @@ TEST_F(GameWindow, LevelOneShowsTheThiefTheCorridorAndTheScreens) {
     EXPECT_GT(Count(im, 250, 805, 50, 45, GloveYellow), 150);
 }
 
-// Runs the program in its window with the bot and answers the picture after `frames` game frames.
-Image Play(const fs::path& dir, const std::string& exe, const std::string& args, int frames) {
-    const fs::path shot = dir / "shot.png", store = dir / "store.json";
-    std::ofstream(store) << "{\"LevelIndex\": 0}";
-    const std::string cmd = exe + " --style Runner --fps 10 " + args + " --frames " + std::to_string(frames) + " --store " +
-                            store.string() + " --screenshot " + shot.string() + " --assets " LOOTLINE_SOURCE_DIR "/assets >" +
-                            (dir / "out.txt").string() + " 2>&1";
-    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
-    Result<Image> loaded = LoadImageFile(shot.string());
-    EXPECT_TRUE(loaded) << loaded.Error().Message();
-    return loaded ? *loaded : Image{};
-}
-
 bool CapNavy(Rgb c) { return c.r < 50 && c.b > c.r + 35 && c.b > c.g + 25; }
 bool ArrowYellow(Rgb c) { return c.r > 220 && c.g > 170 && c.g < 225 && c.b < 85; }
 bool ScoreGold(Rgb c) { return c.r > 235 && c.g > 218 && c.b > 92 && c.b < 170; }
@@ -128,14 +108,14 @@ bool ScoreGold(Rgb c) { return c.r > 235 && c.g > 218 && c.b > 92 && c.b < 170; 
 TEST_F(GameWindow, TheEndScreensLeaveTheFiguresAndTheScoreInSight) {
     // Level 3, caught: the close-up's officer stands above the hand, its cap at the top.
     {
-        const Image im = Play(dir, exe, "--bot lose --level 3", 1100);
+        const Image im = Play("--bot lose --level 3", 1100);
         ASSERT_EQ(im.width, 540);
         EXPECT_GT(Count(im, 250, 215, 100, 40, CapNavy), 2500);
     }
     // Level 12 won, the finish screen open (the finish event comes at frame 2444): the thief's
     // head and suit at the bottom left, clear of the button and the banner.
     {
-        const Image im = Play(dir, exe, "--bot win --level 12", 2470);
+        const Image im = Play("--bot win --level 12", 2470);
         ASSERT_EQ(im.width, 540);
         EXPECT_GT(Count(im, 150, 700, 90, 50, BeanieRed), 2500);
         EXPECT_GT(Count(im, 110, 790, 130, 110, SuitPurple), 3500);

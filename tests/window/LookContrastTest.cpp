@@ -56,15 +56,7 @@ TEST_F(LookWindow, FloorObstacleFacesAndWallTopsDifferInBrightnessAndTheFloorIsN
     constexpr double kStep = 30;  // of 255: the least difference that reads at a glance on a phone
     for (const auto& l : looks) {
         SCOPED_TRACE(l.look);
-        const fs::path shot = dir / ("level" + std::to_string(l.level) + ".png"), store = dir / "store.json";
-        std::ofstream(store) << "{\"LevelIndex\": 0}";
-        const std::string cmd = exe + " --level " + std::to_string(l.level) + " --style Runner --fps 10 --frames 480 --store " +
-                                store.string() + " --screenshot " + shot.string() + " --assets " LOOTLINE_SOURCE_DIR "/assets >" +
-                                (dir / "out.txt").string() + " 2>&1";
-        ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
-        Result<Image> loaded = LoadImageFile(shot.string());
-        ASSERT_TRUE(loaded) << loaded.Error().Message();
-        const Image& im = *loaded;
+        const Image im = Play("--level " + std::to_string(l.level), 480);
         ASSERT_EQ(im.width, 540);
         ASSERT_EQ(im.height, 960);
 

@@ -1,14 +1,19 @@
 // The window tests' fixture: skipped without a display or a built program, and a scratch folder
-// of the process's own (named by `prefix`) for the pictures and stores, removed afterwards.
+// of the process's own (named by `prefix`) for the pictures and stores, removed afterwards;
+// `Play` runs the game in its window and answers its picture.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "engine/render/Image.h"
 
 namespace lootline::test {
 
@@ -25,6 +30,20 @@ protected:
     }
     void TearDown() override {
         if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    // Runs the program in its window, in Runner from level 1's store, held at 10 shown frames a
+    // second, with `args`, and answers the picture after `frames` game frames (none, counted as a
+    // failure, when the run fails or writes no picture).
+    Image Play(const std::string& args, int frames) {
+        const std::filesystem::path shot = dir / "shot.png", store = dir / "store.json";
+        std::ofstream(store) << "{\"LevelIndex\": 0}";
+        const std::string cmd = exe + " --style Runner --fps 10 " + args + " --frames " + std::to_string(frames) + " --store " +
+                                store.string() + " --screenshot " + shot.string() + " --assets " LOOTLINE_SOURCE_DIR "/assets >" +
+                                (dir / "out.txt").string() + " 2>&1";
+        EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << cmd;
+        Result<Image> loaded = LoadImageFile(shot.string());
+        EXPECT_TRUE(loaded) << loaded.Error().Message();
+        return loaded ? *loaded : Image{};
     }
     std::string exe;
     std::filesystem::path dir;
