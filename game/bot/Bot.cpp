@@ -106,8 +106,7 @@ void Bot::ReadLevel(HandController& hand) {
     if (const SphereCollider* sphere = hand.Owner().GetComponent<SphereCollider>()) p.handRadius = sphere->radius;
     for (ObstructionController* o : scene_.FindAll<ObstructionController>()) {
         if (o->itIsSideWall) continue;
-        const Vec3 c = o->Owner().Xform().Position();
-        p.obstacles.push_back({c.x, c.z, o->GetWidth() / 2, o->GetLenght() / 2});
+        p.obstacles.push_back(o->GetFootprint());
     }
     for (PoliceController* o : scene_.FindAll<PoliceController>()) {
         const SceneObject* body = o->thisGameObject.Get();

@@ -13,10 +13,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kTurnCost = 0.4f;  // a quarter-turn pair is worth this much sideways travel
 constexpr float kShiftCost = 0.01f;  // a straight line beats a wobble of equal length
 
-bool Inside(const Rect2& r, float x, float z, float grow) {
-    return std::abs(x - r.x) <= r.halfWidth + grow && std::abs(z - r.z) <= r.halfLength + grow;
-}
-
 bool Near(const Circle2& c, float x, float z, float reach) {
     const float dx = x - c.x, dz = z - c.z;
     return dx * dx + dz * dz <= reach * reach;
@@ -46,8 +42,8 @@ Grid MakeGrid(const LevelPicture& level, const PlanSettings& s, bool avoidSight)
         for (int j = 0; j < g.cells; ++j) {
             const float x = g.X(j);
             bool ok = true;
-            for (const Rect2& r : level.obstacles)
-                if (Inside(r, x, z, grow)) ok = false;
+            for (const Footprint& f : level.obstacles)
+                if (f.InWidenedBox({x, z}, grow)) ok = false;
             if (ok && avoidSight)
                 for (const Circle2& o : level.officers)
                     if (Near(o, x, z, o.radius + s.sightMargin)) ok = false;

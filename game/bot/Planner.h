@@ -1,6 +1,7 @@
 // The bot's route: a search over a grid laid on the corridor, slices across it every `dz` along
 // z and cells every `dx` along x. A cell is free when the hand's centre may stand there: inside
-// the hand's limits and outside every obstacle piece widened by the hand's clearance (and, for a
+// the hand's limits and outside every obstacle piece's footprint widened, square, by the hand's
+// clearance and a margin (Footprint::InWidenedBox, which holds all the hand is held by; and, for a
 // route that must not be seen, outside every officer's sight widened by a margin). A step goes
 // from one slice to the next, at most `maxSlope` sideways per unit forward; a style that turns by
 // right angles instead moves any distance sideways within a slice, along free cells.
@@ -12,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "game/playfield/Footprint.h"
+
 namespace lootline {
 
+// The safe's trigger on the ground.
 struct Rect2 {
     float x = 0, z = 0;            // centre
     float halfWidth = 0, halfLength = 0;
@@ -29,7 +33,7 @@ struct LevelPicture {
     float maxZ = 40;                   // forward motion stops here
     float handRadius = 0.3f;           // the hand's trigger
     float clearance = 0.35f;           // the hand's half width against obstacles
-    std::vector<Rect2> obstacles;      // footprints, not widened
+    std::vector<Footprint> obstacles;  // the pieces' own (ObstructionController::GetFootprint)
     std::vector<Circle2> officers;     // position and sight range
     std::vector<Circle2> jewels;       // position (radius: how close counts as taken)
     Rect2 safe;                        // the safe's trigger on the ground

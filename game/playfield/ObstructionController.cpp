@@ -30,7 +30,8 @@ void ObstructionController::SetWidth(float width) {
     SceneObject* o = thisGameObject.Get();
     if (!o) return;
     Vec3 s = o->Xform().LocalScale();
-    s.x = width;
+    const BoxCollider* box = Box(*o);
+    s.x = box ? width / box->size.x : width;
     o->Xform().SetLocalScale(s);
 }
 

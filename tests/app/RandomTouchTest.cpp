@@ -230,19 +230,17 @@ StreamOutcome PlayStream(int index, int level, const std::string& style) {
                 break;
             }
             for (const ObstructionController* piece : pieces) {
-                const Vec3 c = piece->Xform().Position();
-                const float halfW = piece->GetWidth() / 2, halfL = piece->GetLenght() / 2;
+                const Footprint box = piece->GetFootprint();
                 const float r = hand->currentWidth - kEps;
                 const Vec3 from = wasSteered ? last : p;
                 // A frame's step may be two moves (forward, then sideways): the hand went through
                 // the piece only if neither the straight way nor that one keeps out of it.
                 const Vec3 corner{from.x, from.y, p.z};
-                const float box[4] = {c.x - halfW, c.x + halfW, c.z - halfL, c.z + halfL};
-                auto enters = [&](Vec3 a, Vec3 b) { return SegmentEntersHeld(a, b, box[0], box[1], box[2], box[3], r); };
+                auto enters = [&](Vec3 a, Vec3 b) { return SegmentEntersHeld(a, b, box.MinX(), box.MaxX(), box.MinZ(), box.MaxZ(), r); };
                 if (enters(from, p) && (enters(from, corner) || enters(corner, p))) {
                     fault << "the hand went from x " << from.x << ", z " << from.z << " to x " << p.x << ", z " << p.z
-                          << " through the piece '" << piece->Owner().Name() << "' at x " << c.x << ", z " << c.z
-                          << " (" << piece->GetWidth() << " by " << piece->GetLenght() << ")";
+                          << " through the piece '" << piece->Owner().Name() << "' at x " << box.x << ", z " << box.z
+                          << " (" << 2 * box.halfWidth << " by " << 2 * box.halfLength << ")";
                     break;
                 }
             }

@@ -37,7 +37,7 @@ PlanSettings Style(const char* name) {
 
 bool Clear(const LevelPicture& p, const Plan& plan, float grow) {
     for (const Waypoint& w : plan.points)
-        for (const Rect2& r : p.obstacles)
+        for (const Footprint& r : p.obstacles)
             if (std::abs(w.x - r.x) <= r.halfWidth + grow && std::abs(w.z - r.z) <= r.halfLength + grow) return false;
     return true;
 }

@@ -1,11 +1,15 @@
-// The obstacle registry: the collision test's stop and slide cases, long pieces, side-wall
-// pieces, registration, clearing and the random rows.
+// The obstacle registry and the pieces' footprints: the collision test's stop and slide cases
+// (for each way of authoring one footprint), long pieces, side-wall pieces, registration,
+// clearing and the random rows; the footprint read from the collider, and its drawn outline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 
+#include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
@@ -33,10 +37,33 @@ protected:
 
 // One piece at x 0, z 10, width 2, length 1, clearance 0.5: its drawn box is x [-1, 1], z [9.5, 10.5];
 // the hand's centre is held off it by 0.5, so off the faces at x -1.5 and 1.5, z 9 and 11, and off
-// the corners by 0.5 all round (the widened box with its corners rounded).
+// the corners by 0.5 all round (the widened box with its corners rounded). The same footprint
+// authored three ways stops the hand the same: a unit box scaled, a kind whose collider is not a
+// unit box and sits off the object's origin, and custom sizes over a scale that is not the size.
 TEST_F(ObstructionTest, StepsStopWhereTheGloveWouldTouchAndSlideAlongTheFace) {
-    AddPiece(0, 10, 2, 1);
-    Frame();
+    const struct Authoring {
+        const char* what;
+        std::function<ObstructionController&()> add;
+    } authorings[] = {
+        {"unit box", [&]() -> ObstructionController& { return AddPiece(0, 10, 2, 1); }},
+        {"collider of its own size and centre",
+         [&]() -> ObstructionController& {
+             // Collider 0.5 by 2 at (0.25, -0.5), scale 4 by 0.5: 2 by 1 at (1, -0.25) from the object.
+             ObstructionController& piece = AddPiece(-1, 10.25f, 4, 0.5f);
+             auto& box = piece.Owner().AddComponent<BoxCollider>();
+             box.size = Vec3(0.5f, 1, 2);
+             box.center = {0.25f, 0, -0.5f};
+             return piece;
+         }},
+        {"custom sizes",
+         [&]() -> ObstructionController& {
+             ObstructionController& piece = AddPiece(0, 10, 7, 3);
+             piece.customLenghtAndWidth = true;
+             piece.customWidth = 2;
+             piece.customLenght = 1;
+             return piece;
+         }},
+    };
     struct Case {
         const char* what;
         Vec3 prev, now, expected;
@@ -60,12 +87,28 @@ TEST_F(ObstructionTest, StepsStopWhereTheGloveWouldTouchAndSlideAlongTheFace) {
         {"sideways behind the far face is free", {-1.6f, 1, 10.7f}, {-1, 1, 10.7f}, {-1, 1, 10.7f}},
         {"forward off the far corner is free", {-1.3f, 1, 10.6f}, {-1.3f, 1, 10.8f}, {-1.3f, 1, 10.8f}},
         {"back from just behind the far face stays there", {0, 1, 10.7f}, {0, 1, 10.6f}, {0, 1, 10.7f}},
+        // A finger that crosses the screen in one frame drags the hand that far.
+        {"a step across the whole piece stops on the near face", {0, 1, 8.5f}, {0, 1, 11.5f}, {0, 1, 9}},
+        {"a step across it from beside stops on the side face", {-2, 1, 10}, {2, 1, 10.1f}, {-1.5f, 1, 10.1f}},
     };
-    for (const Case& c : cases) {
-        const Vec3 r = generator.CheckWallInWay(c.prev, c.now, 0.5f);
-        EXPECT_NEAR(r.x, c.expected.x, 1e-5f) << c.what;
-        EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.what;
-        EXPECT_NEAR(r.z, c.expected.z, 1e-5f) << c.what;
+    for (const Authoring& a : authorings) {
+        SCOPED_TRACE(a.what);
+        ObstructionController& piece = a.add();
+        Frame();
+        const Footprint f = piece.GetFootprint();
+        EXPECT_EQ(f.Outline()[0], (GroundPoint{-1, 9.5f}));
+        EXPECT_EQ(f.Outline()[2], (GroundPoint{1, 10.5f}));
+        for (const Case& c : cases) {
+            const Vec3 r = generator.CheckWallInWay(c.prev, c.now, 0.5f);
+            EXPECT_NEAR(r.x, c.expected.x, 1e-5f) << c.what;
+            EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.what;
+            EXPECT_NEAR(r.z, c.expected.z, 1e-5f) << c.what;
+            // A step from outside that is held is held on the edge: not touching, beyond rounding.
+            if (r != c.now && !f.Touches({c.prev.x, c.prev.z}, 0.5f)) {
+                EXPECT_FALSE(f.Touches({r.x, r.z}, 0.5f - 1e-4f)) << c.what;
+            }
+        }
+        scene->DestroyNow(&piece.Owner());
     }
 }
 
@@ -124,17 +167,77 @@ TEST_F(ObstructionTest, LaterPiecesTestTheAlreadyCorrectedPoint) {
     EXPECT_EQ(generator.CheckWallInWay({0, 1, 8.9f}, {0, 1, 9.2f}, 0.5f), Vec3(0, 1, 9));
 }
 
-TEST_F(ObstructionTest, CustomSizesReplaceTheScale) {
-    ObstructionController& piece = AddPiece(0, 10, 2, 1);
-    piece.customLenghtAndWidth = true;
-    piece.customWidth = 4;
-    piece.customLenght = 3;
-    EXPECT_FLOAT_EQ(piece.GetWidth(), 4);
-    EXPECT_FLOAT_EQ(piece.GetLenght(), 3);
-    piece.customLenghtAndWidth = false;
-    piece.SetWidth(5);
-    EXPECT_EQ(piece.Owner().Xform().LocalScale(), Vec3(5, 1, 1));
-    EXPECT_FLOAT_EQ(piece.GetWidth(), 5);
+// The footprint is the collider's box times the object's scale, moved by the collider's scaled
+// centre; custom sizes replace its size; SetWidth makes the footprint (not the scale) that wide.
+TEST_F(ObstructionTest, TheFootprintComesFromTheColliderAndTheScale) {
+    const struct Case {
+        const char* what;
+        Vec3 scale;
+        bool collider;
+        Vec3 size, center;
+        bool custom;
+        Footprint expected;   // the piece's object at x 3, z 10
+        float widthAfterSet;  // the scale's x after SetWidth(6)
+    } cases[] = {
+        {"no collider: a unit box", {2, 1, 0.5f}, false, {}, {}, false, {3, 10, 1, 0.25f}, 6},
+        {"a unit collider", {2, 1, 0.5f}, true, {1, 1, 1}, {0, 0, 0}, false, {3, 10, 1, 0.25f}, 6},
+        {"a collider of its own size", {2, 1, 0.5f}, true, {0.5f, 3, 4}, {0, 0, 0}, false, {3, 10, 0.5f, 1}, 12},
+        {"a collider off the origin", {2, 1, 0.5f}, true, {1, 1, 1}, {0.5f, 2, -1}, false, {4, 9.5f, 1, 0.25f}, 6},
+        {"custom sizes keep the collider's centre", {2, 1, 0.5f}, true, {0.5f, 1, 4}, {0.5f, 0, 0}, true, {4, 10, 2, 1.5f}, 12},
+        {"a mirrored piece", {-2, 1, 0.5f}, false, {}, {}, false, {3, 10, 1, 0.25f}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& o = scene->CreateObject("Piece");
+        o.Xform().SetPosition({3, 0.5f, 10});
+        o.Xform().SetLocalScale(c.scale);
+        if (c.collider) {
+            auto& box = o.AddComponent<BoxCollider>();
+            box.size = c.size;
+            box.center = c.center;
+        }
+        auto& piece = o.AddComponent<ObstructionController>();
+        piece.thisGameObject = &o;
+        piece.customLenghtAndWidth = c.custom;
+        piece.customWidth = 4;
+        piece.customLenght = 3;
+        const Footprint f = piece.GetFootprint();
+        EXPECT_FLOAT_EQ(f.x, c.expected.x);
+        EXPECT_FLOAT_EQ(f.z, c.expected.z);
+        EXPECT_FLOAT_EQ(f.halfWidth, c.expected.halfWidth);
+        EXPECT_FLOAT_EQ(f.halfLength, c.expected.halfLength);
+        EXPECT_FLOAT_EQ(std::fabs(piece.GetWidth()), 2 * c.expected.halfWidth);
+        EXPECT_FLOAT_EQ(std::fabs(piece.GetLenght()), 2 * c.expected.halfLength);
+        piece.customLenghtAndWidth = false;
+        piece.SetWidth(6);
+        EXPECT_FLOAT_EQ(o.Xform().LocalScale().x, c.widthAfterSet);
+        EXPECT_EQ(o.Xform().LocalScale().z, c.scale.z);
+        EXPECT_FLOAT_EQ(piece.GetWidth(), 6);
+        scene->DestroyNow(&o);
+    }
+}
+
+// The drawn edge of the held shape is where the hand stops: every point of it is just outside,
+// a hair inwards (towards the box) is inside, and the loop is closed.
+TEST_F(ObstructionTest, TheHeldOutlineIsTheEdgeTheHandStopsOn) {
+    const Footprint f{0, 10, 1, 0.5f};
+    for (const float clearance : {0.5f, 0.0f}) {
+        SCOPED_TRACE(clearance);
+        const std::vector<GroundPoint> loop = f.HeldOutline(clearance, 6);
+        ASSERT_EQ(loop.size(), clearance > 0 ? 4u * 7 + 1 : 5u);
+        EXPECT_EQ(loop.front(), loop.back());
+        for (const GroundPoint& p : loop) {
+            const float gx = std::max({f.MinX() - p.x, p.x - f.MaxX(), 0.0f});
+            const float gz = std::max({f.MinZ() - p.z, p.z - f.MaxZ(), 0.0f});
+            EXPECT_NEAR(std::sqrt(gx * gx + gz * gz), clearance, 1e-5f) << p.x << ", " << p.z;
+            if (clearance == 0) continue;
+            EXPECT_FALSE(f.Touches(p, clearance - 1e-4f)) << p.x << ", " << p.z;
+            const GroundPoint in{p.x + (f.x - p.x) * 1e-3f, p.z + (f.z - p.z) * 1e-3f};
+            EXPECT_TRUE(f.Touches(in, clearance)) << p.x << ", " << p.z;
+        }
+    }
+    // The planner's square box holds the whole held shape of the same reach.
+    for (const GroundPoint& p : f.HeldOutline(0.5f, 6)) EXPECT_TRUE(f.InWidenedBox(p, 0.5f + 1e-5f));
 }
 
 TEST_F(ObstructionTest, ASecondRegistryRemovesItselfAndTheFirstKeepsItsList) {
@@ -188,6 +291,25 @@ TEST_F(RowsTest, TenRowsInThreeLanesBetweenTheBorders) {
     EXPECT_GT(lanes.size(), 1u);
     Frame();  // their own registration finds them listed
     EXPECT_EQ(generator.walls.size(), 10u);
+}
+
+// A kind whose model (and collider) is not a unit box still fills one lane.
+TEST_F(RowsTest, APieceOfAnotherSizeIsScaledToFillItsLane) {
+    auto t = std::make_shared<Template>();
+    SceneObject& proto = t->CreateObject("Row");
+    proto.Xform().SetLocalScale({1, 1, 1});
+    proto.AddComponent<BoxCollider>().size = Vec3(4, 1.2f, 0.4f);
+    proto.AddComponent<ObstructionController>().thisGameObject = &proto;
+    generator.wallObstructionPrefab = TemplateRef<ObstructionController>{t};
+    generator.GenerateWallObstruction();
+    ASSERT_EQ(generator.walls.size(), 10u);
+    for (const auto& w : generator.walls) {
+        const Footprint f = w->GetFootprint();
+        EXPECT_FLOAT_EQ(2 * f.halfWidth, 2);
+        EXPECT_FLOAT_EQ(2 * f.halfLength, 0.4f);
+        EXPECT_FLOAT_EQ(w->Owner().Xform().LocalScale().x, 0.5f);
+        EXPECT_TRUE(f.x == -2 || f.x == 0 || f.x == 2) << f.x;
+    }
 }
 
 TEST_F(RowsTest, TheSameSeedLaysTheSameRows) {
