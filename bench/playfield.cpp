@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/physics/Collider.h"
 #include "engine/scene/Scene.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
@@ -11,7 +12,8 @@ namespace lootline {
 namespace {
 
 // 200 pieces in rows 1.5 apart along 150 units of corridor, three lanes, as generated rows would
-// lie, with the hand stepping forward and weaving through them.
+// lie, each with its unit collider as the shipped piece has, with the hand stepping forward and
+// weaving through them.
 void BM_CheckWallInWay200Pieces(benchmark::State& state) {
     Scene scene;
     scene.GetLog().SetEcho(false, false);
@@ -20,6 +22,7 @@ void BM_CheckWallInWay200Pieces(benchmark::State& state) {
         SceneObject& o = scene.CreateObject("Piece");
         o.Xform().SetPosition({-2.0f + 2.0f * static_cast<float>(i % 3), 0.5f, 1.5f * static_cast<float>(i / 2)});
         o.Xform().SetLocalScale({2, 1, 0.5f});
+        o.AddComponent<BoxCollider>();
         auto& piece = o.AddComponent<ObstructionController>();
         piece.thisGameObject = &o;
     }

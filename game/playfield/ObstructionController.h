@@ -63,16 +63,19 @@ private:
         return box ? Size{scale * Vec3(box->size), scale * box->center} : Size{scale, Vec3(0)};
     }
     // `o`'s BoxCollider, looked up when `o` is first asked about (a piece's collider is part of
-    // the kind, not added later).
+    // the kind, not added later). The obstacle test asks for every piece on every step: a piece
+    // with its collider found costs one liveness check.
     const BoxCollider* Box(const SceneObject& o) const {
-        if (boxOf_.Get() != &o) {
-            boxOf_ = &o;
-            box_ = o.GetComponent<BoxCollider>();
-        }
-        return box_.Get();
+        const BoxCollider* box = box_.Get();
+        if (box && &box->Owner() == &o) return box;
+        if (noBoxOn_.Get() == &o) return nullptr;
+        box = o.GetComponent<BoxCollider>();
+        box_ = box;
+        noBoxOn_ = box ? nullptr : &o;
+        return box;
     }
-    mutable Ref<const SceneObject> boxOf_;
     mutable Ref<const BoxCollider> box_;
+    mutable Ref<const SceneObject> noBoxOn_;  // looked up on this object: none
 };
 
 }  // namespace lootline
