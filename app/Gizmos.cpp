@@ -4,7 +4,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
+#include "engine/render/LineGeometry.h"
+#include "game/arm/HandController.h"
 #include "game/playfield/BorderPointController.h"
+#include "game/playfield/ObstructionController.h"
 #include "game/police/PoliceController.h"
 
 namespace lootline {
@@ -22,6 +25,7 @@ const Material* GizmoDrawer::MaterialFor(const Color& c) {
 }
 
 void GizmoDrawer::Decorate(RenderFrame& frame) {
+    DecorateLines(frame);
     std::vector<GizmoSphere> spheres;
     for (const BorderPointController* b : scene_.FindAll<BorderPointController>()) b->DrawGizmos(spheres);
     for (const PoliceController* p : scene_.FindAll<PoliceController>()) p->DrawGizmos(spheres);
@@ -39,6 +43,22 @@ void GizmoDrawer::Decorate(RenderFrame& frame) {
     }
     std::stable_sort(frame.transparent.begin(), frame.transparent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+}
+
+void GizmoDrawer::DecorateLines(RenderFrame& frame) {
+    std::vector<GizmoLine> lines;
+    // The stops are drawn for the hand's own clearance; without a hand, the pieces' boxes.
+    const HandController* hand = scene_.FindFirst<HandController>(true);
+    const float clearance = hand ? hand->currentWidth : 0.0f;
+    for (const ObstructionController* o : scene_.FindAll<ObstructionController>()) o->DrawGizmos(lines, clearance);
+    for (const GizmoLine& l : lines) {
+        RibbonStyle style;
+        style.width = l.width;
+        style.simplify = 0;
+        const auto first = static_cast<uint32_t>(frame.lineIndices.size());
+        BuildRibbon(l.points, style, frame.view.pose.position, frame.lineVertices, frame.lineIndices);
+        frame.lines.push_back({MaterialFor(l.color), first, static_cast<uint32_t>(frame.lineIndices.size()) - first});
+    }
 }
 
 }  // namespace lootline

@@ -1,5 +1,6 @@
 // The authoring markers the game draws with --gizmos: translucent spheres for the play-border
-// markers and for each officer's sight and arrest ranges, added to every camera's frame.
+// markers and for each officer's sight and arrest ranges, and on the floor round each obstacle
+// piece the line where the hand's centre stops, added to every camera's frame.
 #pragma once
 
 #include <map>
@@ -21,6 +22,8 @@ public:
 
 private:
     const Material* MaterialFor(const Color& c);
+    // The lines (after the scene's own: transparent lines come last).
+    void DecorateLines(RenderFrame& frame);
 
     Scene& scene_;
     std::shared_ptr<const Mesh> sphere_;

@@ -112,7 +112,7 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string& v) { return Text(o.store, v); }},
     {"--screenshot", "OUT.png", "write a picture of the last frame",
      [](RunOptions& o, const std::string& v) { return Text(o.screenshot, v); }},
-    {"--gizmos", nullptr, "draw the authoring markers: border points and officers' ranges",
+    {"--gizmos", nullptr, "draw the authoring markers: border points, officers' ranges and where the hand stops round obstacles",
      [](RunOptions& o, const std::string&) -> Result<void> { o.gizmos = true; return {}; }},
     {"--fps", "N", "frames a second in the window (0: uncapped; default: the game's)",
      [](RunOptions& o, const std::string& v) -> Result<void> {

@@ -35,4 +35,14 @@ void ObstructionController::SetWidth(float width) {
     o->Xform().SetLocalScale(s);
 }
 
+void ObstructionController::DrawGizmos(std::vector<GizmoLine>& out, float clearance) const {
+    if (itIsSideWall) return;
+    const Size s = Sized();
+    const float y = Xform().Position().y + s.offset.y - std::fabs(s.size.y) / 2 + kGizmoHeight;
+    GizmoLine line;
+    line.color = kGizmoColor;
+    for (const GroundPoint& p : GetFootprint().HeldOutline(clearance)) line.points.push_back({p.x, y, p.z});
+    out.push_back(std::move(line));
+}
+
 }  // namespace lootline

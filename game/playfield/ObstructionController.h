@@ -12,12 +12,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "game/playfield/Footprint.h"
+#include "game/playfield/Gizmo.h"
 
 namespace lootline {
 
@@ -50,6 +52,12 @@ class ObstructionController : public Component {
     void SetWidth(float width);
     void SetIndex(int32_t inIndex) { index = inIndex; }
     int32_t GetIndex() const { return index; }
+
+    static constexpr Color kGizmoColor{0.2f, 0.85f, 1, 0.9f};
+    static constexpr float kGizmoHeight = 0.03f;  // [units] above the piece's foot
+    // Where a hand of this clearance stops round the piece (Footprint::HeldOutline), on the floor
+    // at the piece's foot; nothing for a side-wall piece.
+    void DrawGizmos(std::vector<GizmoLine>& out, float clearance) const;
 
 private:
     struct Size {
