@@ -48,9 +48,11 @@ class ObstructionGenerator : public Component {
     void ClearImmediate();
 
     // Where the hand may go on its way from `prevPosition` towards `nowPosition`: unchanged when
-    // free, else pushed back to the face of the obstacle it came from. `handWidth` is the hand's
-    // clearance: its centre is held that far off a piece's box and no farther, so round at the
-    // corners; a hand past a piece's far face is not held by it. The result keeps nowPosition's y.
+    // free, else pushed back to the face of the obstacle it came from (each nearby piece's
+    // Footprint::Stop in turn, a later one given the point an earlier one left). `handWidth` is
+    // the hand's clearance: its centre is held that far off a piece's box and no farther, so round
+    // at the corners; a hand past a piece's far face is not held by it. The result keeps
+    // nowPosition's y.
     Vec3 CheckWallInWay(Vec3 prevPosition, Vec3 nowPosition, float handWidth) const;
 };
 
