@@ -341,11 +341,11 @@ public:
             F& v = static_cast<T*>(obj)->*member;
             if (!FieldTraits<F>::Read(j, v, c)) return false;
             if constexpr (std::is_arithmetic_v<F>) {
-                const std::string problem = fi.range.Check(static_cast<double>(v));
-                if (!problem.empty()) return c.Fail(problem);
+                const Result<void> inside = fi.range.Check(static_cast<double>(v));
+                if (!inside) return c.Fail(inside.Error().expected);
             } else if constexpr (std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3>) {
-                const std::string problem = fi.range.CheckEach(&v.x, F::length());
-                if (!problem.empty()) return c.Fail(problem);
+                const Result<void> inside = fi.range.CheckEach(&v.x, F::length());
+                if (!inside) return c.Fail(inside.Error().expected);
             }
             return true;
         };
