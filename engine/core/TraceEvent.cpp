@@ -35,11 +35,13 @@ std::optional<TraceEvent> FindTraceEvent(std::string_view name) {
 std::span<const TraceEvent> RegisteredTraceEvents() { return Registered(); }
 
 std::string ExpectedTraceEvent(std::string_view given) {
+    // Appended piece by piece: GCC 12 sees a false overlap in "..." + std::string(...).
+    std::string text;
     for (TraceEvent e : Registered())
-        if (SameIgnoringCase(e.Name(), given)) return "\"" + std::string(e.Name()) + "\" (spelt with its capitals)";
-    std::string names;
-    for (TraceEvent e : Registered()) names += (names.empty() ? "" : ", ") + std::string(e.Name());
-    return "one of the trace's events (" + names + ")";
+        if (SameIgnoringCase(e.Name(), given)) return text.append("\"").append(e.Name()).append("\" (spelt with its capitals)");
+    text = "one of the trace's events (";
+    for (size_t i = 0; i < Registered().size(); ++i) text.append(i ? ", " : "").append(Registered()[i].Name());
+    return text.append(")");
 }
 
 std::string_view TraceEventOf(const Json& line) {
