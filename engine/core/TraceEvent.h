@@ -4,13 +4,13 @@
 // list, and whoever reads an event from authored data (a sound cue, a buzz) looks it up among the
 // registered ones, so a misspelt name is refused where it is written instead of never matching.
 //
-//   #define LOOTLINE_LOOT_EVENTS(X) X(jewelCollected) X(arrowValue)
-//   namespace events { LOOTLINE_TRACE_EVENT_LIST(kLootEvents, LOOTLINE_LOOT_EVENTS) }
-//   RegisterTraceEvents(events::kLootEvents);            // in the layer's Register function
+//   #define LOOTLINE_GAME_TRACE_EVENTS(X) X(GameStart) X(jewelCollected) ...
+//   namespace events { LOOTLINE_TRACE_EVENT_LIST(kGameTraceEvents, LOOTLINE_GAME_TRACE_EVENTS) }
+//   RegisterTraceEvents(events::kGameTraceEvents);        // in the layer's Register function
 //   trace.Write(events::jewelCollected, fields);
 //   if (events::GameStart == TraceEventOf(line)) ...
 //
-// An entry's name is its text in the trace letter for letter, so the trace reads as before.
+// An entry's name is its text in the trace, letter for letter.
 #pragma once
 
 #include <initializer_list>
