@@ -7,7 +7,9 @@
 #endif
 
 #include "app/RunStats.h"
+#include "app/TraceEvents.h"
 #include "engine/ui/UiSystem.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -52,10 +54,10 @@ BotSeries::~BotSeries() {
 }
 
 void BotSeries::Observe(const Json& line) {
-    const std::string event = line.value("event", "");
-    if (event == "GameStart") {
+    const std::string_view event = TraceEventOf(line);
+    if (event == events::GameStart) {
         gameStarted_ = true;
-    } else if (event == "MainUI") {
+    } else if (event == events::MainUI) {
         const std::string invoked = line.value("invoked", "");
         if (invoked == (lastWon_ ? "FinishEvent" : "GameOverEvent")) screenShown_ = true;
     }
@@ -70,7 +72,7 @@ void BotSeries::StartRound() {
     bot_ = std::make_unique<Bot>(scene_, aim_);
     phase_ = Phase::Playing;
     phaseFor_ = 0;
-    scene_.GetTrace().Write("botRound", {{"round", Played() + 1}, {"aim", AimName(aim_)}, {"hurryFinish", hurry_}});
+    scene_.GetTrace().Write(events::botRound, {{"round", Played() + 1}, {"aim", AimName(aim_)}, {"hurryFinish", hurry_}});
 }
 
 void BotSeries::Stop(const std::string& why) {
@@ -121,7 +123,7 @@ void BotSeries::Frame(float dt) {
                         // No officer to be caught by: this round is won instead.
                         aim_ = BotAim::Win;
                         bot_ = std::make_unique<Bot>(scene_, aim_);
-                        scene_.GetTrace().Write("botRound", {{"round", Played() + 1}, {"aim", AimName(aim_)}, {"hurryFinish", hurry_}});
+                        scene_.GetTrace().Write(events::botRound, {{"round", Played() + 1}, {"aim", AimName(aim_)}, {"hurryFinish", hurry_}});
                         return;
                     }
                     Stop("no route (" + bot_->GetPlan().reason + ")");

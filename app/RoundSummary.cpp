@@ -2,30 +2,32 @@
 
 #include <cstdio>
 
+#include "game/round/TraceEvents.h"
+
 namespace lootline {
 
 void RoundSummary::Observe(const Json& line) {
     if (!line.is_object()) return;
-    const std::string event = line.value("event", "");
-    if (event == "level") {
+    const std::string_view event = TraceEventOf(line);
+    if (event == events::level) {
         // Written just before the round's GameStart, with the number the level text shows.
         level_ = line.value("number", int64_t{0});
-    } else if (event == "GameStart") {
+    } else if (event == events::GameStart) {
         outcome_ = Outcome::Playing;
         screenShown_ = false;
         jewels_ = 0;
         value_ = 0;
     } else if (outcome_ == Outcome::NotStarted) {
         return;
-    } else if (event == "EndRound") {
+    } else if (event == events::EndRound) {
         outcome_ = Outcome::Won;
-    } else if (event == "GameOver") {
+    } else if (event == events::GameOver) {
         outcome_ = Outcome::Lost;
-    } else if (event == "jewelCollected") {
+    } else if (event == events::jewelCollected) {
         jewels_ = line.value("total", jewels_);
-    } else if (event == "arrowValue") {
+    } else if (event == events::arrowValue) {
         value_ = line.value("value", value_);
-    } else if (event == "MainUI") {
+    } else if (event == events::MainUI) {
         const std::string invoked = line.value("invoked", "");
         if ((invoked == "FinishEvent" && outcome_ == Outcome::Won) || (invoked == "GameOverEvent" && outcome_ == Outcome::Lost))
             screenShown_ = true;

@@ -15,12 +15,14 @@
 #include "app/RoundFile.h"
 #include "app/RoundSummary.h"
 #include "app/RunStats.h"
+#include "app/TraceEvents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/File.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/platform/desktop/DesktopWindow.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -224,7 +226,7 @@ std::optional<int> PrepareRun(const RunOptions& given, GameRun& run) {
     if (!o.record.empty()) {
         driver.SetRecorder(&run.recorder);
         run.levelListener = scene.GetTrace().AddListener([&startLevel = run.startLevel](const Json& line) {
-            if (startLevel < 0 && line.value("event", "") == "level" && line.contains("levelIndex") &&
+            if (startLevel < 0 && events::level == TraceEventOf(line) && line.contains("levelIndex") &&
                 line["levelIndex"].is_number_integer())
                 startLevel = line["levelIndex"].get<int64_t>() + 1;
         });
@@ -308,7 +310,7 @@ void ReportRun(GameRun& run) {
     run.screenshotProblem = run.screenshot ? std::string() : ScreenshotMessage(run.screenshot.Error());
     if (!run.screenshot && !run.shotOptional) log.Error("screenshot: " + run.screenshotProblem);
     scene.NotifyQuit();
-    scene.GetTrace().Write("quit", {{"frames", run.ran}, {"requested", app.QuitRequested()}});
+    scene.GetTrace().Write(events::quit, {{"frames", run.ran}, {"requested", app.QuitRequested()}});
     if (run.listener >= 0) scene.GetTrace().RemoveListener(run.listener);
     if (run.levelListener >= 0) scene.GetTrace().RemoveListener(run.levelListener);
     run.ended = std::chrono::steady_clock::now();

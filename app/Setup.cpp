@@ -7,6 +7,7 @@
 
 #include "app/Demo.h"
 #include "app/RoundFile.h"
+#include "app/TraceEvents.h"
 #include "engine/assets/AssetRoot.h"
 #include "engine/core/File.h"
 #include "engine/platform/Application.h"
@@ -18,6 +19,7 @@ namespace lootline {
 void RegisterAllTypes() {
     RegisterEngineAndGameTypes();
     Registry::Get().Add<DemoSpinner>();
+    RegisterTraceEvents(events::kRunTraceEvents);
 }
 
 std::string DescribeTypes() {
@@ -146,7 +148,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     log.AddSink([&trace](LogLevel level, const std::string& text) {
         Json f{{"text", text}};
         if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
-        trace.Write("log", f);
+        trace.Write(events::log, f);
     });
     scene.Rng().Seed(o.seed);
     if (s.script) scene.Input().SetScreenSize(s.script->screenWidth, s.script->screenHeight);
@@ -175,7 +177,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     Result<std::shared_ptr<Template>> sceneTemplate = s.assets->LoadTemplate(s.scenePath);
     if (!sceneTemplate) return Prefixed("the scene: ", sceneTemplate.Error());
 
-    trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
+    trace.Write(events::start, {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
     if (o.rounds > 0) {

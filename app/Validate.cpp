@@ -23,6 +23,7 @@
 #include "app/Setup.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -105,17 +106,17 @@ ValidatedRound ReadValidatedRound(const std::string& traceText) {
         Result<Json> parsed = ParseJson(line, "trace");
         if (!parsed || !parsed->is_object()) continue;
         const Json& j = *parsed;
-        const std::string event = j.value("event", "");
-        if (event == "botGesture" && pressed < 0 && j.value("kind", "") == "press") pressed = j.value("t", 0.0);
-        if (event == "botPlan") {
+        const std::string_view event = TraceEventOf(j);
+        if (event == events::botGesture && pressed < 0 && j.value("kind", "") == "press") pressed = j.value("t", 0.0);
+        if (event == events::botPlan) {
             r.planned = true;
             r.officers = j.value("officers", 0);
             r.jewelsOnLevel = j.value("jewelsOnLevel", 0);
             r.canGetStuck = j.value("canGetStuck", "");
             if (!j.value("found", false)) r.reason = j.value("reason", "");
         }
-        if (event == "jewelCollected" && !r.ran) r.jewels = std::max(r.jewels, j.value("total", 0));
-        if (event == "botEnd") {
+        if (event == events::jewelCollected && !r.ran) r.jewels = std::max(r.jewels, j.value("total", 0));
+        if (event == events::botEnd) {
             r.ran = true;
             r.outcome = j.value("outcome", "");
             if (j.contains("reason")) r.reason = j.value("reason", "");

@@ -43,6 +43,7 @@
 #include "game/police/PoliceRangeView.h"
 #include "game/publisher/KTManager.h"
 #include "game/publisher/KTSDKEventHandler.h"
+#include "game/round/TraceEvents.h"
 #include "game/screens/GestureHint.h"
 #include "game/screens/Screens.h"
 #include "game/screens/Settings.h"
@@ -112,6 +113,7 @@ void RegisterGameTypes() {
     r.Add<OfficerSigns>();
     r.Add<Haptics>();
     r.Add<HapticPulse>();
+    RegisterTraceEvents(events::kGameTraceEvents);
 }
 
 void RegisterEngineAndGameTypes() {

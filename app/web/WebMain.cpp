@@ -43,6 +43,7 @@
 #include "app/RoundSummary.h"
 #include "app/RunStats.h"
 #include "app/Setup.h"
+#include "app/TraceEvents.h"
 #include "engine/assets/Assets.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/web/LocalStore.h"
@@ -51,6 +52,7 @@
 #include "engine/core/File.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/Renderer.h"
+#include "game/round/TraceEvents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/glue/SceneRenderer.h"
 #include "engine/scene/Scene.h"
@@ -371,7 +373,7 @@ void StartReplay(WebGame& game);
 void EndScene(WebGame& game, int64_t frames, bool requested, bool showStopped) {
     Scene& scene = *game.scene;
     scene.NotifyQuit();
-    scene.GetTrace().Write("quit", {{"frames", frames}, {"requested", requested}});
+    scene.GetTrace().Write(events::quit, {{"frames", frames}, {"requested", requested}});
     game.quit = true;
     game.driver.reset();
     if (game.store) game.store->SetLog(nullptr);
@@ -458,7 +460,7 @@ void NewScene(WebGame& game) {
         if (g_deviceNotes && level == LogLevel::Info) return;
         Json f{{"text", text}};
         if (level != LogLevel::Info) f["level"] = level == LogLevel::Warning ? "warning" : "error";
-        trace.Write("log", f);
+        trace.Write(events::log, f);
     });
     if (game.store) game.store->SetLog(&log);
     scene.SetStore(game.styleStore ? static_cast<KeyValueStore*>(game.styleStore.get()) : game.store.get());
@@ -474,7 +476,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
     scene.Rng().Seed(seed);
     if (script) scene.Input().SetScreenSize(script->screenWidth, script->screenHeight);
     // The start line as the desktop writes it, so that one round's traces compare as text.
-    trace.Write("start", {{"scene", scenePath}, {"seed", seed}, {"dt", kFrameTime}, {"targetFrameRate", app.TargetFrameRate()},
+    trace.Write(events::start, {{"scene", scenePath}, {"seed", seed}, {"dt", kFrameTime}, {"targetFrameRate", app.TargetFrameRate()},
                           {"vSyncCount", app.VSyncCount()}});
     g_deviceNotes = true;
     scene.Service<AudioSystem>().OpenDevice();
@@ -486,7 +488,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
     game.stop = RoundEndStop{game.round && game.round->frames < 0, &game.summary};
     trace.AddListener([&game](const Json& line) {
         game.summary.Observe(line);
-        if (game.startLevel < 0 && line.value("event", "") == "level" && line.contains("levelIndex") &&
+        if (game.startLevel < 0 && events::level == TraceEventOf(line) && line.contains("levelIndex") &&
             line["levelIndex"].is_number_integer())
             game.startLevel = line["levelIndex"].get<int64_t>() + 1;
     });

@@ -210,7 +210,7 @@ bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
         ctx.Push("position");
         Vec3 p;
         if (!FieldTraits<Vec3>::Read(j["position"], p, ctx)) return false;
-        if (std::string bad = FieldRange::Within(kMaxPosition).CheckEach(&p.x, 3); !bad.empty()) return ctx.Fail(bad);
+        if (Result<void> inside = FieldRange::Within(kMaxPosition).CheckEach(&p.x, 3); !inside) return ctx.Fail(inside.Error().expected);
         o.Xform().SetLocalPosition(p);
         ctx.Pop();
     }
@@ -225,7 +225,7 @@ bool ReadPlacement(FileReadContext& ctx, const Json& j, SceneObject& o) {
         ctx.Push("scale");
         Vec3 s;
         if (!FieldTraits<Vec3>::Read(j["scale"], s, ctx)) return false;
-        if (std::string bad = FieldRange::Within(kMaxSize).CheckEach(&s.x, 3); !bad.empty()) return ctx.Fail(bad);
+        if (Result<void> inside = FieldRange::Within(kMaxSize).CheckEach(&s.x, 3); !inside) return ctx.Fail(inside.Error().expected);
         o.Xform().SetLocalScale(s);
         ctx.Pop();
     }

@@ -138,7 +138,7 @@ void AudioSystem::PlayOneShot(const std::string& clip, float volume, float pitch
     Json fields{{"clip", clip}};
     if (volume != 1) fields["volume"] = volume;
     if (pitch != 1) fields["pitch"] = pitch;
-    scene_.GetTrace().Write("sound", fields);
+    scene_.GetTrace().Write(events::sound, fields);
     if (!soundOn_ || OneShotsPlaying() >= kMaxOneShots) return;
     if (const int id = StartVoice(clip, {volume, pitch, false, false}, nullptr)) voices_[id]->oneShot = true;
 }

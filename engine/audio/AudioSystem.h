@@ -26,9 +26,14 @@
 #include <string>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Scene.h"
 
 namespace lootline {
+
+namespace events {
+inline constexpr TraceEvent sound{"sound"};  // a one-shot: "clip", and "volume", "pitch" when not 1
+}
 
 class AudioListener;
 class AudioSource;

@@ -125,7 +125,7 @@ Result<void> Trace::Close() {
                                   (removed ? "; the cut file is removed" : "")};
 }
 
-void Trace::Write(const std::string& event, const Json& fields) {
+void Trace::Write(TraceEvent event, const Json& fields) {
     if (!Enabled()) return;
     Json line = Json::object();
     line["frame"] = clock_ ? clock_->frame : 0;
@@ -133,7 +133,7 @@ void Trace::Write(const std::string& event, const Json& fields) {
     // last digits drift with every frame.
     const double t = !clock_ ? 0.0 : frameTime_ > 0 ? static_cast<double>(clock_->frame) * frameTime_ : clock_->time;
     line["t"] = TraceRound(t);
-    line["event"] = event;
+    line["event"] = std::string(event.Name());
     if (fields.is_object())
         for (auto it = fields.begin(); it != fields.end(); ++it) {
             Json& value = line[it.key()] = it.value();

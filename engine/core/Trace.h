@@ -16,6 +16,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Json.h"
 #include "engine/core/Problem.h"
+#include "engine/core/TraceEvent.h"
 
 namespace lootline {
 
@@ -51,8 +52,8 @@ public:
     std::vector<std::string> CapturedEvents() const;
 
     bool Enabled() const { return file_ != nullptr || capture_ || !listeners_.Empty(); }
-    // `fields` is an object; "frame", "t" and "event" are added in front.
-    void Write(const std::string& event, const Json& fields = Json::object());
+    // `fields` is an object; "frame", "t" and "event" (the event's name) are added in front.
+    void Write(TraceEvent event, const Json& fields = Json::object());
 
     // Periodic lines (positions and the like) are written every `frames` frames; 0, the default,
     // writes none. PeriodicDue() answers whether this frame is one of them.

@@ -19,9 +19,9 @@ void Collider::Describe(TypeBuilder<Collider>& t) {
     t.Field("isTrigger", &Collider::isTrigger);
 }
 
-std::string Collider::ShapeProblem() const {
+Result<void> Collider::ShapeProblem() const {
     if (ShapeIsValid(Shape())) return {};
-    return "its size must be above 0 and finite";
+    return Problem{"", "", "a size above 0 and finite"};
 }
 
 bool Collider::UpdateShape(ShapeDef& shape) const {

@@ -21,6 +21,7 @@
 
 #include <memory>
 
+#include "engine/core/Problem.h"
 #include "engine/physics/CollisionWorld.h"
 #include "engine/scene/Component.h"
 
@@ -55,8 +56,8 @@ public:
     // Makes `shape` this collider's shape; false when it already was (checked every frame, so
     // cheaper than comparing a fresh Shape()).
     virtual bool UpdateShape(ShapeDef& shape) const;
-    // Empty when Shape() can be used; else why not, for the warning.
-    virtual std::string ShapeProblem() const;
+    // Whether Shape() can be used; the Problem's `expected` is what the collider needs, for the warning.
+    virtual Result<void> ShapeProblem() const;
 
     void OnEnable() override;
     void OnDisable() override;

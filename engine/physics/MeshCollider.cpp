@@ -44,13 +44,13 @@ bool MeshCollider::UpdateShape(ShapeDef& shape) const {
     return true;
 }
 
-std::string MeshCollider::ShapeProblem() const {
+Result<void> MeshCollider::ShapeProblem() const {
     auto source = Source();
-    if (!source) return "it has no mesh (and its object no mesh renderer with one)";
-    if (!source->loadError.empty()) return "its mesh did not load (" + source->loadError + ")";
-    if (source->indices.empty()) return "its mesh has no triangles";
+    if (!source) return Problem{"", "", "a mesh (it has none, and its object no mesh renderer with one)"};
+    if (!source->loadError.empty()) return Problem{"", "", "a mesh that loads (" + source->loadError + ")"};
+    if (source->indices.empty()) return Problem{"", "", "a mesh with triangles (its mesh has none)"};
     std::string problem = source->Problem();
-    if (!problem.empty()) return "its mesh is broken (" + problem + ")";
+    if (!problem.empty()) return Problem{"", "", "a whole mesh (its mesh is broken: " + problem + ")"};
     return Collider::ShapeProblem();
 }
 

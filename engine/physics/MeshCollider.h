@@ -30,7 +30,7 @@ public:
 
     ShapeDef Shape() const override;
     bool UpdateShape(ShapeDef& shape) const override;
-    std::string ShapeProblem() const override;
+    Result<void> ShapeProblem() const override;
 
 private:
     // `mesh`, or else the object's.

@@ -89,7 +89,9 @@ void Physics::Sync(Entry& e, std::uint64_t user, bool mayWarn) {
             if (e.body != kNoBody) world_.Remove(e.body);  // out, without an end
             e.body = kNoBody;
             if (mayWarn && (!e.warned || changed)) {
-                scene_.GetLog().Warn(c->Type().name + " on '" + c->OwnerName() + "' is skipped: " + c->ShapeProblem());
+                const Result<void> usable = c->ShapeProblem();
+                scene_.GetLog().Warn(c->Type().name + " on '" + c->OwnerName() + "' is skipped: " +
+                                     (usable ? std::string("its shape cannot be used") : "it needs " + usable.Error().expected));
                 e.warned = true;
             }
             return;

@@ -95,7 +95,7 @@ static std::string Number(double v) {
     return o.str();
 }
 
-std::string FieldRange::Check(double v) const {
+Result<void> FieldRange::Check(double v) const {
     const bool lowOk = !hasMin || (minExclusive ? v > min : v >= min);
     const bool highOk = !hasMax || (maxExclusive ? v < max : v <= max);
     if (lowOk && highOk) return {};
@@ -103,14 +103,17 @@ std::string FieldRange::Check(double v) const {
     if (hasMin) s += (minExclusive ? " above " : " of at least ") + Number(min);
     if (hasMin && hasMax) s += " and";
     if (hasMax) s += (maxExclusive ? " below " : " of at most ") + Number(max);
-    return s;
+    return Problem{"", "", s};
 }
 
-std::string FieldRange::CheckEach(const float* v, size_t n) const {
+Result<void> FieldRange::CheckEach(const float* v, size_t n) const {
     for (size_t i = 0; i < n; ++i) {
-        if (Check(static_cast<double>(v[i])).empty()) continue;
-        const std::string each = Check(std::numeric_limits<double>::quiet_NaN());  // the wording
-        return std::string(n == 2 ? "[x, y]" : n == 3 ? "[x, y, z]" : "[x, y, z, w]") + ", each " + each;
+        if (Check(static_cast<double>(v[i]))) continue;
+        // A NaN is outside every range: its problem carries the range's wording.
+        const Result<void> each = Check(std::numeric_limits<double>::quiet_NaN());
+        if (each) return {};  // a range with no bounds takes every number
+        return Problem{"", "", std::string(n == 2 ? "[x, y]" : n == 3 ? "[x, y, z]" : "[x, y, z, w]") + ", each " +
+                                   each.Error().expected};
     }
     return {};
 }

@@ -34,6 +34,7 @@
 #include "engine/core/Curve.h"
 #include "engine/core/Json.h"
 #include "engine/core/Math.h"
+#include "engine/core/Problem.h"
 #include "engine/scene/Ref.h"
 
 namespace lootline {
@@ -119,10 +120,11 @@ inline constexpr double kMaxSize = 1e4;
 struct FieldRange {
     bool hasMin = false, minExclusive = false, hasMax = false, maxExclusive = false;
     double min = 0, max = 0;
-    // Empty when `v` is inside, else "a number above 0" and the like.
-    std::string Check(double v) const;
+    // Whether `v` is inside; the Problem's `expected` is "a number above 0" and the like (the
+    // reader adds the file and the pointer).
+    Result<void> Check(double v) const;
     // The same for each of `n` numbers (a vector's components): "[x, y, z], each a number ...".
-    std::string CheckEach(const float* v, size_t n) const;
+    Result<void> CheckEach(const float* v, size_t n) const;
     // From -limit to limit.
     static FieldRange Within(double limit) { return {true, false, true, false, -limit, limit}; }
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Reflect.h"
 
 namespace lootline {
@@ -122,6 +123,22 @@ struct FieldTraits<E, std::enable_if_t<HasEnumTable<E>>> {
         if (n) return std::string(n);
         return static_cast<int32_t>(v);
     }
+};
+
+// A trace event is named as the trace spells it, and only a registered one is taken (the lists
+// are registered with the types): a cue on a misspelt event would never play.
+template <>
+struct FieldTraits<TraceEvent> {
+    static constexpr bool kRefs = false;
+    static std::string Name() { return "traceEvent"; }
+    static bool Read(const Json& j, TraceEvent& v, ReadContext& c) {
+        if (!j.is_string()) return c.Fail(ExpectedTraceEvent(""));
+        const std::optional<TraceEvent> e = FindTraceEvent(j.get_ref<const std::string&>());
+        if (!e) return c.Fail(ExpectedTraceEvent(j.get_ref<const std::string&>()));
+        v = *e;
+        return true;
+    }
+    static Json Write(const TraceEvent& v) { return std::string(v.Name()); }
 };
 
 // Reads N numbers from an array.
@@ -324,11 +341,11 @@ public:
             F& v = static_cast<T*>(obj)->*member;
             if (!FieldTraits<F>::Read(j, v, c)) return false;
             if constexpr (std::is_arithmetic_v<F>) {
-                const std::string problem = fi.range.Check(static_cast<double>(v));
-                if (!problem.empty()) return c.Fail(problem);
+                const Result<void> inside = fi.range.Check(static_cast<double>(v));
+                if (!inside) return c.Fail(inside.Error().expected);
             } else if constexpr (std::is_same_v<F, Vec2> || std::is_same_v<F, Vec3>) {
-                const std::string problem = fi.range.CheckEach(&v.x, F::length());
-                if (!problem.empty()) return c.Fail(problem);
+                const Result<void> inside = fi.range.CheckEach(&v.x, F::length());
+                if (!inside) return c.Fail(inside.Error().expected);
             }
             return true;
         };

@@ -31,21 +31,28 @@ bool IsWholeInt32(const Json& a) {
     return std::isfinite(d) && std::floor(d) == d && std::abs(d) < 2147483647.0;
 }
 
-// Empty when `a` suits an operation taking `kind`, else what it should have been.
-std::string CheckArgument(ArgKind kind, const Json& a, const std::string& what) {
+// Whether `a` suits an operation taking `kind`; the Problem says what it should have been, at
+// "argument".
+Result<void> CheckArgument(ArgKind kind, const Json& a, const std::string& what) {
+    const auto wrong = [](std::string expected) { return Problem{"", "argument", std::move(expected)}; };
     switch (kind) {
         case ArgKind::None:
-            return a.is_null() ? "" : "no argument (" + what + " takes none)";
+            if (a.is_null()) return {};
+            return wrong("no argument (" + what + " takes none)");
         case ArgKind::Bool:
-            return a.is_boolean() ? "" : "true or false as the argument of " + what;
+            if (a.is_boolean()) return {};
+            return wrong("true or false as the argument of " + what);
         case ArgKind::Int:
-            return IsWholeInt32(a) ? "" : "a whole number as the argument of " + what;
+            if (IsWholeInt32(a)) return {};
+            return wrong("a whole number as the argument of " + what);
         case ArgKind::Float:
-            return a.is_number() && std::isfinite(a.get<double>()) ? "" : "a number as the argument of " + what;
+            if (a.is_number() && std::isfinite(a.get<double>())) return {};
+            return wrong("a number as the argument of " + what);
         case ArgKind::String:
-            return a.is_string() ? "" : "a string as the argument of " + what;
+            if (a.is_string()) return {};
+            return wrong("a string as the argument of " + what);
     }
-    return "a known kind of argument";
+    return wrong("a known kind of argument");
 }
 
 Component* FindComponent(const SceneObject& target, const TypeInfo& kind) {
@@ -56,9 +63,8 @@ Component* FindComponent(const SceneObject& target, const TypeInfo& kind) {
 
 }  // namespace
 
-AuthoredEvent::Problem AuthoredEvent::CheckCall(std::string_view kindName, std::string_view operationName,
-                                                const Json& argument, const TypeInfo*& kind,
-                                                const MethodInfo*& operation) {
+Result<void> AuthoredEvent::CheckCall(std::string_view kindName, std::string_view operationName, const Json& argument,
+                                      const TypeInfo*& kind, const MethodInfo*& operation) {
     kind = nullptr;
     operation = nullptr;
     const std::vector<MethodInfo>* methods = &ObjectOperations();
@@ -66,8 +72,8 @@ AuthoredEvent::Problem AuthoredEvent::CheckCall(std::string_view kindName, std::
     if (kindName != kObjectKind) {
         const TypeInfo* info = Registry::Get().Find(kindName);
         if (!info || !info->isComponent)
-            return {"component", "a registered component kind or \"" + std::string(kObjectKind) + "\" (there is no kind \"" +
-                                     std::string(kindName) + "\")"};
+            return Problem{"", "component", "a registered component kind or \"" + std::string(kObjectKind) +
+                                                "\" (there is no kind \"" + std::string(kindName) + "\")"};
         kind = info;
         methods = &info->methods;
         kindLabel = info->name;
@@ -76,24 +82,23 @@ AuthoredEvent::Problem AuthoredEvent::CheckCall(std::string_view kindName, std::
         if (m.name == operationName) operation = &m;
     if (!operation) {
         const std::string names = NamesOf(*methods);
-        return {"operation", "an operation of " + kindLabel + (names.empty() ? " (it offers none)" : " (one of: " + names + ")")};
+        return Problem{"", "operation",
+                       "an operation of " + kindLabel + (names.empty() ? " (it offers none)" : " (one of: " + names + ")")};
     }
-    const std::string problem = CheckArgument(operation->arg, argument, kindLabel + "." + operation->name);
-    if (!problem.empty()) return {"argument", problem};
-    return {};
+    return CheckArgument(operation->arg, argument, kindLabel + "." + operation->name);
 }
 
 bool AuthoredEvent::HasKind(const SceneObject& target, const TypeInfo* kind) {
     return !kind || FindComponent(target, *kind) != nullptr;
 }
 
-std::string AuthoredEvent::Bind(SceneObject& target, std::string_view kindName, std::string_view operationName,
-                                const Json& argument) {
+Result<void> AuthoredEvent::Bind(SceneObject& target, std::string_view kindName, std::string_view operationName,
+                                 const Json& argument) {
     BoundCall call;
-    const Problem p = CheckCall(kindName, operationName, argument, call.kind, call.operation);
-    if (!p.expected.empty()) return p.field + ": expected " + p.expected;
+    if (Result<void> checked = CheckCall(kindName, operationName, argument, call.kind, call.operation); !checked)
+        return checked;
     if (!HasKind(target, call.kind))
-        return "target: expected an object with a " + call.kind->name + " (\"" + target.Name() + "\" has none)";
+        return Problem{"", "target", "an object with a " + call.kind->name + " (\"" + target.Name() + "\" has none)"};
     call.target = Ref<SceneObject>(target);
     call.argument = argument;
     calls_.push_back(std::move(call));
@@ -152,12 +157,12 @@ bool FieldTraits<AuthoredEvent>::Read(const Json& j, AuthoredEvent& v, ReadConte
 
         BoundCall call;
         const Json argument = item.contains("argument") ? item["argument"] : Json(nullptr);
-        const AuthoredEvent::Problem p = AuthoredEvent::CheckCall(item["component"].get<std::string>(),
-                                                                  item["operation"].get<std::string>(), argument,
-                                                                  call.kind, call.operation);
-        if (!p.expected.empty()) {
-            c.Push(p.field);
-            return c.Fail(p.expected);
+        const Result<void> checked = AuthoredEvent::CheckCall(item["component"].get<std::string>(),
+                                                              item["operation"].get<std::string>(), argument, call.kind,
+                                                              call.operation);
+        if (!checked) {
+            c.Push(checked.Error().path);
+            return c.Fail(checked.Error().expected);
         }
 
         c.Push("target");

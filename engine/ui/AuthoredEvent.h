@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Problem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 
@@ -60,9 +61,10 @@ public:
     // or destroy this event (or its owner) safely.
     void Invoke();
 
-    // Adds a call in code, with the checks a file gets; answers an empty string or what was wrong.
-    std::string Bind(SceneObject& target, std::string_view kind, std::string_view operation,
-                     const Json& argument = nullptr);
+    // Adds a call in code, with the checks a file gets; the Problem's path is the binding's field
+    // that was wrong ("component", "operation", "argument", "target").
+    Result<void> Bind(SceneObject& target, std::string_view kind, std::string_view operation,
+                      const Json& argument = nullptr);
     const std::vector<BoundCall>& Calls() const { return calls_; }
     bool Empty() const { return calls_.empty(); }
     void Clear() { calls_.clear(); }
@@ -74,16 +76,11 @@ public:
     // Whether `target` carries what a call of `kind` needs.
     static bool HasKind(const SceneObject& target, const TypeInfo* kind);
 
-    // A problem with a binding: which of its fields ("component", "operation", "argument") and
-    // what was expected there. Empty `expected` when there is none.
-    struct Problem {
-        std::string field;
-        std::string expected;
-    };
     // Checks a binding's kind, operation and argument (not its target); fills `kind` (null for
-    // the object kind) and `operation`.
-    static Problem CheckCall(std::string_view kindName, std::string_view operationName, const Json& argument,
-                             const TypeInfo*& kind, const MethodInfo*& operation);
+    // the object kind) and `operation`. The Problem's path is the binding's field that was wrong
+    // ("component", "operation", "argument"), its file empty.
+    static Result<void> CheckCall(std::string_view kindName, std::string_view operationName, const Json& argument,
+                                  const TypeInfo*& kind, const MethodInfo*& operation);
 
 private:
     friend struct FieldTraits<AuthoredEvent>;

@@ -15,6 +15,7 @@ void RegisterUiTypes() {
     r.Add<UiImage>();
     r.Add<UiText>();
     r.Add<UiButton>();
+    RegisterTraceEvents({events::click});
 }
 
 }  // namespace lootline

@@ -14,7 +14,7 @@ void UiButton::Describe(TypeBuilder<UiButton>& t) {
 void UiButton::Click() {
     if (!interactable) return;
     // Seen from outside (tests, the web page): which button a player's tap reached.
-    if (HasScene()) GetScene().GetTrace().Write("click", Json{{"object", OwnerName()}});
+    if (HasScene()) GetScene().GetTrace().Write(events::click, Json{{"object", OwnerName()}});
     onClick.Invoke();
 }
 

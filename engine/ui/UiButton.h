@@ -4,10 +4,15 @@
 // pointer hits (a transparent one will do).
 #pragma once
 
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/AuthoredEvent.h"
 
 namespace lootline {
+
+namespace events {
+inline constexpr TraceEvent click{"click"};  // a button clicked: "object", its object's name
+}
 
 class UiButton : public Component {
     LOOTLINE_TYPE(UiButton)

@@ -12,6 +12,7 @@
 #include "game/loot/SafeController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -70,7 +71,7 @@ void HandController::OnAfterUpdate() {
     Trace& trace = GetScene().GetTrace();
     if (!trace.PeriodicDue()) return;
     const Vec3 p = HandObject().Xform().Position();
-    trace.Write("handPosition", Json{{"x", p.x}, {"y", p.y}, {"z", p.z}});
+    trace.Write(events::handPosition, Json{{"x", p.x}, {"y", p.y}, {"z", p.z}});
 }
 
 PathManager* HandController::Path() const { return Round::Of(*this).Instance<PathManager>(); }
@@ -126,7 +127,7 @@ void HandController::TraceBorders() {
     if (tracedLeft_ == left && tracedRight_ == right) return;
     tracedLeft_ = left;
     tracedRight_ = right;
-    GetScene().GetTrace().Write("handBorders", Json{{"left", left}, {"right", right}});
+    GetScene().GetTrace().Write(events::handBorders, Json{{"left", left}, {"right", right}});
 }
 
 // ---- steering ----
@@ -264,7 +265,7 @@ void HandController::Freeze(bool value) {
         HandFreezePosition = HandObject().Xform().Position();
     }
     freeze = value;
-    if (HasScene()) GetScene().GetTrace().Write("handFrozen", Json{{"value", value}});
+    if (HasScene()) GetScene().GetTrace().Write(events::handFrozen, Json{{"value", value}});
 }
 
 void HandController::AddJewel(JewelController* inJewel, bool withRandomRotate) {
@@ -294,7 +295,7 @@ Routine HandController::MoveBackCoroutine() {
     Transform& self = Xform();
     const float zRotate = self.Euler().z;
     const float xRotate = self.Euler().x;
-    GetScene().GetTrace().Write("handRetractStart", Json{{"length", allDistance}});
+    GetScene().GetTrace().Write(events::handRetractStart, Json{{"length", allDistance}});
     // How far along the path the hand stands: what is left of the arm. The path's own length is
     // no measure of that once the drawn line is trimmed (the samples keep the whole path).
     float along = allDistance;
@@ -309,7 +310,7 @@ Routine HandController::MoveBackCoroutine() {
         self.LookAt(at + Vec3(back.x, back.y, -back.z), kUp);
         self.SetEuler(Vec3(xRotate, self.Euler().y, zRotate));
     });
-    GetScene().GetTrace().Write("handRetractEnd", Json{{"length", along}});
+    GetScene().GetTrace().Write(events::handRetractEnd, Json{{"length", along}});
     if (RoundHost* host = round.Host()) host->HandIsReturn();
 }
 
@@ -330,7 +331,7 @@ void HandController::Arest(bool value, Component* policeHandler) {
     SceneObject* cuffs = nullptr;
     RoundHost* host = Round::Of(*this).Host();
     if (std::shared_ptr<Template> prefab = host ? host->GetHandscuffsPrefab() : nullptr) cuffs = GetScene().Spawn(*prefab);
-    GetScene().GetTrace().Write("handArrested");
+    GetScene().GetTrace().Write(events::handArrested);
     if (!cuffs) return;
     handscuffsGameObejct = cuffs;
     float yaw = hand.Euler().y;

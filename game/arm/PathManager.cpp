@@ -6,6 +6,7 @@
 #include "engine/core/Check.h"
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -376,7 +377,7 @@ void PathManager::TracePoint(int index, Vec3 point, bool chainStart) {
     lastRecorded_ = point;
     if (!HasScene()) return;
     Trace& trace = GetScene().GetTrace();
-    if (trace.Enabled()) trace.Write("pathPoint", Json{{"index", index}, {"distance", recordedLength_}});
+    if (trace.Enabled()) trace.Write(events::pathPoint, Json{{"index", index}, {"distance", recordedLength_}});
 }
 
 Vec3 PathManager::GetLastPositionLocal() {

@@ -14,6 +14,7 @@
 #include "game/playfield/ObstructionController.h"
 #include "game/police/PoliceController.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -61,7 +62,7 @@ void Bot::End(BotOutcome o, const std::string& reason) {
     outcome_ = o;
     Json f{{"outcome", BotOutcomeName(o)}};
     if (!reason.empty()) f["reason"] = reason;
-    scene_.GetTrace().Write("botEnd", f);
+    scene_.GetTrace().Write(events::botEnd, f);
 }
 
 void Bot::Won() { End(BotOutcome::Won); }
@@ -70,7 +71,7 @@ void Bot::Caught() { End(BotOutcome::Caught); }
 void Bot::Gesture(const char* kind, const Json& extra) {
     Json f = extra;
     f["kind"] = kind;
-    scene_.GetTrace().Write("botGesture", f);
+    scene_.GetTrace().Write(events::botGesture, f);
 }
 
 void Bot::Press(float x, const char* why) {
@@ -164,8 +165,8 @@ void Bot::Frame(float dt) {
     if (aim_ == BotAim::Still && !planned_) {
         planned_ = true;
         ReadLevel(*hand);
-        scene_.GetTrace().Write("botPlan", Json{{"aim", "still"}, {"style", style.name}, {"found", true},
-                                                {"officers", picture_.officers.size()}, {"jewelsOnLevel", picture_.jewels.size()}});
+        scene_.GetTrace().Write(events::botPlan, Json{{"aim", "still"}, {"style", style.name}, {"found", true},
+                                                        {"officers", picture_.officers.size()}, {"jewelsOnLevel", picture_.jewels.size()}});
     }
     if (!planned_) {
         planned_ = true;
@@ -185,7 +186,7 @@ void Bot::Frame(float dt) {
                {"officers", picture_.officers.size()}, {"jewels", plan_.jewels}, {"jewelsOnLevel", picture_.jewels.size()}, {"waypoints", PointsJson(plan_.Corners())}};
         if (!plan_.found) f["reason"] = plan_.reason;
         if (plan_.canGetStuck) f["canGetStuck"] = plan_.stuckReason;
-        scene_.GetTrace().Write("botPlan", f);
+        scene_.GetTrace().Write(events::botPlan, f);
         if (!plan_.found) {
             End(BotOutcome::NoRoute, plan_.reason);
             if (down_) Release("no route");
@@ -204,7 +205,7 @@ void Bot::Frame(float dt) {
         char text[120];
         std::snprintf(text, sizeof text, "the hand made no way for %.0f s at x %.2f, z %.2f", static_cast<double>(kStillLimit),
                       static_cast<double>(at.x), static_cast<double>(at.z));
-        scene_.GetTrace().Write("botStuck", Json{{"x", at.x}, {"z", at.z}});
+        scene_.GetTrace().Write(events::botStuck, Json{{"x", at.x}, {"z", at.z}});
         End(BotOutcome::Stuck, text);
         if (down_) Release("stuck");
         return;

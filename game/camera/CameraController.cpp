@@ -8,6 +8,7 @@
 #include "game/arm/HandController.h"
 #include "game/loot/ArrowController.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -48,7 +49,7 @@ void CameraController::OnStart() {
 }
 
 void CameraController::TraceMove(const char* name, const char* phase) {
-    GetScene().GetTrace().Write("cameraMove", Json{{"name", name}, {"phase", phase}});
+    GetScene().GetTrace().Write(events::cameraMove, Json{{"name", name}, {"phase", phase}});
 }
 
 void CameraController::WarnInstant(const char* move, const char* field, float duration) {

@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -34,7 +35,7 @@ void HandBump::OnUpdate() {
     lastSpeed_ = speed;
     if (!refused || now - lastBump_ < interval) return;
     lastBump_ = now;
-    GetScene().GetTrace().Write("handBump", Json{{"x", position.x}, {"z", position.z}});
+    GetScene().GetTrace().Write(events::handBump, Json{{"x", position.x}, {"z", position.z}});
     SceneObject* look = visual.Get();
     if (!look)
         for (Transform* c : hand->Xform().Children())

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
+#include "game/round/TraceEvents.h"
 #include "game/settings/PlayerSettings.h"
 
 namespace lootline {
@@ -26,13 +27,11 @@ void Haptics::OnDisable() {
 }
 
 void Haptics::Heard(const Json& line) {
-    const auto event = line.find("event");
-    if (event == line.end() || !event->is_string()) return;
     // Compared as a string: comparing the JSON value made the optimiser guess at a null value.
-    const std::string& name = event->get_ref<const std::string&>();
+    const std::string_view name = TraceEventOf(line);
     for (size_t i = 0; i < pulses.size(); ++i) {
         const HapticPulse& p = pulses[i];
-        if (name != p.event) continue;
+        if (p.event != name) continue;
         Scene& scene = GetScene();
         // Read each time: the settings screen may switch it off mid-round.
         if (!PlayerSettings::IsOn(scene, Switch::Vibration)) return;
@@ -40,7 +39,7 @@ void Haptics::Heard(const Json& line) {
         if (lastBuzz_[i] >= 0 && now - lastBuzz_[i] < p.minInterval) continue;
         lastBuzz_[i] = now;
         // Written from within a trace listener: the line follows the one that caused it.
-        scene.GetTrace().Write("vibrate", Json{{"milliseconds", p.milliseconds}, {"cause", p.event}});
+        scene.GetTrace().Write(events::vibrate, Json{{"milliseconds", p.milliseconds}, {"cause", std::string(p.event.Name())}});
         Application::Get().Vibrate(p.milliseconds);
     }
 }

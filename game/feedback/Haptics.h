@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Component.h"
 
 namespace lootline {
@@ -18,7 +19,7 @@ namespace lootline {
 struct HapticPulse {
     LOOTLINE_TYPE(HapticPulse)
 
-    std::string event;      // the trace event that buzzes
+    TraceEvent event;       // the trace event that buzzes (a registered one: see game/round/TraceEvents.h)
     int32_t milliseconds = 20;
     float minInterval = 0;  // s
 

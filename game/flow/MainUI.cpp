@@ -1,6 +1,7 @@
 #include "game/flow/MainUI.h"
 
 #include "engine/scene/Scene.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -44,7 +45,7 @@ void MainUI::OnMapStart() { InvokeTraced(StartEvent, "StartEvent"); }
 void MainUI::OnMapFinish() { InvokeTraced(FinishEvent, "FinishEvent"); }
 
 void MainUI::InvokeTraced(AuthoredEvent& event, const char* name) {
-    if (HasScene()) GetScene().GetTrace().Write("MainUI", Json{{"invoked", name}});
+    if (HasScene()) GetScene().GetTrace().Write(events::MainUI, Json{{"invoked", name}});
     event.Invoke();
 }
 

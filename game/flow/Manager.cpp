@@ -22,6 +22,7 @@
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
 #include "game/playfield/WallController.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -82,7 +83,7 @@ void Manager::OnDestroy() {
 
 // ---- trace ----
 
-void Manager::TraceFlow(const char* event, const Json& fields) {
+void Manager::TraceFlow(TraceEvent event, const Json& fields) {
     if (HasScene()) GetScene().GetTrace().Write(event, fields);
 }
 
@@ -130,10 +131,10 @@ void Manager::StartRound() {
     // 64-bit so that the largest index still shows its number.
     const std::string text = "Level: " + std::to_string(static_cast<int64_t>(currentLevelIndex) + 1);
     if (UiText* viewer = levelCountViewer.Get()) viewer->SetText(text);
-    TraceFlow("levelText", Json{{"text", text}});
+    TraceFlow(events::levelText, Json{{"text", text}});
     round.startRoundClicked = true;
     GetLog().Info("StartRound");
-    TraceFlow("GameStart");
+    TraceFlow(events::GameStart);
     round.OnGameStart.Raise();
     // After every GameStart handler, the safe's own reset among them.
     if (SafeController* s = safe.Get()) s->CollectJewel();
@@ -159,7 +160,7 @@ void Manager::Host::GameOver() {
     Round& round = m_.GetRound();
     m_.ReportFinished(false);
     round.startRoundClicked = false;
-    m_.TraceFlow("GameOver");
+    m_.TraceFlow(events::GameOver);
     round.OnGameOver.Raise();
 }
 
@@ -171,7 +172,7 @@ void Manager::Host::FinishRound() {
         h->SetActionForOtherObject(false);
         h->Freeze(true);
     }
-    m_.TraceFlow("EndRound");
+    m_.TraceFlow(events::EndRound);
     round.OnEndRound.Raise();
 }
 
@@ -179,32 +180,32 @@ void Manager::Host::FinishRound() {
 
 void Manager::Host::StartHide() {
     Manager* m = &m_;
-    m->TraceFlow("StartHide");
+    m->TraceFlow(events::StartHide);
     if (MainUI* ui = m->currentMainUI.Get()) ui->StartHide();
 }
 
 void Manager::Host::ThiefHandForward() {
     Manager* m = &m_;
-    m->TraceFlow("ThiefHandForward");
+    m->TraceFlow(events::ThiefHandForward);
     if (ThiefController* thief = m->thiefObject.Get()) thief->HandToForward();
 }
 
 void Manager::Host::CameraAnimStartComplete() {
     Manager* m = &m_;
-    m->TraceFlow("CameraAnimStartComplete");
+    m->TraceFlow(events::CameraAnimStartComplete);
     if (MainUI* ui = m->currentMainUI.Get()) ui->StartShow();
     if (InputController* input = m->inputController.Get()) input->EnableInutController();
 }
 
 void Manager::Host::CameraHasBringCloserGameOver() {
     Manager* m = &m_;
-    m->TraceFlow("CameraHasBringCloserGameOver");
+    m->TraceFlow(events::CameraHasBringCloserGameOver);
     if (MainUI* ui = m->currentMainUI.Get()) ui->InvokeTraced(ui->GameOverEvent, "GameOverEvent");
 }
 
 void Manager::Host::AllJewelFromSafeCollect() {
     Manager* m = &m_;
-    m->TraceFlow("AllJewelFromSafeCollect");
+    m->TraceFlow(events::AllJewelFromSafeCollect);
     if (CameraController* cam = m->CameraControllerProperty()) cam->FinishAnimUp();
     if (HandController* h = m->hand.Get()) {
         h->Freeze(false);
@@ -214,13 +215,13 @@ void Manager::Host::AllJewelFromSafeCollect() {
 
 void Manager::Host::HandIsReturn() {
     Manager* m = &m_;
-    m->TraceFlow("HandIsReturn");
+    m->TraceFlow(events::HandIsReturn);
     if (CameraController* cam = m->CameraControllerProperty()) cam->FinishAnimGo();
 }
 
 void Manager::Host::CameraIsMoving() {
     Manager* m = &m_;
-    m->TraceFlow("CameraIsMoving");
+    m->TraceFlow(events::CameraIsMoving);
     m->InitArrow();
 }
 
@@ -236,13 +237,13 @@ void Manager::InitArrow() {
 
 void Manager::Host::ArrowHasUp() {
     Manager* m = &m_;
-    m->TraceFlow("ArrowHasUp");
+    m->TraceFlow(events::ArrowHasUp);
     if (MainUI* ui = m->currentMainUI.Get()) ui->InvokeTraced(ui->FinishEvent, "FinishEvent");
 }
 
 void Manager::Host::AllJewelInScene() {
     Manager* m = &m_;
-    m->TraceFlow("AllJewelInScene");
+    m->TraceFlow(events::AllJewelInScene);
     if (MainUI* ui = m->currentMainUI.Get()) ui->InvokeTraced(ui->FinishEvent, "FinishEvent");
 }
 
@@ -279,7 +280,7 @@ void Manager::SetCurrentPath() {
     // The new level's side walls register now rather than on their first frame, so that the
     // round start that follows already keeps to their limits (their own start repeats it).
     for (WallController* wall : level->GetComponentsInChildren<WallController>()) wall->Register();
-    TraceFlow("level", Json{{"position", data->PositionOf(currentLevelIndex)},
+    TraceFlow(events::level, Json{{"position", data->PositionOf(currentLevelIndex)},
                             {"levelIndex", currentLevelIndex},
                             {"number", static_cast<int64_t>(currentLevelIndex) + 1},
                             {"template", source->AssetPath()}});
@@ -297,7 +298,7 @@ void Manager::SaveNewLevelIndex() {
     // A store that cannot be saved has said why in its own warning; the value stays in memory
     // for this run, and the trace records only writes that were made.
     if (GetScene().Store().SetInt(kLevelIndexKey, currentLevelIndex))
-        TraceFlow("store", Json{{"key", kLevelIndexKey}, {"value", currentLevelIndex}});
+        TraceFlow(events::store, Json{{"key", kLevelIndexKey}, {"value", currentLevelIndex}});
 }
 
 // ---- side walls and play borders ----

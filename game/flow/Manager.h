@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
@@ -169,7 +170,7 @@ private:
 
     Round& GetRound() const { return Round::Of(*this); }
     bool Registered() const { return HasScene() && GetRound().Host() == &host_; }
-    void TraceFlow(const char* event, const Json& fields = Json::object());
+    void TraceFlow(TraceEvent event, const Json& fields = Json::object());
     void ReportFinished(bool won);
 
     Vec3 GetPositionPlaceInWorld() const;

@@ -8,6 +8,7 @@
 #include "game/loot/HandJewelPlace.h"
 #include "game/loot/JewelHand.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -54,7 +55,7 @@ Routine ArrowController::ArrowUpAnim(float deltaHeight, float maxValue) {
         if (!shown_ || value != shownValue_) {
             shown_ = true;
             shownValue_ = value;
-            GetScene().GetTrace().Write("arrowValue", Json{{"value", value}});
+            GetScene().GetTrace().Write(events::arrowValue, Json{{"value", value}});
         }
     });
     co_await Seconds{kPause};

@@ -4,6 +4,7 @@
 #include "game/loot/JewelHand.h"
 #include "game/loot/JewelManager.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -79,7 +80,7 @@ void JewelController::Collect(bool withRandomRotate) {
     Transform* parent = Xform().Parent();
     JewelManager* keeper = Round::Of(*this).Instance<JewelManager>();
     if (keeper) keeper->AddJewelLocal(type, Xform().Position(), parent ? &parent->Owner() : nullptr);
-    GetScene().GetTrace().Write("jewelCollected", Json{{"kind", EnumTableOf(static_cast<JewelType*>(nullptr)).NameOf(
+    GetScene().GetTrace().Write(events::jewelCollected, Json{{"kind", EnumTableOf(static_cast<JewelType*>(nullptr)).NameOf(
                                                                     static_cast<int32_t>(type))},
                                                        {"value", static_cast<int32_t>(type)},
                                                        {"total", keeper ? static_cast<int>(keeper->jewels.size()) : 0}});

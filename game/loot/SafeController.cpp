@@ -6,6 +6,7 @@
 #include "game/loot/JewelController.h"
 #include "game/loot/JewelInSafePlace.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -73,7 +74,7 @@ Routine SafeController::CollectInHand() {
         co_await Seconds{kJewelInterval};
     }
     jewels.clear();
-    GetScene().GetTrace().Write("safeHandOver", Json{{"count", count}});
+    GetScene().GetTrace().Write(events::safeHandOver, Json{{"count", count}});
     co_await Seconds{kAfterHandOver};
     if (RoundHost* m = Round::Of(*this).Host()) m->AllJewelFromSafeCollect();
 }

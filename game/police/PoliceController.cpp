@@ -4,6 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "game/arm/HandController.h"
 #include "game/round/Round.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline {
 
@@ -66,7 +67,7 @@ void PoliceController::SetCurrentState(PoliceState v) {
     // Stored after the side effects: while the GameOver above runs, the officer still follows.
     currentState = v;
     GetScene().GetTrace().Write(
-        "officerState",
+        events::officerState,
         Json{{"name", OwnerName()}, {"state", EnumTableOf(static_cast<PoliceState*>(nullptr)).NameOf(static_cast<int32_t>(v))}});
 }
 

@@ -1,6 +1,7 @@
 #include "game/publisher/KTManager.h"
 
 #include "engine/scene/Scene.h"
+#include "game/round/TraceEvents.h"
 
 namespace lootline::Orvex {
 
@@ -30,13 +31,13 @@ void KTManager::OnGameFinished(bool levelComplete, float score) {
     if (KTManager* k = Instance()) k->ReportGameFinished(levelComplete, score);
 }
 
-void KTManager::ReportGameStarted(int32_t level) { Record("OnGameStarted", Json{{"level", level}}); }
+void KTManager::ReportGameStarted(int32_t level) { Record(events::OnGameStarted, Json{{"level", level}}); }
 
 void KTManager::ReportGameFinished(bool levelComplete, float score) {
-    Record("OnGameFinished", Json{{"levelComplete", levelComplete}, {"score", score}});
+    Record(events::OnGameFinished, Json{{"levelComplete", levelComplete}, {"score", score}});
 }
 
-void KTManager::Record(const char* event, const Json& fields) {
+void KTManager::Record(TraceEvent event, const Json& fields) {
     if (HasScene()) GetScene().GetTrace().Write(event, fields);
 }
 

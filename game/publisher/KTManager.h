@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Component.h"
 #include "game/round/Round.h"
 
@@ -34,7 +35,7 @@ class KTManager : public Component, public RoundPublisher {
     void ReportGameFinished(bool levelComplete, float score) override;
 
 private:
-    void Record(const char* event, const Json& fields);
+    void Record(TraceEvent event, const Json& fields);
 };
 
 }  // namespace lootline::Orvex

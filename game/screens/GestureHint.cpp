@@ -1,3 +1,4 @@
+#include "game/round/TraceEvents.h"
 #include "game/screens/GestureHint.h"
 
 #include <algorithm>
@@ -100,7 +101,7 @@ void GestureHint::Arm() {
 
 void GestureHint::Show(bool on) {
     if (showing_ != on && HasScene() && (on || armed_))
-        GetScene().GetTrace().Write("gestureHint", Json{{"style", StyleOf(style_).name}, {"shown", on}});
+        GetScene().GetTrace().Write(events::gestureHint, Json{{"style", StyleOf(style_).name}, {"shown", on}});
     showing_ = on;
     time_ = 0;
     if (SceneObject* g = group.Get()) g->SetActive(on);

@@ -1,3 +1,4 @@
+#include "game/round/TraceEvents.h"
 #include "game/screens/Screens.h"
 
 #include "engine/scene/Scene.h"
@@ -115,7 +116,7 @@ void FinishSkip::OnPress(const PointerEvent&) {
     hurried_ = true;
     ShowHint(false);
     GetScene().SetHurry(true);
-    GetScene().GetTrace().Write("finishSkipped");
+    GetScene().GetTrace().Write(events::finishSkipped);
 }
 
 void FinishSkip::OnDestroy() {

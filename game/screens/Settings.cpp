@@ -1,3 +1,4 @@
+#include "game/round/TraceEvents.h"
 #include "game/screens/Settings.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -50,7 +51,7 @@ void SettingsScreen::OnStart() {
     ApplyAudio();
     const std::optional<InputType> stored = PlayerSettings::Style(scene);
     if (stored) ApplyStyle(*stored);
-    scene.GetTrace().Write("settings", Json{{"sound", PlayerSettings::IsOn(scene, Switch::Sound)},
+    scene.GetTrace().Write(events::settings, Json{{"sound", PlayerSettings::IsOn(scene, Switch::Sound)},
                                             {"music", PlayerSettings::IsOn(scene, Switch::Music)},
                                             {"vibration", PlayerSettings::IsOn(scene, Switch::Vibration)},
                                             {"style", StyleOf(ShownStyle()).name}});
@@ -88,7 +89,7 @@ void SettingsScreen::ApplyStyle(InputType style) {
         }
     }
     if (SteeringHint* hint = scene.FindFirst<SteeringHint>()) hint->Refresh();
-    scene.GetTrace().Write("steeringStyle", Json{{"style", StyleOf(style).name}});
+    scene.GetTrace().Write(events::steeringStyle, Json{{"style", StyleOf(style).name}});
 }
 
 InputType SettingsScreen::ShownStyle() {
@@ -201,7 +202,7 @@ void SettingsScreen::Replay() {
     if (!manager || !surface || !surface->firstTouch) return;
     if (resetAsked_) manager->currentLevelIndex = 0;
     if (style) ApplyStyle(*style);
-    scene.GetTrace().Write("roundReplaced");
+    scene.GetTrace().Write(events::roundReplaced);
     Round::Of(*this).startRoundClicked = false;
     manager->NextRound();
 }

@@ -1,3 +1,4 @@
+#include "game/round/TraceEvents.h"
 #include "game/settings/PlayerSettings.h"
 
 #include "engine/platform/KeyValueStore.h"
@@ -22,7 +23,7 @@ std::optional<int> Read(Scene& scene, const std::string& key, int low, int high,
 
 void Write(Scene& scene, const std::string& key, int value) {
     scene.Store().SetInt(key, value);
-    scene.GetTrace().Write("setting", Json{{"key", key}, {"value", value}});
+    scene.GetTrace().Write(events::setting, Json{{"key", key}, {"value", value}});
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ void ResetProgress(Scene& scene) {
     KeyValueStore& store = scene.Store();
     store.DeleteKey(kLevelKey);
     for (size_t i = 0; i < SteeringStyleCount(); ++i) store.DeleteKey(HintKey(SteeringStyles()[i].type));
-    scene.GetTrace().Write("progressReset");
+    scene.GetTrace().Write(events::progressReset);
 }
 
 }  // namespace lootline::PlayerSettings

@@ -39,7 +39,7 @@ void SoundCue::Describe(TypeBuilder<SoundCue>& t) {
 }
 
 bool SoundCue::Matches(const Json& line) const {
-    if (line.value("event", std::string()) != event) return false;
+    if (event != TraceEventOf(line)) return false;
     if (field.empty()) return true;
     auto it = line.find(field);
     return it != line.end() && TextOf(*it) == equals;

@@ -16,6 +16,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Json.h"
+#include "engine/core/TraceEvent.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -24,7 +25,7 @@ namespace lootline {
 struct SoundCue {
     LOOTLINE_TYPE(SoundCue)
 
-    std::string event;         // the trace event that plays it
+    TraceEvent event;          // the trace event that plays it (a registered one: see game/round/TraceEvents.h)
     std::string field;         // optional: only when this field of the line ...
     std::string equals;        // ... reads this ("Following", "true", "3")
     std::string clip;          // asset path of a .wav or .ogg

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/File.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/assets/Assets.h"
 #include "game/screens/Settings.h"
 #include "game/sound/SoundCues.h"
 
@@ -74,6 +76,51 @@ std::unique_ptr<Session> RunRound(const std::string& name, const std::function<v
     return session;
 }
 
+// A cue (or a buzz) names a registered trace event as the trace spells it: a misspelt one is refused
+// where it is authored, with the file and the pointer, instead of never playing.
+TEST(SoundCueFiles, ACueOnAnEventNoLineIsWrittenWithIsRefusedAtLoad) {
+    RegisterAllTypes();
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "lootline-cue-events";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const struct {
+        const char* file;
+        const char* components;
+        const char* problem;  // the message's start; empty: it loads
+    } cases[] = {
+        // An engine event and a game event.
+        {"cues.json", R"([{"type": "SoundCues", "cues": [{"event": "click", "clip": "audio/button.ogg"},
+                                                       {"event": "jewelCollected", "clip": "audio/jewel.ogg"}]}])", ""},
+        {"capitals.json", R"([{"type": "SoundCues", "cues": [{"event": "click", "clip": "audio/button.ogg"},
+                                                           {"event": "jewelcollected", "clip": "audio/jewel.ogg"}]}])",
+         "capitals.json: /components/0/cues/1/event: expected \"jewelCollected\" (spelt with its capitals)"},
+        {"unknown.json", R"([{"type": "SoundCues", "cues": [{"event": "jewelTaken", "clip": "audio/jewel.ogg"}]}])",
+         "unknown.json: /components/0/cues/0/event: expected one of the trace's events ("},
+        {"number.json", R"([{"type": "SoundCues", "cues": [{"event": 3, "clip": "audio/jewel.ogg"}]}])",
+         "number.json: /components/0/cues/0/event: expected one of the trace's events ("},
+        {"buzz.json", R"([{"type": "Haptics", "pulses": [{"event": "handBumped", "milliseconds": 35}]}])",
+         "buzz.json: /components/0/pulses/0/event: expected one of the trace's events ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(root / c.file) << R"({"name": "cues", "components": )" << c.components << "}";
+        AssetDatabase assets(root.string());
+        Result<std::shared_ptr<Template>> loaded = assets.LoadTemplate(c.file);
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(loaded) << loaded.Error().Message();
+            continue;
+        }
+        ASSERT_FALSE(loaded);
+        const std::string message = loaded.Error().Message();
+        EXPECT_EQ(message.rfind(c.problem, 0), 0u) << message;
+    }
+    // The list names the events of every layer.
+    AssetDatabase assets(root.string());
+    const std::string message = assets.LoadTemplate("unknown.json").Error().Message();
+    for (const char* event : {"click", "sound", "handBump", "GameStart", "quit"}) EXPECT_NE(message.find(event), std::string::npos) << event;
+    std::filesystem::remove_all(root);
+}
+
 TEST(RoundSounds, AWonRoundChimesForEachJewelByItsValueOpensTheSafePullsBackAndWins) {
     std::unique_ptr<Session> session = RunRound("silent", [](Session&) {});
     ASSERT_TRUE(session);
@@ -101,6 +148,11 @@ TEST(RoundSounds, AWonRoundChimesForEachJewelByItsValueOpensTheSafePullsBackAndW
                          "audio/jewel.ogg after jewelCollected", "audio/jewel.ogg after jewelCollected",
                          "audio/jewel.ogg after jewelCollected", "audio/retract.ogg after handRetractStart",
                          "audio/win.ogg after HandIsReturn"}));
+    // Every line names a registered event, so a cue may be written on any of them.
+    std::set<std::string> unregistered;
+    for (const Json& line : lines)
+        if (!FindTraceEvent(TraceEventOf(line))) unregistered.insert(std::string(TraceEventOf(line)));
+    EXPECT_TRUE(unregistered.empty()) << *unregistered.begin();
     EXPECT_EQ(scene.GetLog().Warnings(), 0);
     scene.End();
 }

@@ -51,10 +51,10 @@ TEST(TraceNumbers, TimeIsTheFrameCountTimesTheFrameTimeAndFieldsAreRounded) {
     clock.frame = 2700;
     clock.time = 22.500001173466444;
     trace.SetFrameTime(1.0 / 120.0);
-    trace.Write("handPosition", Json{{"x", 2.6500000953674316f}, {"p", Json::array({1.4901161193847656e-08, 7})}});
+    trace.Write(TraceEvent{"handPosition"}, Json{{"x", 2.6500000953674316f}, {"p", Json::array({1.4901161193847656e-08, 7})}});
     // A window's frames vary in length: the clock's own time, rounded.
     trace.SetFrameTime(0);
-    trace.Write("later");
+    trace.Write(TraceEvent{"later"});
     ASSERT_EQ(trace.Captured().size(), 2u);
     EXPECT_EQ(TraceLineText(trace.Captured()[0]), R"({"event":"handPosition","frame":2700,"p":[0.0,7],"t":22.5,"x":2.65})");
     EXPECT_EQ(trace.Captured()[1]["t"].get<double>(), 22.500001);

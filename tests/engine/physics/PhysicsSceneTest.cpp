@@ -401,7 +401,13 @@ TEST_F(PhysicsScene, ABadShapeAtRunTimeIsSkippedWithOneWarning) {
     Frame();
     int warnings = scene.GetLog().Warnings();
     EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(scene.GetLog().Recent().back(),
+              "MeshCollider on 'floor' is skipped: it needs a mesh (it has none, and its object no mesh renderer with one)");
+    // What a collider needs, or nothing.
+    const auto needs = [](const Collider& c) { return c.ShapeProblem() ? std::string() : c.ShapeProblem().Error().expected; };
+    EXPECT_EQ(needs(box), "");
     box.size = Vec3(1, -1, 1);
+    EXPECT_EQ(needs(box), "a size above 0 and finite");
     Frame();
     Frame();
     EXPECT_EQ(scene.GetLog().Warnings(), warnings + 1);
@@ -411,11 +417,13 @@ TEST_F(PhysicsScene, ABadShapeAtRunTimeIsSkippedWithOneWarning) {
     EXPECT_EQ(HitName(Service().CastRay({0, 0, 0}, {0, 0, 1})), "wall");
     // The mesh collider starts working once it is given a mesh.
     mesh.mesh = std::make_shared<Mesh>(MakeBox({10, 1, 10}));
+    EXPECT_EQ(needs(mesh), "");
     Frame();
     EXPECT_EQ(HitName(Service().CastRay({0, 5, 0}, {0, -1, 0})), "floor");
     auto broken = std::make_shared<Mesh>(MakeBox());
     broken->indices.push_back(999);
     mesh.mesh = broken;
+    EXPECT_EQ(needs(mesh).rfind("a whole mesh (its mesh is broken: ", 0), 0u) << needs(mesh);
     Frame();
     EXPECT_EQ(HitName(Service().CastRay({0, 5, 0}, {0, -1, 0})), "miss");
     EXPECT_EQ(scene.GetLog().Warnings(), warnings + 2);

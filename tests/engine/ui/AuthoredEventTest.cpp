@@ -213,11 +213,24 @@ TEST_F(AuthoredEvents, BindingInCodeMakesTheChecksAFileGets) {
     manager.AddComponent<Probe>();
     SceneObject& bare = scene.CreateObject("bare");
     AuthoredEvent e;
-    EXPECT_THAT(e.Bind(bare, "Probe", "Ping"), HasSubstr("\"bare\" has none"));
-    EXPECT_THAT(e.Bind(manager, "Probe", "Pong"), HasSubstr("operation"));
-    EXPECT_THAT(e.Bind(manager, "Probe", "Count", "3"), HasSubstr("a whole number"));
+    const struct {
+        SceneObject* target;
+        const char* operation;
+        Json argument;
+        const char* message;  // a part of it
+    } refused[] = {
+        {&bare, "Ping", nullptr, "target: expected an object with a Probe (\"bare\" has none)"},
+        {&manager, "Pong", nullptr, "operation: expected an operation of Probe"},
+        {&manager, "Count", "3", "argument: expected a whole number"},
+    };
+    for (const auto& c : refused) {
+        const Result<void> bound = e.Bind(*c.target, "Probe", c.operation, c.argument);
+        ASSERT_FALSE(bound) << c.message;
+        EXPECT_THAT(bound.Error().Message(), HasSubstr(c.message));
+    }
     EXPECT_TRUE(e.Empty());
-    EXPECT_EQ(e.Bind(manager, "Probe", "Count", 3), "");
+    const Result<void> bound = e.Bind(manager, "Probe", "Count", 3);
+    EXPECT_TRUE(bound) << bound.Error().Message();
     e.Invoke();
     EXPECT_THAT(Journal(), ElementsAre("manager.Count(3)"));
 }

@@ -197,7 +197,7 @@ protected:
     SceneObject& Button(const std::string& name, Placement p, SceneObject* parent = nullptr) {
         SceneObject& b = Element(name, p, parent);
         UiButton& button = b.AddComponent<UiButton>();
-        EXPECT_EQ(button.onClick.Bind(target, "Probe", "Say", name), "");
+        EXPECT_TRUE(button.onClick.Bind(target, "Probe", "Say", name));
         return b;
     }
     SceneObject& target = MakeTarget();
@@ -279,8 +279,8 @@ TEST_F(UiButtons, EachClickIsWrittenToTheTraceNamingItsButton) {
 
 TEST_F(UiButtons, AClickThatHidesItsOwnButtonStillRunsTheRestOfItsCalls) {
     SceneObject& ok = Button("ok", {.size = {200, 100}});
-    ASSERT_EQ(ok.GetComponent<UiButton>()->onClick.Bind(ok, AuthoredEvent::kObjectKind, "SetActive", false), "");
-    ASSERT_EQ(ok.GetComponent<UiButton>()->onClick.Bind(target, "Probe", "Ping"), "");
+    ASSERT_TRUE(ok.GetComponent<UiButton>()->onClick.Bind(ok, AuthoredEvent::kObjectKind, "SetActive", false));
+    ASSERT_TRUE(ok.GetComponent<UiButton>()->onClick.Bind(target, "Probe", "Ping"));
     Tap({100, 50});
     EXPECT_FALSE(ok.ActiveSelf());
     EXPECT_THAT(Journal(), ElementsAre("ok.press at 100,50", "ok.release at 100,50", "target.Say(ok)", "target.Ping"));

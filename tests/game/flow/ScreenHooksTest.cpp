@@ -42,7 +42,7 @@ protected:
         SceneObject& screen = prototype.CreateObject("Screens", &root);
         screen.AddComponent<ScreenCounter>();
         MainUI& ui = root.AddComponent<MainUI>();
-        for (auto [event, name] : Events(ui)) EXPECT_EQ(event->Bind(screen, "ScreenCounter", "Hit", name), "");
+        for (auto [event, name] : Events(ui)) EXPECT_TRUE(event->Bind(screen, "ScreenCounter", "Hit", name));
     }
     static std::vector<std::pair<AuthoredEvent*, const char*>> Events(MainUI& ui) {
         return {{&ui.FinishEvent, "Finish"},       {&ui.StartShowEvent, "StartShow"}, {&ui.StartHideEvent, "StartHide"},
@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScreenHooks, FlagIsSetBeforeItsEventRuns) {
     SceneObject& screen = prototype.Root()->Xform().Find("Screens")->Owner();
     MainUI& proto = *prototype.Root()->GetComponent<MainUI>();
-    ASSERT_EQ(proto.StartShowEvent.Bind(screen, "ScreenCounter", "SeeFlags"), "");
-    ASSERT_EQ(proto.StartHideEvent.Bind(screen, "ScreenCounter", "SeeFlags"), "");
+    ASSERT_TRUE(proto.StartShowEvent.Bind(screen, "ScreenCounter", "SeeFlags"));
+    ASSERT_TRUE(proto.StartHideEvent.Bind(screen, "ScreenCounter", "SeeFlags"));
     MainUI& ui = Spawn();
     ui.StartShow();
     ui.StartHide();
@@ -111,8 +111,8 @@ TEST_F(ScreenHooks, FlagIsSetBeforeItsEventRuns) {
 TEST_F(ScreenHooks, ShowFromWithinItsOwnCallsDoesNothing) {
     SceneObject& root = *prototype.Root();
     MainUI& proto = *root.GetComponent<MainUI>();
-    ASSERT_EQ(proto.StartShowEvent.Bind(root, "MainUI", "StartShow"), "");
-    ASSERT_EQ(proto.StartHideEvent.Bind(root, "MainUI", "StartHide"), "");
+    ASSERT_TRUE(proto.StartShowEvent.Bind(root, "MainUI", "StartShow"));
+    ASSERT_TRUE(proto.StartHideEvent.Bind(root, "MainUI", "StartHide"));
     MainUI& ui = Spawn();
     ui.StartShow();
     ui.StartHide();
