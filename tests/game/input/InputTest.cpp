@@ -212,7 +212,7 @@ TEST(InputTest, APressAndAMoveInOneFrameSteerByTheMove) {
             s.scene->Input().PointerDown(Vec2(270, 480) * 2.0f);
             s.scene->Input().PointerMove(Vec2(270 + way * 135, 480) * 2.0f);
             s.Frame();
-            EXPECT_FLOAT_EQ(s.input->startXTouchPosiion, 270);
+            EXPECT_FLOAT_EQ(s.input->FreeTurn().pressX, 270);
             EXPECT_NEAR(s.At().x - before.x, way * r.shift, 0.05f);  // Standart: its step along the new heading
             const float yaw = std::fmod(way * r.yaw + 360, 360);
             EXPECT_NEAR(std::fmod(s.Yaw() + 360, 360), yaw, 1e-3);
