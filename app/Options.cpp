@@ -37,8 +37,7 @@ Result<void> Text(std::string& field, const std::string& v) {
     return {};
 }
 
-// The styles from their table, the default one marked: "Standart, Runner (default), LerpRunner or
-// Rotater".
+// The --style help line: the styles of the table, the default one marked.
 std::string StyleHelp() {
     std::string names;
     for (size_t i = 0; i < SteeringStyleCount(); ++i) {

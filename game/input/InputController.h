@@ -42,8 +42,11 @@ class InputController : public Component {
         float pressX = 0;        // points: pointer x at the press
         float baseAngle = 0;     // degrees: the heading the drag builds on
         float halfTurnDrag = 0;  // points: the drag that turns 180 degrees (0: a surface of no width)
+        float angle = 0;         // degrees: the heading the drag has set
     };
-    FreeTurnView FreeTurn() const { return {startXTouchPosiion, deltaAngle, fullRotateDistance}; }
+    FreeTurnView FreeTurn() const { return {startXTouchPosiion, deltaAngle, fullRotateDistance, angle}; }
+    // A press is under way and steers (a quarter turn ends it at its turn).
+    bool Pressed() const { return go; }
 
     void OnStart() override;
     void OnUpdate() override;

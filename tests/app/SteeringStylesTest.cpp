@@ -106,6 +106,36 @@ protected:
     int64_t frame = 0;
 };
 
+// Each row's scene steers its hand in that style and draws the arm as the row says, so that a
+// change on the settings screen and a start in the style's own scene agree.
+TEST(SteeringStyles, EachStylesSceneHasItsHandAndItsArmsLook) {
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const SteeringStyle& s = SteeringStyles()[i];
+        SCOPED_TRACE(s.name);
+        RunOptions o;
+        o.headless = true;
+        o.assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
+        o.scene = s.scene;
+        const std::filesystem::path store =
+            std::filesystem::temp_directory_path() / ("lootline-style-scene-" + std::to_string(::getpid()) + ".json");
+        std::filesystem::remove(store);
+        o.store = store.string();
+        {
+            Result<std::unique_ptr<Session>> made = SetUpRun(o);
+            ASSERT_TRUE(made) << made.Error().Message();
+            Scene& scene = *(*made)->scene;
+            scene.GetLog().SetEcho(false, false);
+            const HandController* hand = scene.FindFirst<HandController>(true);
+            const PathManager* path = scene.FindFirst<PathManager>(true);
+            ASSERT_TRUE(hand && path);
+            EXPECT_EQ(hand->GetCurrentInputType(), s.type);
+            EXPECT_EQ(path->isLineRenderer, !s.segmentedArm);
+            EXPECT_TRUE(!s.segmentedArm || path->shoulderPrefab);
+        }
+        std::filesystem::remove(store);
+    }
+}
+
 // From the default style to the one style whose arm is a chain and whose swipe turns a corner:
 // with any of the three left behind, the hand would slide instead of turning, or the arm would be
 // drawn as a line.
@@ -143,10 +173,12 @@ TEST_F(StyleChange, ASettingsChoiceReachesTheHandThePathAndTheTouchSurface) {
     scene().Input().PointerMove(Vec2(340, 600));
     Frames(2);
     scene().Input().PointerUp();
-    Frames(60);
+    Frames(1);
     EXPECT_EQ(hand->currentAngleType, AngleYType::Right) << "the surface steered by another style";
-    // The arm grew as a chain of segments; its line draws nothing.
-    EXPECT_FALSE(path->path.empty());
+    // The hand shows once the thief's arm is out, and runs by itself: the arm grows as a chain of
+    // segments, and its line draws nothing.
+    for (int i = 0; i < 600 && path->path.size() < 3; ++i) Frames(1);
+    EXPECT_GE(path->path.size(), 3u);
     ASSERT_NE(path->lineRenderer.Get(), nullptr);
     EXPECT_EQ(path->lineRenderer.Get()->PositionCount(), 0);
 }
