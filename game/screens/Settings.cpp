@@ -1,5 +1,7 @@
 #include "game/screens/Settings.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiButton.h"
@@ -23,7 +25,7 @@ void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
     t.Field("musicText", &SettingsScreen::musicText);
     t.Field("vibrationText", &SettingsScreen::vibrationText);
     t.Field("styleButton", &SettingsScreen::styleButton);
-    t.Field("styleButtonStep", &SettingsScreen::styleButtonStep).Unit("canvas px");
+    t.Field("styleButtonGap", &SettingsScreen::styleButtonGap).AtLeast(0).Unit("canvas px");
     t.Field("onColor", &SettingsScreen::onColor);
     t.Field("offColor", &SettingsScreen::offColor);
     t.Field("chosenColor", &SettingsScreen::chosenColor);
@@ -108,21 +110,31 @@ void SettingsScreen::Refresh() {
     }
 }
 
-// The authored button is the first style's; copies of it, one step further each, are the others'.
+// The authored button is the first style's; copies of it, one under the other, are the others'.
 // The copies go after the model under its parent (the screen's file keeps the buttons in a group
-// of their own, so that what comes later, the reset's confirmation, stays over them).
+// of their own, so that what comes later, the reset's confirmation, stays over them), and share
+// the parent's height.
 void SettingsScreen::MakeStyleButtons() {
     UiImage* model = styleButton.Get();
-    if (!model || !styleButtons_.empty()) return;
+    UiRect* modelRect = model ? model->Owner().GetComponent<UiRect>() : nullptr;
+    if (!modelRect || !styleButtons_.empty()) return;
     Scene& scene = GetScene();
-    const UiRect* modelRect = model->Owner().GetComponent<UiRect>();
-    const Vec2 first = modelRect ? modelRect->position : Vec2(0);
+    Transform* group = model->Xform().Parent();
+    const SceneObject* groupObject = group ? &group->Owner() : nullptr;
+    const UiRect* area = groupObject ? groupObject->GetComponent<UiRect>() : nullptr;
+    const float n = static_cast<float>(SteeringStyleCount());
+    float height = modelRect->size.y;
+    if (area && area->size.y > 0) height = std::min(height, (area->size.y - (n - 1) * styleButtonGap) / n);
+    const Vec2 top = modelRect->position;
     for (size_t i = 0; i < SteeringStyleCount(); ++i) {
         const SteeringStyle& style = SteeringStyles()[i];
-        SceneObject* button = i == 0 ? &model->Owner() : scene.Spawn(model->Owner(), model->Xform().Parent());
+        SceneObject* button = i == 0 ? &model->Owner() : scene.Spawn(model->Owner(), group);
         if (!button) break;
         button->SetName(std::string(style.name) + "Button");
-        if (UiRect* rect = button->GetComponent<UiRect>()) rect->position = first + static_cast<float>(i) * styleButtonStep;
+        if (UiRect* rect = button->GetComponent<UiRect>()) {
+            rect->position = top - Vec2(0, static_cast<float>(i) * (height + styleButtonGap));
+            rect->size.y = height;
+        }
         if (UiButton* tap = button->GetComponent<UiButton>()) {
             tap->onClick.Clear();
             if (const std::string wrong = tap->onClick.Bind(Owner(), "SettingsScreen", "ChooseStyle", style.name); !wrong.empty())

@@ -42,12 +42,14 @@ public:
     Ref<SceneObject> confirm;  // the reset's confirmation, over the screen
     Ref<UiImage> soundButton, musicButton, vibrationButton;
     Ref<UiText> soundText, musicText, vibrationText;
-    // The first steering style's button. The screen copies it for every further style of the
-    // table (game/arm/SteeringStyle.cpp), each `styleButtonStep` canvas px from the one before, and
-    // names each "<identifier>Button"; a tap chooses its style. Its texts (the first the style's
-    // label, the second its line of description) come from the style's row.
+    // The first steering style's button, at the top of its parent's rectangle. The screen copies
+    // it for every further style of the table (game/arm/SteeringStyle.cpp), one under the other
+    // `styleButtonGap` apart, no taller than the model and all inside the parent's height (more
+    // styles make lower buttons), and names each "<identifier>Button"; a tap chooses its style.
+    // Its texts (the first the style's label, the second its line of description) come from the
+    // style's row.
     Ref<UiImage> styleButton;
-    Vec2 styleButtonStep{0, -116};
+    float styleButtonGap = 8;
     Color onColor{0.24f, 0.62f, 0.4f, 1};
     Color offColor{0.32f, 0.34f, 0.42f, 1};
     Color chosenColor{0.95f, 0.72f, 0.2f, 1};
