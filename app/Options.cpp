@@ -37,6 +37,18 @@ Result<void> Text(std::string& field, const std::string& v) {
     return {};
 }
 
+// The --style help line: the styles of the table, the default one marked.
+std::string StyleHelp() {
+    std::string names;
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const SteeringStyle& s = SteeringStyles()[i];
+        if (i > 0) names += i + 1 == SteeringStyleCount() ? " or " : ", ";
+        names += std::string(s.name) + (s.type == kDefaultStyle ? " (default)" : "");
+    }
+    return "play the game in a steering style: " + names;
+}
+const std::string kStyleHelp = StyleHelp();
+
 struct OptionRow {
     const char* name;
     const char* value;  // shown in the usage; null for a flag
@@ -49,11 +61,10 @@ const OptionRow kOptions[] = {
      [](RunOptions& o, const std::string&) -> Result<void> { o.headless = true; return {}; }},
     {"--scene", "FILE", "scene to load, relative to the assets folder",
      [](RunOptions& o, const std::string& v) { return Text(o.scene, v); }},
-    {"--style", "NAME", "play the game in a steering style: Standart, Runner (default), LerpRunner or Rotater",
+    {"--style", "NAME", kStyleHelp.c_str(),
      [](RunOptions& o, const std::string& v) -> Result<void> {
-         for (const auto& row : kStyleScenes)
-             if (v == row[0]) return Text(o.style, v);
-         return Expected("one of Standart, Runner, LerpRunner, Rotater, not '" + v + "'");
+         if (StyleNamed(v)) return Text(o.style, v);
+         return Expected("one of " + StyleNameList() + ", not '" + v + "'");
      }},
     {"--assets", "DIR", "the assets folder", [](RunOptions& o, const std::string& v) { return Text(o.assets, v); }},
     {"--frames", "N", "stop after N frames",
@@ -175,7 +186,7 @@ Result<void> CheckFilesApart(const RunOptions& o, const std::string& assetsFolde
         const char* option;
         std::string path;
     };
-    const std::string scene = o.scene.empty() ? kGameScene : o.scene;
+    const std::string scene = o.scene.empty() ? GameScene() : o.scene;
     // Read first, then written: the message names the later option as the one to change.
     const Named files[] = {{o.store.empty() ? "the store" : "--store", storePath},
                            {"--replay", o.replay},
@@ -230,8 +241,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     if (!o.style.empty()) {
         // A style is a scene of its own: naming both would leave one of them unused.
         if (!o.scene.empty()) return Problem{"--style", "", "either --style or --scene, not both"};
-        for (const auto& row : kStyleScenes)
-            if (o.style == row[0]) o.scene = row[1];
+        if (const SteeringStyle* style = StyleNamed(o.style)) o.scene = style->scene;
     }
     if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
     if (!o.replay.empty()) {

@@ -9,6 +9,7 @@
 
 #include "app/InputScript.h"
 #include "engine/core/Problem.h"
+#include "game/arm/SteeringStyle.h"
 
 namespace lootline {
 
@@ -47,12 +48,9 @@ struct RunOptions {
     bool listTypes = false;      // --list-types: print every component and record type as JSON
 };
 
-// The game's scene of each steering style, and the one played when neither --scene nor --style
-// is given (the style a first game is easiest in).
-inline constexpr const char* kStyleScenes[][2] = {
-    {"Standart", "game/standart.json"}, {"Runner", "game/runner.json"},
-    {"LerpRunner", "game/lerprunner.json"}, {"Rotater", "game/rotater.json"}};
-inline constexpr const char* kGameScene = "game/runner.json";
+// The scene played when neither --scene nor --style is given: the default style's (each style's
+// scene is in its row, game/arm/SteeringStyle.cpp).
+inline const char* GameScene() { return StyleOf(kDefaultStyle).scene; }
 
 // The fixed frame time's range, for --dt and a round file's "frameTime" (seconds). Below a tenth
 // of a millisecond a bot's 90 s would be a billion frames: a hang, not a run.

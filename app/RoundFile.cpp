@@ -4,18 +4,18 @@
 
 #include "app/Options.h"
 #include "engine/core/Json.h"
+#include "game/arm/SteeringStyle.h"
 
 namespace lootline {
 
 std::string StyleScene(const std::string& style) {
-    for (const auto& row : kStyleScenes)
-        if (style == row[0]) return row[1];
-    return {};
+    const SteeringStyle* s = StyleNamed(style);
+    return s ? s->scene : std::string();
 }
 
 std::string SceneStyle(const std::string& scene) {
-    for (const auto& row : kStyleScenes)
-        if (scene == row[1]) return row[0];
+    for (size_t i = 0; i < SteeringStyleCount(); ++i)
+        if (scene == SteeringStyles()[i].scene) return SteeringStyles()[i].name;
     return {};
 }
 
@@ -43,7 +43,7 @@ Result<RoundFile> ParseRoundFile(const std::string& text, const std::string& nam
     if (j.contains("style") == j.contains("scene")) return bad("/style", "either \"style\" or \"scene\" (one of them)");
     if (j.contains("style")) {
         if (!j["style"].is_string() || StyleScene(j["style"].get<std::string>()).empty())
-            return bad("/style", "one of \"Standart\", \"Runner\", \"LerpRunner\", \"Rotater\"");
+            return bad("/style", "one of " + StyleNameList("\""));
         r.style = j["style"].get<std::string>();
     } else {
         if (!j["scene"].is_string() || j["scene"].get<std::string>().empty())

@@ -173,7 +173,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
 
     s.assets = std::make_unique<AssetDatabase>(s.assetsFolder);
     SetAssetRoot(s.assetsFolder);
-    s.scenePath = o.scene.empty() ? kGameScene : o.scene;
+    s.scenePath = o.scene.empty() ? GameScene() : o.scene;
     Result<std::shared_ptr<Template>> sceneTemplate = s.assets->LoadTemplate(s.scenePath);
     if (!sceneTemplate) return Prefixed("the scene: ", sceneTemplate.Error());
 

@@ -23,6 +23,7 @@
 #include "app/Setup.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/round/TraceEvents.h"
 
 namespace lootline {
@@ -89,9 +90,10 @@ bool Caught(const ValidatedRound& r) { return !r.timedOut && r.ran && r.outcome 
 // Only a plan says how many officers the level has: a round that made none has shown nothing.
 bool CannotBeLost(const ValidatedRound& r) { return !r.timedOut && r.ran && r.planned && r.officers == 0; }
 
-std::string StyleNames() {
-    std::string names;
-    for (const auto& row : kStyleScenes) names += std::string(names.empty() ? "" : ", ") + row[0];
+// Every style of the table, by name.
+std::vector<std::string> AllStyles() {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) names.push_back(SteeringStyles()[i].name);
     return names;
 }
 
@@ -195,7 +197,7 @@ std::string ValidateUsage() {
 
 Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv) {
     ValidateOptions o;
-    for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
+    o.styles = AllStyles();
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--win-only") {
@@ -210,16 +212,14 @@ Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv) 
         if (a == "--styles") {
             o.styles.clear();
             if (v == "all") {
-                for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
+                o.styles = AllStyles();
                 continue;
             }
             o.styles = Split(v);
             // An empty list would pass with no round played.
-            if (o.styles.empty()) return Problem{a, "", "all or styles from " + StyleNames() + ", not '" + v + "'"};
+            if (o.styles.empty()) return Problem{a, "", "all or styles from " + StyleNameList() + ", not '" + v + "'"};
             for (const std::string& style : o.styles) {
-                bool known = false;
-                for (const auto& row : kStyleScenes) known = known || style == row[0];
-                if (!known) return Problem{a, "", "all or styles from " + StyleNames() + ", not '" + style + "'"};
+                if (!StyleNamed(style)) return Problem{a, "", "all or styles from " + StyleNameList() + ", not '" + style + "'"};
             }
         } else if (a == "--levels") {
             o.levels.clear();

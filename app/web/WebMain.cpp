@@ -2,7 +2,7 @@
 // animation frame of the browser.
 //
 // The page may choose the scene with ?scene=FILE (relative to the assets, like --scene), or the
-// game's scene of a steering style with ?style=Standart|Runner|LerpRunner|Rotater (like --style), and ask
+// game's scene of a steering style with ?style=NAME (like --style: a style's name), and ask
 // for periodic trace lines with ?trace-every=N (like --trace-every). Log
 // lines go to the browser's console (info, warnings and errors at their own levels); trace lines,
 // the same JSON Lines the desktop writes with --trace, are kept in globalThis.lootlineTrace (and
@@ -57,6 +57,7 @@
 #include "engine/glue/SceneRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
+#include "game/arm/SteeringStyle.h"
 
 namespace lootline {
 namespace {
@@ -563,11 +564,11 @@ int Start() {
     std::string scenePath = lootline_scene_parameter(chosen, sizeof chosen) ? chosen : kDefaultScene;
     if (lootline_style_parameter(chosen, sizeof chosen)) {
         // An unknown style is said on the console and the default scene played.
-        bool known = false;
-        for (const auto& row : kStyleScenes)
-            if (std::string(chosen) == row[0]) scenePath = row[1], known = true;
-        if (!known) log.Warn(std::string("?style=") + chosen + ": expected one of Standart, Runner, LerpRunner, Rotater");
-        if (known) {
+        const SteeringStyle* style = StyleNamed(chosen);
+        if (!style) {
+            log.Warn(std::string("?style=") + chosen + ": expected one of " + StyleNameList());
+        } else {
+            scenePath = style->scene;
             game->styleStore = std::make_unique<PresetStore>(*game->store, "SteeringStyle", StyleNumber(chosen));
             scene.SetStore(game->styleStore.get());
         }

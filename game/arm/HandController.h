@@ -29,6 +29,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/SceneObject.h"
 #include "game/arm/InputType.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/loot/JewelHand.h"
 
 namespace lootline {
@@ -42,8 +43,8 @@ class HandController : public Component, public JewelHand {
     LOOTLINE_TYPE(HandController)
 
     // ---- authored ----
-    InputType inputType = InputType::Runner;  // the level's steering style
-    float maxDistanceForSecond = 10;  // units/s: LerpRunner's largest sideways move per second
+    InputType inputType = kDefaultStyle;  // the level's steering style (SetStyle changes it)
+    float maxDistanceForSecond = 10;  // units/s: the largest sideways move per second of a style that caps it
     float currentWidth = 0.5f;        // units: the hand's clearance (half its width)
     float minZPos = -1000;            // world z: the least forward motion may reach
     float maxZPos = 1000;             // world z: the most forward motion may reach
@@ -68,7 +69,7 @@ class HandController : public Component, public JewelHand {
     Vec3 HandFreezeRotation{0};           // Euler degrees recorded by Freeze
     Vec3 HandFreezePosition{0};
     Ref<SceneObject> handscuffsGameObejct;  // the handcuffs of the last arrest
-    bool canMoveForward = true;             // forward motion allowed (all styles but Standart)
+    bool canMoveForward = true;             // forward motion allowed (the styles that advance by themselves)
     AngleYType currentAngleType = AngleYType::Forward;
 
     // ---- borders ----
@@ -93,6 +94,9 @@ class HandController : public Component, public JewelHand {
     void StopHand();
     void SetActionForOtherObject(bool value) { actionForOtherObject = value; }
     InputType GetCurrentInputType() const { return inputType; }
+    // The steering style from now on (a choice on the settings screen); the touch surface and the
+    // hint read it from the hand, so this is the one place it changes.
+    void SetStyle(InputType style) { inputType = style; }
 
     // ---- the decided round ----
     void Freeze(bool value);

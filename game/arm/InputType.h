@@ -5,10 +5,8 @@
 
 namespace lootline {
 
-// Standart: free turning by dragging; the hand advances only while the finger is down.
-// Runner: the hand advances by itself; dragging shifts it sideways.
-// LerpRunner: as Runner with a larger drag factor; the hand caps each shift.
-// Rotater: the hand advances by itself; a swipe turns it by a right angle.
+// What each style is and does is its row in game/arm/SteeringStyle.cpp; a new style is a member
+// here and a row there. The numbers are what the store keeps ("SteeringStyle"): never reuse one.
 LOOTLINE_ENUM(InputType, Standart = 0, Runner = 1, LerpRunner = 2, Rotater = 3)
 
 // Yaw in whole degrees: Forward along +z, Right along +x, Back along -z, Left along -x.

@@ -358,6 +358,17 @@ void PathManager::ClearPath() {
     lineAnimIsEnabled = true;
 }
 
+void PathManager::SetLook(bool segments, const TemplateRef<ShoulderController>& segment) {
+    if (isLineRenderer != segments) return;
+    if (isLineRenderer) {
+        if (LineRenderer* line = lineRenderer.Get()) line->SetPositionCount(0);
+    } else {
+        Store().Clear(*this);
+    }
+    isLineRenderer = !segments;
+    if (segments && !shoulderPrefab) shoulderPrefab = segment;
+}
+
 void PathManager::CheckStartPointsLocal() { Store().CheckStartPoints(*this); }
 
 void PathManager::SetLastPointPosition_Local(Vec3 inPoint) {

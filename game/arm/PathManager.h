@@ -88,6 +88,11 @@ class PathManager : public Component {
     Vec3 GetDirectionForDistanceLocal(float distance);
     void SetShowPathLocal(bool value);
 
+    // The arm's look: a chain of segments (`segments`; a copy of `segment` each, when the path has
+    // no prefab of its own) or one line. The old look's points go at once and nothing is drawn
+    // until the next round start lays the new look from the hand. Nothing when it is that look.
+    void SetLook(bool segments, const TemplateRef<ShoulderController>& segment);
+
     // The hand hands over its position whenever it moves; the live point follows it (the line
     // animation and AddPoint put it there). Until the first one, AddPoint's own point serves.
     void SetHandPosition(Vec3 position);

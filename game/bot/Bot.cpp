@@ -239,7 +239,7 @@ void Bot::SteerShift(HandController& hand, float dt) {
     Move(next);
 }
 
-void Bot::SteerFreeTurn(HandController& hand, InputController& surface) {
+void Bot::SteerFreeTurn(HandController& hand, const InputController& surface) {
     const float width = scene_.Input().ScreenPoints().x;
     if (!down_) {
         if (releasedFor_ > 1) Press(width / 2, "steer");
@@ -249,8 +249,9 @@ void Bot::SteerFreeTurn(HandController& hand, InputController& surface) {
     const Vec3 at = hand.Owner().Xform().Position();
     const float target = plan_.XAt(at.z + kLookAhead * 0.5f);
     const float yaw = std::clamp(std::atan2(target - at.x, kLookAhead) * 57.29578f, -70.0f, 70.0f);
-    const float span = surface.fullRotateDistance > 0 ? surface.fullRotateDistance : width;
-    Move(surface.startXTouchPosiion + (yaw - surface.deltaAngle) / 180 * span);
+    const InputController::FreeTurnView turn = surface.FreeTurn();
+    const float span = turn.halfTurnDrag > 0 ? turn.halfTurnDrag : width;
+    Move(turn.pressX + (yaw - turn.baseAngle) / 180 * span);
 }
 
 void Bot::SteerQuarterTurn(HandController& hand, float dt) {

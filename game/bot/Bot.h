@@ -58,7 +58,7 @@ private:
     void Gesture(const char* kind, const Json& extra = Json::object());
     void ReadLevel(HandController& hand);
     void SteerShift(HandController& hand, float dt);
-    void SteerFreeTurn(HandController& hand, InputController& surface);
+    void SteerFreeTurn(HandController& hand, const InputController& surface);
     void SteerQuarterTurn(HandController& hand, float dt);
     void End(BotOutcome o, const std::string& reason = {});
 

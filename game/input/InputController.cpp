@@ -18,7 +18,6 @@ void InputController::Describe(TypeBuilder<InputController>& t) {
 HandController* InputController::Hand() const { return Round::Of(*this).HostHand(); }
 
 void InputController::OnStart() {
-    if (const HandController* hand = Hand()) currentHandInputType = hand->GetCurrentInputType();
     deltaAngle = 0;
     if (const UiRect* rect = thisRect.Get()) fullRotateDistance = rect->Width() / GetScene().Input().PixelsPerPoint();
     Round& round = Round::Of(*this);
@@ -47,11 +46,12 @@ void InputController::OnRelease(const PointerEvent&) {
 
 void InputController::OnUpdate() {
     HandController* hand = Hand();
-    const SteeringStyle& style = StyleOf(currentHandInputType);
+    if (!hand) return;  // nothing to steer
+    const SteeringStyle& style = StyleOf(hand->GetCurrentInputType());
     const float dt = DeltaTime();
     // The self-advancing styles move from the first press on, finger down or not; the hand
     // decides whether it may.
-    if (style.advancesByItself && !firstTouch && hand) hand->MoveForward(dt);
+    if (style.advancesByItself && !firstTouch) hand->MoveForward(dt);
     if (!go) return;
     const float x = GetScene().Input().PointerPoint().x;
     currentXTouchPosition = x;
@@ -59,16 +59,16 @@ void InputController::OnUpdate() {
         case SteerGesture::Shift: {
             const float width = GetScene().Input().ScreenPoints().x;
             // A screen of no width has no drag to measure.
-            if (hand && width > 0) hand->Swift((x - lastMouseXPosition) / width * style.dragFactor, dt);
+            if (width > 0) hand->Swift((x - lastMouseXPosition) / width * style.dragFactor, dt);
             lastMouseXPosition = x;
             break;
         }
         case SteerGesture::QuarterTurn: {
             const float d = x - startXTouchPosiion;
             if (d > 1) {
-                if (hand) hand->Rotate(false);
+                hand->Rotate(false);
             } else if (d < -1) {
-                if (hand) hand->Rotate(true);
+                hand->Rotate(true);
             } else {
                 break;  // wait for the finger to move further
             }
@@ -78,12 +78,12 @@ void InputController::OnUpdate() {
         case SteerGesture::FreeTurn:
             // A surface of no width turns nothing: the angle stays at its base.
             angle = deltaAngle + (fullRotateDistance > 0 ? (x - startXTouchPosiion) / fullRotateDistance * 180 : 0.0f);
-            if (hand) hand->Rotate(angle);
+            hand->Rotate(angle);
             break;
         case SteerGesture::None:
             break;
     }
-    if (style.advancesWhileDown && hand) hand->MoveForward(dt);
+    if (style.advancesWhileDown) hand->MoveForward(dt);
 }
 
 void InputController::SetAccepting(bool value) {

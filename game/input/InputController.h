@@ -1,6 +1,7 @@
 // The touch surface: a UI image covering the play area. Each frame it turns the pointer's x into
-// calls on the hand by the level's steering style (the hand's `inputType`, copied on the first
-// frame), as the style's row in game/arm/SteeringStyle.cpp says: whether the hand advances by
+// calls on the hand by the hand's steering style (read from the hand every frame, so that a style
+// the settings screen puts on the hand takes effect with no copy here to mend), as the style's
+// row in game/arm/SteeringStyle.cpp says: whether the hand advances by
 // itself or while a finger is down, and what a drag does (`gesture`, with its `dragFactor`). A
 // free turn builds up over successive drags; a quarter turn comes once a press.
 // The first press of the component's life hides the start screen, and no forward motion happens
@@ -20,7 +21,6 @@
 #include "engine/scene/Ref.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
-#include "game/arm/InputType.h"
 
 namespace lootline {
 
@@ -34,15 +34,19 @@ class InputController : public Component {
     Ref<UiImage> thisImage;  // its pointer-event acceptance switches the surface on and off
 
     // ---- run time ----
-    bool go = false;          // a press is under way and steering is active
     bool firstTouch = true;   // no press has happened since the component was created
-    float startXTouchPosiion = 0;     // points: pointer x at the press
-    float currentXTouchPosition = 0;  // points: pointer x this frame
-    float deltaAngle = 0;             // degrees: base steering angle (Standart)
-    float angle = 0;                  // degrees: current steering angle (Standart)
-    InputType currentHandInputType = InputType::Standart;
-    float lastMouseXPosition = 0;     // points: pointer x in the previous steering frame (Runner styles)
-    float fullRotateDistance = 0;     // points: width of thisRect at the start; a drag this long turns 180 degrees
+
+    // What a free turn is built from, for one that steers as a finger would (the bot): the drag
+    // from `pressX` turns from `baseAngle` by 180 degrees per `halfTurnDrag`.
+    struct FreeTurnView {
+        float pressX = 0;        // points: pointer x at the press
+        float baseAngle = 0;     // degrees: the heading the drag builds on
+        float halfTurnDrag = 0;  // points: the drag that turns 180 degrees (0: a surface of no width)
+        float angle = 0;         // degrees: the heading the drag has set
+    };
+    FreeTurnView FreeTurn() const { return {startXTouchPosiion, deltaAngle, fullRotateDistance, angle}; }
+    // A press is under way and steers (a quarter turn ends it at its turn).
+    bool Pressed() const { return go; }
 
     void OnStart() override;
     void OnUpdate() override;
@@ -53,6 +57,14 @@ class InputController : public Component {
     void EnableInutController();
 
 private:
+    bool go = false;                  // a press is under way and steering is active
+    float startXTouchPosiion = 0;     // points: pointer x at the press
+    float currentXTouchPosition = 0;  // points: pointer x this frame
+    float deltaAngle = 0;             // degrees: base steering angle (free turns)
+    float angle = 0;                  // degrees: current steering angle (free turns)
+    float lastMouseXPosition = 0;     // points: pointer x in the previous steering frame (shifts)
+    float fullRotateDistance = 0;     // points: width of thisRect at the start; a drag this long turns 180 degrees
+
     HandController* Hand() const;  // the round's hand, or none
     void StartRound();  // GameStart
     void Stop();        // GameOver and EndRound

@@ -41,40 +41,41 @@ void GestureHint::Describe(TypeBuilder<GestureHint>& t) {
     t.Field("period", &GestureHint::period).Above(0).Unit("s");
 }
 
-GestureHint::Pose GestureHint::PoseOf(InputType style, float u, float reach) {
+GestureHint::Pose GestureHint::PoseOf(const SteeringStyle& style, float u, float reach) {
     Pose p;
     u -= std::floor(u);
-    switch (style) {
-        case InputType::Runner:
-        case InputType::LerpRunner: {
-            // Down in the middle, a drag to one side and the other, up again. LerpRunner's slide
-            // goes further for the same finger, so its finger travels less.
-            const float r = style == InputType::LerpRunner ? 0.6f * reach : reach;
+    const float r = style.hintReach * reach;
+    switch (style.hintGesture) {
+        case HintGesture::Slide: {
+            // Down in the middle, a drag to one side and the other, up again.
             p.alpha = Fade(u, 0, 1, 0.08f);
             p.pressed = u > 0.08f && u < 0.92f;
             const float a = std::clamp((u - 0.12f) / 0.76f, 0.0f, 1.0f);
             p.offset = Vec2(r * std::sin(2 * kPi * a), 0);
             break;
         }
-        case InputType::Standart: {
+        case HintGesture::HeldTurn: {
             // Held down the whole time (the hand moves only then), drifting up a little, while a
             // drag sideways turns it one way and back.
             p.alpha = Fade(u, 0, 1, 0.08f);
             p.pressed = u > 0.06f && u < 0.94f;
             const float a = std::clamp((u - 0.2f) / 0.7f, 0.0f, 1.0f);
-            p.offset = Vec2(0.8f * reach * std::sin(2 * kPi * a), 40 * Smooth(u / 0.2f));
+            p.offset = Vec2(r * std::sin(2 * kPi * a), 40 * Smooth(u / 0.2f));
             break;
         }
-        case InputType::Rotater: {
+        case HintGesture::Swipes: {
             // Two quick swipes, to the left and then to the right, each lifted at its end.
             const bool second = u >= 0.5f;
             const float v = (u - (second ? 0.5f : 0.0f)) / 0.5f;
             p.alpha = Fade(v, 0, 0.9f, 0.12f);
             p.pressed = v > 0.15f && v < 0.6f;
             const float a = Smooth((v - 0.2f) / 0.35f);
-            p.offset = Vec2((second ? 1 : -1) * reach * a, 0);
+            p.offset = Vec2((second ? 1 : -1) * r * a, 0);
             break;
         }
+        case HintGesture::None:
+            p.alpha = 0;
+            break;
     }
     return p;
 }
@@ -92,8 +93,8 @@ void GestureHint::OnStart() {
 void GestureHint::Arm() {
     RoundHost* host = Round::Of(*this).Host();
     const HandController* hand = host ? host->Hand() : nullptr;
-    if (!hand || StyleOf(hand->inputType).type != hand->inputType) return;
-    const InputType style = hand->inputType;
+    if (!hand || StyleOf(hand->GetCurrentInputType()).type != hand->GetCurrentInputType()) return;
+    const InputType style = hand->GetCurrentInputType();
     if (showing_ && style != style_) Show(false);
     style_ = style;
     armed_ = !PlayerSettings::HintSeen(GetScene(), style);
@@ -125,7 +126,7 @@ void GestureHint::OnUpdate() {
     if (showing_ != waiting) Show(waiting);
     if (!showing_) return;
     time_ += DeltaTime();
-    const Pose pose = PoseOf(style_, time_ / period, reach);
+    const Pose pose = PoseOf(StyleOf(style_), time_ / period, reach);
     if (UiRect* f = finger.Get()) f->position = fingerRest_ + pose.offset + Vec2(0, pose.pressed ? -10.0f : 0.0f);
     if (UiImage* fi = fingerImage.Get()) fi->SetColor(Color{1, 1, 1, pose.alpha});
     if (UiRect* r = ring.Get()) {

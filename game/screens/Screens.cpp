@@ -18,9 +18,8 @@ void SteeringHint::Describe(TypeBuilder<SteeringHint>& t) {
 }
 
 const char* SteeringHint::HintForScene() const {
-    RoundHost* host = Round::Of(*this).Host();
-    const HandController* hand = host ? host->Hand() : nullptr;
-    return StyleOf(hand ? hand->GetCurrentInputType() : InputType::Runner).hint;
+    const HandController* hand = Round::Of(*this).HostHand();
+    return StyleOf(hand ? hand->GetCurrentInputType() : kDefaultStyle).hint;
 }
 
 void SteeringHint::OnStart() { Refresh(); }

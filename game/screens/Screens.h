@@ -30,7 +30,7 @@ class SteeringHint : public Component {
     void OnStart() override;
     // Writes the line of the hand's style now (its style changed).
     void Refresh();
-    // The line for the hand's style; the Runner line without a hand.
+    // The line for the hand's style; the default style's without a hand.
     const char* HintForScene() const;
 };
 

@@ -1,9 +1,11 @@
 #include "game/round/TraceEvents.h"
 #include "game/screens/Settings.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSystem.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiButton.h"
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
 #include "game/arm/SteeringStyle.h"
@@ -23,17 +25,14 @@ void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
     t.Field("soundText", &SettingsScreen::soundText);
     t.Field("musicText", &SettingsScreen::musicText);
     t.Field("vibrationText", &SettingsScreen::vibrationText);
-    t.Field("standartButton", &SettingsScreen::standartButton);
-    t.Field("runnerButton", &SettingsScreen::runnerButton);
-    t.Field("lerpRunnerButton", &SettingsScreen::lerpRunnerButton);
-    t.Field("rotaterButton", &SettingsScreen::rotaterButton);
+    t.Field("styleButton", &SettingsScreen::styleButton);
+    t.Field("styleButtonGap", &SettingsScreen::styleButtonGap).AtLeast(0).Unit("canvas px");
     t.Field("onColor", &SettingsScreen::onColor);
     t.Field("offColor", &SettingsScreen::offColor);
     t.Field("chosenColor", &SettingsScreen::chosenColor);
     t.Field("otherColor", &SettingsScreen::otherColor);
     t.Field("chosenTextColor", &SettingsScreen::chosenTextColor);
     t.Field("otherTextColor", &SettingsScreen::otherTextColor);
-    t.Field("segmentedStyle", &SettingsScreen::segmentedStyle);
     t.Field("segmentPrefab", &SettingsScreen::segmentPrefab);
     t.Method("Open", &SettingsScreen::Open);
     t.Method("Close", &SettingsScreen::Close);
@@ -48,6 +47,7 @@ void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
 
 void SettingsScreen::OnStart() {
     Scene& scene = GetScene();
+    MakeStyleButtons();
     ApplyAudio();
     const std::optional<InputType> stored = PlayerSettings::Style(scene);
     if (stored) ApplyStyle(*stored);
@@ -68,35 +68,18 @@ void SettingsScreen::ApplyAudio() {
 void SettingsScreen::ApplyStyle(InputType style) {
     Scene& scene = GetScene();
     Round& round = Round::Of(*this);
-    RoundHost* host = round.Host();
-    HandController* hand = host ? host->Hand() : nullptr;
-    if (!hand || hand->inputType == style) return;
-    hand->inputType = style;
-    if (InputController* surface = scene.FindFirst<InputController>()) surface->currentHandInputType = style;
-    if (PathManager* path = round.Instance<PathManager>()) {
-        const bool line = style != segmentedStyle;
-        if (path->isLineRenderer != line) {
-            // The old look goes; the round start that follows lays the new one from the hand.
-            if (path->isLineRenderer) {
-                if (LineRenderer* l = path->lineRenderer.Get()) l->SetPositionCount(0);
-            } else {
-                for (Ref<ShoulderController>& s : path->path)
-                    if (ShoulderController* segment = s.Get()) scene.Destroy(&segment->Owner());
-                path->path.clear();
-            }
-            path->isLineRenderer = line;
-            if (!line && !path->shoulderPrefab) path->shoulderPrefab = segmentPrefab;
-        }
-    }
+    HandController* hand = round.HostHand();
+    if (!hand || hand->GetCurrentInputType() == style) return;
+    hand->SetStyle(style);
+    if (PathManager* path = round.Instance<PathManager>()) path->SetLook(StyleOf(style).segmentedArm, segmentPrefab);
     if (SteeringHint* hint = scene.FindFirst<SteeringHint>()) hint->Refresh();
     scene.GetTrace().Write(events::steeringStyle, Json{{"style", StyleOf(style).name}});
 }
 
 InputType SettingsScreen::ShownStyle() {
     if (const std::optional<InputType> stored = PlayerSettings::Style(GetScene())) return *stored;
-    RoundHost* host = Round::Of(*this).Host();
-    const HandController* hand = host ? host->Hand() : nullptr;
-    return hand ? hand->inputType : InputType::Runner;
+    const HandController* hand = Round::Of(*this).HostHand();
+    return hand ? hand->GetCurrentInputType() : kDefaultStyle;
 }
 
 void SettingsScreen::Refresh() {
@@ -115,10 +98,9 @@ void SettingsScreen::Refresh() {
         if (UiText* t = row.text.Get()) t->SetText(std::string(row.label) + (on ? ": on" : ": off"));
     }
     const InputType chosen = ShownStyle();
-    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+    for (size_t i = 0; i < styleButtons_.size(); ++i) {
         const SteeringStyle& style = SteeringStyles()[i];
-        Ref<UiImage>* button = ButtonOf(style.type);
-        UiImage* b = button ? button->Get() : nullptr;
+        UiImage* b = styleButtons_[i].Get();
         if (!b) continue;
         b->SetColor(style.type == chosen ? chosenColor : otherColor);
         const std::vector<UiText*> texts = b->Owner().GetComponentsInChildren<UiText>(true);
@@ -129,14 +111,38 @@ void SettingsScreen::Refresh() {
     }
 }
 
-Ref<UiImage>* SettingsScreen::ButtonOf(InputType style) {
-    switch (style) {
-        case InputType::Standart: return &standartButton;
-        case InputType::Runner: return &runnerButton;
-        case InputType::LerpRunner: return &lerpRunnerButton;
-        case InputType::Rotater: return &rotaterButton;
+// The authored button is the first style's; copies of it, one under the other, are the others'.
+// The copies go after the model under its parent (the screen's file keeps the buttons in a group
+// of their own, so that what comes later, the reset's confirmation, stays over them), and share
+// the parent's height.
+void SettingsScreen::MakeStyleButtons() {
+    UiImage* model = styleButton.Get();
+    UiRect* modelRect = model ? model->Owner().GetComponent<UiRect>() : nullptr;
+    if (!modelRect || !styleButtons_.empty()) return;
+    Scene& scene = GetScene();
+    Transform* group = model->Xform().Parent();
+    const SceneObject* groupObject = group ? &group->Owner() : nullptr;
+    const UiRect* area = groupObject ? groupObject->GetComponent<UiRect>() : nullptr;
+    const float n = static_cast<float>(SteeringStyleCount());
+    float height = modelRect->size.y;
+    if (area && area->size.y > 0) height = std::min(height, (area->size.y - (n - 1) * styleButtonGap) / n);
+    const Vec2 top = modelRect->position;
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const SteeringStyle& style = SteeringStyles()[i];
+        SceneObject* button = i == 0 ? &model->Owner() : scene.Spawn(model->Owner(), group);
+        if (!button) break;
+        button->SetName(std::string(style.name) + "Button");
+        if (UiRect* rect = button->GetComponent<UiRect>()) {
+            rect->position = top - Vec2(0, static_cast<float>(i) * (height + styleButtonGap));
+            rect->size.y = height;
+        }
+        if (UiButton* tap = button->GetComponent<UiButton>()) {
+            tap->onClick.Clear();
+            if (const std::string wrong = tap->onClick.Bind(Owner(), "SettingsScreen", "ChooseStyle", style.name); !wrong.empty())
+                GetLog().Warn("the style button " + button->Name() + ": " + wrong);
+        }
+        styleButtons_.push_back(button->GetComponent<UiImage>());
     }
-    return nullptr;
 }
 
 void SettingsScreen::Open() {

@@ -3,11 +3,11 @@
 // SettingsScreen sits on the UI root and runs before every other first-frame step (its execution
 // order), so that the stored settings are in place when the scene's components first read them:
 // the sound and music switches go to the audio service, and a stored steering style replaces the
-// scene's own (the hand's style, the touch surface's copy of it, and the arm's look: the styles
-// in `segmentedStyle` draw the arm as a chain of `segmentPrefab`, the others as one line).
+// scene's own: the hand takes it (the touch surface and the hint read it there) and the path the
+// arm's look of the style's row (a chain of `segmentPrefab` or one line).
 //
 // The screen (`screen`, reached from the start screen's button) has a switch each for sound,
-// music and vibration, the four steering styles with the chosen one's line of description, and
+// music and vibration, a button per steering style with its line of description, and
 // "reset progress" behind a confirmation (`confirm`). The switches act at once. A new style or a
 // reset acts when the screen closes: the round that was set up, whose hand has not set off (the
 // screen is reached before the first touch), is dropped unplayed and a fresh one starts in the
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -41,17 +42,21 @@ public:
     Ref<SceneObject> confirm;  // the reset's confirmation, over the screen
     Ref<UiImage> soundButton, musicButton, vibrationButton;
     Ref<UiText> soundText, musicText, vibrationText;
-    // A button per steering style; its texts (the first its label, the second its line of
-    // description) are written from the style's row in game/arm/SteeringStyle.cpp.
-    Ref<UiImage> standartButton, runnerButton, lerpRunnerButton, rotaterButton;
+    // The first steering style's button, at the top of its parent's rectangle. The screen copies
+    // it for every further style of the table (game/arm/SteeringStyle.cpp), one under the other
+    // `styleButtonGap` apart, no taller than the model and all inside the parent's height (more
+    // styles make lower buttons), and names each "<identifier>Button"; a tap chooses its style.
+    // Its texts (the first the style's label, the second its line of description) come from the
+    // style's row.
+    Ref<UiImage> styleButton;
+    float styleButtonGap = 8;
     Color onColor{0.24f, 0.62f, 0.4f, 1};
     Color offColor{0.32f, 0.34f, 0.42f, 1};
     Color chosenColor{0.95f, 0.72f, 0.2f, 1};
     Color otherColor{0.32f, 0.34f, 0.42f, 1};
     Color chosenTextColor{0.13f, 0.12f, 0.16f, 1};
     Color otherTextColor{1, 1, 1, 1};
-    InputType segmentedStyle = InputType::Rotater;
-    TemplateRef<ShoulderController> segmentPrefab;
+    TemplateRef<ShoulderController> segmentPrefab;  // for a path with no segment of its own
 
     void OnStart() override;
 
@@ -65,7 +70,7 @@ public:
     void ConfirmReset();
     void CancelReset();
 
-    // Puts `style` in place on the scene's hand, touch surface and arm, for the round start that
+    // Puts `style` on the round's hand and the arm's look on its path, for the round start that
     // follows (or the first one). Nothing when the hand already has it.
     void ApplyStyle(InputType style);
 
@@ -75,8 +80,9 @@ private:
     void Refresh();
     void Replay();
     InputType ShownStyle();
-    Ref<UiImage>* ButtonOf(InputType style);
+    void MakeStyleButtons();
 
+    std::vector<Ref<UiImage>> styleButtons_;  // in the order of the table
     bool styleChanged_ = false;
     bool resetAsked_ = false;
 };

@@ -2,8 +2,8 @@
 // its own key, so that they survive a restart as the progress does:
 //
 //   "Sound", "Music", "Vibration"   1 on, 0 off; absent: on
-//   "SteeringStyle"                 the style's number (InputType: 0 Standart, 1 Runner,
-//                                   2 LerpRunner, 3 Rotater); absent: the scene's own style
+//   "SteeringStyle"                 the style's number (its `InputType`, game/arm/InputType.h);
+//                                   absent: the scene's own style
 //   "HintSeen<Style>"               1 once the style's gesture hint has been shown ("HintSeenRunner")
 //
 // A stored value outside its range (a hand edit, another version) reads as the default with one

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/FrameDriver.h"
+#include "app/RoundFile.h"
 #include "app/Setup.h"
 #include "engine/core/Json.h"
 #include "game/arm/HandController.h"
@@ -159,8 +160,7 @@ StreamOutcome PlayStream(int index, int level, const std::string& style) {
     RunOptions o;
     o.headless = true;
     o.assets = assets;
-    for (const auto& [name, scene] : kStyleScenes)
-        if (style == name) o.scene = scene;
+    o.scene = StyleScene(style);
     o.level = level;
     o.store = store;
     o.seed = static_cast<uint64_t>(index) + 1;

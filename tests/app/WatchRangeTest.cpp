@@ -19,6 +19,7 @@
 #include "app/Setup.h"
 #include "engine/render/LineRenderer.h"
 #include "game/arm/HandController.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/police/PoliceController.h"
 #include "game/police/PoliceRangeView.h"
 #include "game/round/Round.h"
@@ -39,7 +40,9 @@ class WatchRange : public ::testing::TestWithParam<int> {};
 
 TEST_P(WatchRange, TheBotKeepsOutOfTheDrawnRangesAndIsNeverSeen) {
     const int level = GetParam();
-    for (const auto& [style, sceneFile] : kStyleScenes) {
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const char* style = SteeringStyles()[i].name;
+        const char* sceneFile = SteeringStyles()[i].scene;
         SCOPED_TRACE(style);
         const std::string store =
             (std::filesystem::temp_directory_path() / ("lootline-range-" + std::to_string(::getpid()) + "-" + std::to_string(level)))

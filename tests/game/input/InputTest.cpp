@@ -134,7 +134,7 @@ TEST(InputTest, StandartTurnsByTheDragAndBuildsOnEachRelease) {
     s.Down(400);
     s.Move(130);  // half the width to the left
     EXPECT_NEAR(s.Yaw(), 90, 1e-3);
-    EXPECT_FLOAT_EQ(s.input->angle, 90);
+    EXPECT_FLOAT_EQ(s.input->FreeTurn().angle, 90);
 }
 
 // The same finger on the same screen, drawn at 1, 2 and a ratio that changes mid-drag (on frames
@@ -212,7 +212,7 @@ TEST(InputTest, APressAndAMoveInOneFrameSteerByTheMove) {
             s.scene->Input().PointerDown(Vec2(270, 480) * 2.0f);
             s.scene->Input().PointerMove(Vec2(270 + way * 135, 480) * 2.0f);
             s.Frame();
-            EXPECT_FLOAT_EQ(s.input->startXTouchPosiion, 270);
+            EXPECT_FLOAT_EQ(s.input->FreeTurn().pressX, 270);
             EXPECT_NEAR(s.At().x - before.x, way * r.shift, 0.05f);  // Standart: its step along the new heading
             const float yaw = std::fmod(way * r.yaw + 360, 360);
             EXPECT_NEAR(std::fmod(s.Yaw() + 360, 360), yaw, 1e-3);
@@ -230,7 +230,7 @@ TEST(InputTest, ATapWithinOneFrameStartsTheRoundInEveryStyle) {
         s.scene->Input().PointerUp();
         s.Frame();
         EXPECT_FALSE(s.input->firstTouch);
-        EXPECT_FALSE(s.input->go);
+        EXPECT_FALSE(s.input->Pressed());
         EXPECT_EQ(s.Lines("StartHide").size(), 1u);
         const Vec3 tapped = s.At();
         for (int i = 0; i < 10; ++i) s.Frame();
@@ -247,7 +247,7 @@ TEST(InputTest, AfterTheRoundEndsPressesStopButForwardCallsGoOn) {
     const Vec3 stopped = s.At();
     s.Down(270);
     s.Move(400);
-    EXPECT_FALSE(s.input->go);
+    EXPECT_FALSE(s.input->Pressed());
     ExpectNear(s.At(), stopped);  // MoveForward still comes; the stopped hand ignores it
     s.Up();
     s.GetRound().OnGameStart.Raise();  // a later round start switches it on at once

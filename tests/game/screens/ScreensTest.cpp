@@ -12,6 +12,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
 #include "game/arm/HandController.h"
+#include "game/arm/SteeringStyle.h"
 #include "game/loot/JewelManager.h"
 #include "game/settings/PlayerSettings.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -178,6 +179,19 @@ TEST_F(Screens, TheSteeringButtonsShowThePlayersNamesAndChooseByIdentifier) {
         EXPECT_LT(0.55f * 15.5f * static_cast<float>(std::string(c.description).size()), width) << c.description;
         Tap(c.button);
         EXPECT_EQ(PlayerSettings::Style(*scene), c.style) << c.button;
+    }
+    // A button for every row of the table, each inside the buttons' group (above the reset) and
+    // clear of the one before.
+    const PixelRect group = Rect("StyleButtons");
+    for (size_t i = 0; i < SteeringStyleCount(); ++i) {
+        const std::string name = std::string(SteeringStyles()[i].name) + "Button";
+        const PixelRect r = Rect(name);
+        EXPECT_TRUE(r.min.x >= group.min.x - 0.5f && r.max.x <= group.max.x + 0.5f && r.min.y >= group.min.y - 0.5f &&
+                    r.max.y <= group.max.y + 0.5f)
+            << name;
+        if (i == 0) continue;
+        const PixelRect before = Rect(std::string(SteeringStyles()[i - 1].name) + "Button");
+        EXPECT_TRUE(r.max.y <= before.min.y + 0.5f || r.min.y >= before.max.y - 0.5f) << name << " overlaps the one before";
     }
 }
 
