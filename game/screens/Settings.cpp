@@ -138,8 +138,8 @@ void SettingsScreen::MakeStyleButtons() {
         }
         if (UiButton* tap = button->GetComponent<UiButton>()) {
             tap->onClick.Clear();
-            if (const std::string wrong = tap->onClick.Bind(Owner(), "SettingsScreen", "ChooseStyle", style.name); !wrong.empty())
-                GetLog().Warn("the style button " + button->Name() + ": " + wrong);
+            if (const Result<void> bound = tap->onClick.Bind(Owner(), "SettingsScreen", "ChooseStyle", style.name); !bound)
+                GetLog().Warn("the style button " + button->Name() + ": " + bound.Error().Message());
         }
         styleButtons_.push_back(button->GetComponent<UiImage>());
     }
