@@ -20,9 +20,9 @@ namespace lootline {
 namespace {
 
 // Values set per draw; what the frame shares (camera and light) is the Frame uniform block.
-enum Uniform { kViewProjection, kColor, kTexture, kLit, kGloss, kEmission, kCoverage, kUniformCount };
-constexpr const char* kUniformNames[kUniformCount] = {"uViewProjection", "uColor", "uTexture", "uLit",
-                                                      "uGloss",          "uEmission", "uCoverage"};
+enum Uniform { kViewProjection, kColor, kTexture, kLit, kGloss, kEmission, kCoverage, kTexel, kUniformCount };
+constexpr const char* kUniformNames[kUniformCount] = {"uViewProjection", "uColor",    "uTexture",  "uLit",
+                                                      "uGloss",          "uEmission", "uCoverage", "uTexel"};
 
 // The Frame block of lit.glsl and line.glsl, laid out as std140 lays it out.
 struct FrameBlock {
@@ -260,7 +260,7 @@ GlRenderer::~GlRenderer() {
     fonts_.clear();
     targets_.clear();
     screen_.reset();
-    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_}) {
+    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_, &edges_}) {
         if (*p) glDeleteProgram((*p)->id);
     }
     const GLuint buffers[] = {instanceBuffer_, lineVertices_, lineIndices_, spriteVertices_, quadIndices_, frameUniforms_};
@@ -326,10 +326,12 @@ void GlRenderer::BuildPrograms() {
     silhouette_ = std::make_unique<Program>();
     line_ = std::make_unique<Program>();
     sprite_ = std::make_unique<Program>();
+    edges_ = std::make_unique<Program>();
     BuildProgram(*shadow_, "lit.glsl", {"SHADOW"}, true);
     BuildProgram(*silhouette_, "lit.glsl", {"SILHOUETTE"}, true);
     BuildProgram(*line_, "line.glsl", {}, false);
     BuildProgram(*sprite_, "sprite.glsl", {}, false);
+    BuildProgram(*edges_, "edges.glsl", {}, false);
 }
 
 const GlRenderer::Program& GlRenderer::LitFor(const Material& m) const {
@@ -577,7 +579,7 @@ void GlRenderer::BeginScreen(int width, int height, bool clear) {
     stats_ = {};
     stats_.pixelsShaded = shaded;
     *state_ = StateCache{};
-    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_})
+    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_, &edges_})
         (*p)->material = nullptr;
     if (++frameNumber_ % 300 == 0) PurgeUnused();
     if (settings_.offscreen) {
@@ -883,7 +885,8 @@ void GlRenderer::Draw(const RenderFrame& frame) {
 
 // ---- screen space ----
 
-void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque) {
+void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque,
+                             Vec2 filterTexel) {
     if (quads.empty()) return;
     context_.MakeCurrent();
     BindScreen();
@@ -914,10 +917,17 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
                      GL_STATIC_DRAW);
     }
-    UseProgram(*sprite_);
+    // A filter that did not compile leaves the picture as it is rather than magenta: it was
+    // reported when it was built.
+    const bool filtered = filterTexel.x > 0 && !edges_->fallback;
+    const Program& program = filtered ? *edges_ : *sprite_;
+    UseProgram(program);
     const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(screenWidth_), 0.0f, static_cast<float>(screenHeight_));
-    glUniformMatrix4fv(sprite_->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(ortho));
-    glUniform1f(sprite_->uniforms[kCoverage], coverage ? 1.0f : 0.0f);
+    glUniformMatrix4fv(program.uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(ortho));
+    if (filtered)
+        glUniform2f(program.uniforms[kTexel], filterTexel.x, filterTexel.y);
+    else
+        glUniform1f(program.uniforms[kCoverage], coverage ? 1.0f : 0.0f);
     stats_.uniformCalls += 2;
     BindTexture(texture);
     SetDepth(false, GL_LESS, true);
@@ -948,14 +958,16 @@ void GlRenderer::DrawScreenText(const std::vector<ScreenQuad>& quads, const std:
 }
 
 void GlRenderer::DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
-                                         const std::shared_ptr<RenderTexture>& texture, bool opaque) {
+                                         const std::shared_ptr<RenderTexture>& texture, bool opaque,
+                                         bool smoothEdges) {
     if (!texture) return;
     // A render texture's rows run from the bottom, as GL draws them.
     std::vector<ScreenQuad> flipped = quads;
     for (ScreenQuad& q : flipped) std::swap(q.uvMin.y, q.uvMax.y);
     const Target& t = TargetFor(texture);
     t.Resolve();
-    DrawSprites(flipped, t.color, false, opaque);
+    const Vec2 texel = smoothEdges ? Vec2{1.0f / static_cast<float>(t.width), 1.0f / static_cast<float>(t.height)} : Vec2{0};
+    DrawSprites(flipped, t.color, false, opaque, texel);
 }
 
 Image GlRenderer::ReadScreen() const {

@@ -397,6 +397,48 @@ TEST_P(GlRendererTest, ACameraWithARenderTextureDrawsIntoItAndTheTextureCanBeSho
     }
 }
 
+TEST_P(GlRendererTest, TheEdgeFilterSoftensASlantedEdgeAndLeavesFlatFacesExact) {
+    // A red box turned 20 degrees on green: its sides are stair-stepped lines.
+    auto red = Flat({1, 0, 0, 1});
+    auto texture = std::make_shared<RenderTexture>();
+    texture->SetSize(kSize, kSize);
+    RenderFrame f = Frame();
+    f.view.target = texture;
+    f.view.clearColor = {0, 1, 0, 1};
+    MeshDraw d = Draw(box, red.get(), {0, 0, 0}, Vec3{2.5f});
+    d.model = d.model * glm::mat4_cast(QuatFromEuler({0, 0, 20}));
+    f.opaque.push_back(d);
+    f.Sort();
+    const ScreenQuad whole{{0, 0}, {kSize, kSize}, {0, 1}, {1, 0}, {}};
+    Image shown[2];
+    for (const bool filtered : {false, true}) {
+        renderer->BeginScreen(kSize, kSize);
+        renderer->Draw(f);
+        renderer->DrawScreenRenderTexture({whole}, texture, true, filtered);
+        shown[filtered] = renderer->ReadScreen();
+    }
+    int changed = 0, between = 0, changedAwayFromEdges = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Rgb a = Pixel(shown[0], x, y), b = Pixel(shown[1], x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+            ++changed;
+            // A blend of the two colours, not a new one.
+            between += b.r > 20 && b.r < 235 && b.g > 20 && b.g < 235 && b.b < 10;
+            // Only pixels beside the other colour may move.
+            bool nearEdge = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, kSize - 1), ny = std::clamp(y + dy, 0, kSize - 1);
+                    nearEdge = nearEdge || (Pixel(shown[0], nx, ny).r > 128) != (a.r > 128);
+                }
+            changedAwayFromEdges += !nearEdge;
+        }
+    }
+    EXPECT_GT(between, 40) << changed;
+    EXPECT_EQ(changedAwayFromEdges, 0);
+}
+
 TEST_P(GlRendererTest, TextDrawsInkInItsColourWhereItIsLaidOut) {
     auto font = Font::Load(Font::kDefaultPath, log);
     std::vector<GlyphQuad> glyphs;
