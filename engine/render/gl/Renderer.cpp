@@ -33,6 +33,12 @@ struct FrameBlock {
 static_assert(sizeof(FrameBlock) == 176, "std140: a mat4 and seven vec4");
 constexpr GLuint kFrameBinding = 0;
 
+// The least gloss drawn with the per-pixel highlight. Below it the highlight of this art's flat
+// faces is a few levels over a few hundred pixels (chosen from the four looks' pictures: at 0.45
+// they differ from the highlighted ones in 0.1-0.2 % of pixels by more than 3 levels), while it
+// costs every pixel of the surface: most floors, walls and obstacles have 0.1-0.4.
+constexpr float kVisibleGloss = 0.45f;
+
 // sprite.glsl discards a pixel whose alpha is below this; a quad's colour alpha bounds its pixels'.
 constexpr float kInvisibleAlpha = 0.004f;
 
@@ -335,7 +341,7 @@ void GlRenderer::BuildPrograms() {
 }
 
 const GlRenderer::Program& GlRenderer::LitFor(const Material& m) const {
-    return *lit_[m.texture.empty() ? 0 : 1][m.gloss > 0 ? 1 : 0];
+    return *lit_[m.texture.empty() ? 0 : 1][m.gloss >= kVisibleGloss ? 1 : 0];
 }
 
 void GlRenderer::SetFrameUniforms(const RenderFrame& frame) {

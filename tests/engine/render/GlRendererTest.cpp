@@ -397,6 +397,27 @@ TEST_P(GlRendererTest, ACameraWithARenderTextureDrawsIntoItAndTheTextureCanBeSho
     }
 }
 
+TEST_P(GlRendererTest, OnlyAVisibleGlossDrawsTheHighlight) {
+    // A grey ball lit from behind the camera: the highlight would sit in its middle.
+    auto sphere = std::make_shared<const Mesh>(MakeSphere(1, 32, 24));
+    const auto brightest = [&](float gloss) {
+        auto m = Flat({0.4f, 0.4f, 0.4f, 1}, true);
+        m->gloss = gloss;
+        RenderFrame f = Frame();
+        f.lighting.lightDirection = Normalized({0.1f, -0.1f, 1});
+        f.opaque.push_back(Draw(sphere, m.get(), {0, 0, 0}));
+        const Image img = Render(f);
+        int most = 0;
+        for (int y = kSize / 4; y < 3 * kSize / 4; ++y)
+            for (int x = kSize / 4; x < 3 * kSize / 4; ++x) most = std::max(most, Pixel(img, x, y).r);
+        return most;
+    };
+    const int matte = brightest(0);
+    // A faint gloss is not worth its per-pixel cost: the same picture as none.
+    EXPECT_EQ(brightest(0.3f), matte);
+    EXPECT_GT(brightest(0.9f), matte + 40);
+}
+
 TEST_P(GlRendererTest, TheEdgeFilterSoftensASlantedEdgeAndLeavesFlatFacesExact) {
     // A red box turned 20 degrees on green: its sides are stair-stepped lines.
     auto red = Flat({1, 0, 0, 1});
