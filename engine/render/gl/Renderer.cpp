@@ -688,6 +688,69 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
         }
     }
     if (casters.empty()) return;
+    // A caster whose flattened shadow lies wholly outside the view darkens nothing on screen.
+    const Mat4& clip = viewProjection_;
+    const auto shadowSeen = [&](const MeshDraw& d) {
+        const Bounds world = d.mesh->bounds.Transformed(d.model);
+        const Vec3 light = Normalized(frame.lighting.lightDirection);
+        const float dy = std::min(light.y, -0.05f);  // as lit.glsl slides a point
+        Bounds flat;
+        for (int c = 0; c < 8; ++c) {
+            Vec3 p{c & 1 ? world.max.x : world.min.x, c & 2 ? world.max.y : world.min.y, c & 4 ? world.max.z : world.min.z};
+            p += light * (-std::max(p.y - plane, 0.0f) / dy);
+            flat.Encapsulate(Vec3{p.x, plane, p.z});
+        }
+        // Off screen when its four corners are all beyond one side of the view.
+        int beyond[6] = {};
+        for (int c = 0; c < 4; ++c) {
+            const Vec4 q = clip * Vec4(c & 1 ? flat.max.x : flat.min.x, plane, c & 2 ? flat.max.z : flat.min.z, 1);
+            beyond[0] += q.x < -q.w, beyond[1] += q.x > q.w, beyond[2] += q.y < -q.w;
+            beyond[3] += q.y > q.w, beyond[4] += q.z < -q.w, beyond[5] += q.z > q.w;
+        }
+        return std::none_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 4; });
+    };
+    std::erase_if(casters, [&](const MeshDraw* d) { return !shadowSeen(*d); });
+    // Casters placed as they were in the last frame are still: they are flattened together in one
+    // draw of a mesh merged in world space, made again only when the still set changes.
+    std::vector<std::pair<std::shared_ptr<const Mesh>, Mat4>> seen;
+    seen.reserve(casters.size());
+    for (const MeshDraw* d : casters) seen.emplace_back(d->mesh, d->model);
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first.get() < b.first.get(); });
+    const auto wasThere = [&](const MeshDraw& d) {
+        auto [from, to] = std::equal_range(lastCasters_.begin(), lastCasters_.end(), d.mesh.get(),
+                                           ShadowKeyLess{});
+        return std::any_of(from, to, [&](const auto& k) { return k.second == d.model; });
+    };
+    std::vector<const MeshDraw*> moving;
+    std::vector<std::pair<std::shared_ptr<const Mesh>, Mat4>> still;
+    for (const MeshDraw* d : casters) {
+        if (wasThere(*d))
+            still.emplace_back(d->mesh, d->model);
+        else
+            moving.push_back(d);
+    }
+    lastCasters_.swap(seen);
+    if (still.size() < 2) {
+        // One still caster is a draw either way.
+        for (const auto& [mesh, model] : still)
+            for (const MeshDraw* d : casters)
+                if (d->mesh == mesh && d->model == model) moving.push_back(d);
+        std::sort(moving.begin(), moving.end(), [](const MeshDraw* a, const MeshDraw* b) { return a->listed < b->listed; });
+        still.clear();
+    }
+    if (still != stillCasters_) {
+        stillCasters_ = still;
+        stillShadow_.reset();
+        if (!still.empty()) {
+            auto merged = std::make_shared<Mesh>();
+            merged->name = "still shadow casters";
+            for (const auto& [mesh, model] : still) merged->Append(*mesh, model);
+            merged->RecalculateBounds();
+            stillShadow_ = std::move(merged);
+        }
+    }
+    casters.swap(moving);
+    if (casters.empty() && !stillShadow_) return;
     // One draw a mesh: casters of one mesh go together, the meshes in the order their first
     // caster came (not by address, which would move the overlaps' shade from build to build).
     std::unordered_map<const Mesh*, size_t> firstOf;
@@ -704,9 +767,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     casters.swap(grouped);
     const size_t base = instanceScratch_.size();
     for (const MeshDraw* d : casters) instanceScratch_.push_back(MakeInstance(d->model));
+    if (stillShadow_) instanceScratch_.push_back(MakeInstance(Mat4(1.0f)));  // already in world space
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(Instance)),
-                    static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)), &instanceScratch_[base]);
+                    static_cast<GLsizeiptr>((instanceScratch_.size() - base) * sizeof(Instance)), &instanceScratch_[base]);
 
     // Each surface pixel is darkened once however many shadows overlap (the stencil counts).
     SetStencilTest(true);
@@ -722,6 +786,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     glPolygonOffset(-1, -1);
     ++stats_.stateChanges;
     UseProgram(*shadow_);
+    if (stillShadow_) {
+        GpuMesh& gpu = Upload(stillShadow_);
+        if (!gpu.fallback) DrawInstanced(gpu, -1, base + casters.size(), 1);
+    }
     for (size_t i = 0; i < casters.size();) {
         size_t end = i + 1;
         while (end < casters.size() && casters[end]->mesh == casters[i]->mesh) ++end;

@@ -186,6 +186,14 @@ private:
     };
     static Instance MakeInstance(const Mat4& model);
     std::vector<Instance> instanceScratch_;
+    // The shadow pass's casters of the last frame (by mesh), the still ones of this frame and
+    // their merged mesh (null: none).
+    std::vector<std::pair<std::shared_ptr<const Mesh>, Mat4>> lastCasters_, stillCasters_;
+    std::shared_ptr<const Mesh> stillShadow_;
+    struct ShadowKeyLess {
+        bool operator()(const std::pair<std::shared_ptr<const Mesh>, Mat4>& a, const Mesh* b) const { return a.first.get() < b; }
+        bool operator()(const Mesh* a, const std::pair<std::shared_ptr<const Mesh>, Mat4>& b) const { return a < b.first.get(); }
+    };
     std::vector<float> spriteScratch_;
     int screenWidth_ = 0, screenHeight_ = 0;
     int screenSamples_ = 1;  // of the renderer's own screen

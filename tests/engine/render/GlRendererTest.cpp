@@ -277,6 +277,36 @@ TEST_P(GlRendererTest, TheShadowDrawnFirstSetsTheShadeOfAnOverlapByTheFramesOrde
     }
 }
 
+TEST_P(GlRendererTest, StillCastersShareOneShadowDrawAndOffScreenShadowsAreSkipped) {
+    auto white = Flat({1, 1, 1, 1}, false);
+    auto ball = std::make_shared<const Mesh>(MakeSphere(0.4f, 12, 8));
+    auto post = std::make_shared<const Mesh>(MakeCylinder(0.3f, 1.5f, 12));
+    RenderFrame f = FromAbove({0.5f, 0.5f, 0.5f, 1});
+    f.opaque.push_back(Draw(box, white.get(), {0, -0.05f, 0}, {20, 0.1f, 20}));
+    // Three casters of three meshes, and one far outside the view whose shadow is too.
+    f.opaque.push_back(Draw(box, white.get(), {-2, 0.5f, 1}, Vec3{0.5f}));
+    f.opaque.push_back(Draw(ball, white.get(), {1, 0.6f, -2}));
+    f.opaque.push_back(Draw(post, white.get(), {-1, 0.75f, -1}));
+    const auto drawsWith = [&](RenderFrame frame, Image* picture) {
+        *picture = Render(frame);
+        return renderer->Stats().drawCalls;
+    };
+    RenderFrame far = f;
+    auto cone = std::make_shared<const Mesh>(MakeCone(0.3f, 1.5f, 12));
+    far.opaque.push_back(Draw(cone, white.get(), {60, 0.75f, 0}));
+    constexpr int kSurfaces = 4;  // the floor and the box (one mesh, one material), ball, post, cone
+    Image first, again, moved;
+    // A first frame: every caster is new, one draw a mesh on screen (box, ball, post).
+    EXPECT_EQ(drawsWith(far, &first), kSurfaces + 3);
+    // Nothing moved: the three shadows are one draw, and the same picture.
+    EXPECT_EQ(drawsWith(far, &again), kSurfaces + 1);
+    EXPECT_EQ(first.pixels, again.pixels);
+    // One caster moves: it casts on its own, the still ones together.
+    RenderFrame step = far;
+    step.opaque[2].model = glm::translate(step.opaque[2].model, Vec3{0.2f, 0, 0});
+    EXPECT_EQ(drawsWith(step, &moved), kSurfaces + 2);
+}
+
 TEST_P(GlRendererTest, ShadowsNeverDarkenTheBackground) {
     // A caster with no floor under it: the plane it would shade shows only the clear colour.
     auto caster = Flat({1, 0, 0, 1});
