@@ -576,7 +576,7 @@ TEST_P(GlRendererTest, AShaderIncludeThatCannotBeMetNamesItAndDrawsMagenta) {
         const char* message;  // "": the shaders build
     };
     const auto copyAll = [&](const TempDir& d) {
-        for (const char* name : {"line.glsl", "sprite.glsl"}) {
+        for (const char* name : {"line.glsl", "sprite.glsl", "edges.glsl"}) {
             std::string text;
             ASSERT_TRUE(ReadFileBytes(ShaderFolder() + "/" + name, text));
             d.Write(name, text);
