@@ -1,5 +1,5 @@
 // The edge filter: one pass over the finished 3D picture that softens stair-stepped edges, for
-// five unfiltered and two filtered reads a pixel (multisampling shades and stores every sample,
+// four unfiltered and three filtered reads a pixel (multisampling shades and stores every sample,
 // which a software GL pays for in full). The four diagonal neighbours give the way the brightness
 // changes; across an edge of enough contrast the pixel is replaced by two reads along the edge,
 // a pixel or so either side, which evens out its steps. Flat faces and soft gradients (most of the
@@ -34,7 +34,9 @@ void main() {
     // The picture may be smaller than the screen (a lowered drawing ratio): its own pixels.
     ivec2 last = textureSize(uTexture, 0) - 1;
     ivec2 at = clamp(ivec2(vUv / uTexel), ivec2(0), last);
-    vec3 c = texelFetch(uTexture, at, 0).rgb;
+    // Read filtered: where the picture is stretched the pixel blends its neighbours as a plain
+    // copy would (at the screen's own size it lands on a pixel's centre, which reads exact).
+    vec3 c = texture(uTexture, vUv).rgb;
     float nw = Luma(texelFetch(uTexture, clamp(at + ivec2(-1, 1), ivec2(0), last), 0).rgb);
     float ne = Luma(texelFetch(uTexture, clamp(at + ivec2(1, 1), ivec2(0), last), 0).rgb);
     float sw = Luma(texelFetch(uTexture, clamp(at + ivec2(-1, -1), ivec2(0), last), 0).rgb);
@@ -47,9 +49,8 @@ void main() {
     vec2 along = vec2((sw + se) - (nw + ne), (ne + se) - (nw + sw));
     float damp = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
     along = clamp(along / (min(abs(along.x), abs(along.y)) + damp), -4.0, 4.0) * uTexel;
-    vec2 centre = (vec2(at) + 0.5) * uTexel;
-    vec3 blended = 0.5 * (texture(uTexture, centre - along * (1.0 / 6.0)).rgb +
-                          texture(uTexture, centre + along * (1.0 / 6.0)).rgb);
+    vec3 blended = 0.5 * (texture(uTexture, vUv - along * (1.0 / 6.0)).rgb +
+                          texture(uTexture, vUv + along * (1.0 / 6.0)).rgb);
     // Too little contrast to show a step: the pixel keeps its exact colour.
     fragColor = vec4(hi - lo < max(0.05, hi * 0.125) ? c : blended, 1.0);
 }
