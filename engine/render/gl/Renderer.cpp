@@ -740,6 +740,15 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     }
     if (still != stillCasters_) {
         stillCasters_ = still;
+        // The old merge is of no more use: its buffers go now, not at the next purge (a moving
+        // camera changes the set a few times a second).
+        if (auto old = stillShadow_ ? meshes_.find(stillShadow_.get()) : meshes_.end(); old != meshes_.end()) {
+            glDeleteVertexArrays(1, &old->second->vao);
+            glDeleteBuffers(1, &old->second->vertices);
+            glDeleteBuffers(1, &old->second->indices);
+            if (state_->vao == old->second->vao) state_->vao = ~0u;
+            meshes_.erase(old);
+        }
         stillShadow_.reset();
         if (!still.empty()) {
             auto merged = std::make_shared<Mesh>();
