@@ -130,10 +130,16 @@ const OptionRow kOptions[] = {
          if (!ParseInt(v, o.fps) || o.fps < 0 || o.fps > 1000) return Expected("a whole number from 0 to 1000, not '" + v + "'");
          return {};
      }},
-    {"--samples", "N", "samples a pixel in the window: 4 smooths the edges (the default), 1 draws plain and costs less",
+    {"--samples", "N", "samples a pixel in the window: 4 smooths the edges by multisampling, 1 (the default) draws plain",
      [](RunOptions& o, const std::string& v) -> Result<void> {
          if (!ParseInt(v, o.samples) || (o.samples != 1 && o.samples != 2 && o.samples != 4 && o.samples != 8))
              return Expected("1, 2, 4 or 8, not '" + v + "'");
+         return {};
+     }},
+    {"--edge-filter", "on|off", "smooth the 3D picture's edges with one filter pass (default: on in a window, off headless)",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (v != "on" && v != "off") return Expected("on or off, not '" + v + "'");
+         o.edgeFilter = v == "on" ? 1 : 0;
          return {};
      }},
     {"--stats", nullptr, "print the frame times, draws per frame and peak memory at the end",

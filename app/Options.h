@@ -33,7 +33,8 @@ struct RunOptions {
     std::string screenshot;      // --screenshot OUT.png, written after the last frame
     bool gizmos = false;         // --gizmos: draw the authoring markers
     int64_t fps = -1;            // --fps N: frames a second in the window; 0: uncapped; -1: the game's
-    int64_t samples = 4;         // --samples N: the window's samples a pixel (smoothed edges); 1: none
+    int64_t samples = 1;         // --samples N: the window's samples a pixel (multisampled edges); 1: none
+    int edgeFilter = -1;         // --edge-filter on|off: the 3D picture's edges filtered; -1: on in a window only
     bool stats = false;          // --stats: print frame times, draws and peak memory at the end
     bool draw = false;           // --draw: a headless run draws every frame (to measure drawing)
     bool overdraw = false;       // --overdraw: the picture shows how often each pixel was shaded

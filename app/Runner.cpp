@@ -65,6 +65,7 @@ Result<int64_t> RunWindowed(const RunOptions& o, Scene& scene, Application& app,
     auto context = GlContext::AdoptCurrent(GlFlavour::Desktop33);
     GlRenderer renderer(*context, SettingsFor(o, false), scene.GetLog());
     SceneRenderer drawer(&renderer);
+    drawer.edgeFilter = o.edgeFilter != 0;
     GizmoDrawer gizmos(scene);
     if (o.gizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     int64_t ran = 0;
@@ -130,6 +131,7 @@ struct HeadlessDrawing {
           renderer(std::make_unique<GlRenderer>(*context, SettingsFor(o, true), scene.GetLog())),
           drawer(renderer.get()),
           gizmos(scene) {
+        drawer.edgeFilter = o.edgeFilter == 1;
         if (o.gizmos) drawer.decorate = [this](RenderFrame& f) { gizmos.Decorate(f); };
     }
     static std::unique_ptr<HeadlessDrawing> Make(Scene& scene, const RunOptions& o) {
@@ -151,6 +153,7 @@ Result<void> HeadlessScreenshot(Scene& scene, const std::string& path, const Run
     if (!context) return Problem{"", "", "no GL without a display here (EGL surfaceless failed)"};
     GlRenderer renderer(*context, SettingsFor(o, true), scene.GetLog());
     SceneRenderer drawer(&renderer);
+    drawer.edgeFilter = o.edgeFilter == 1;
     GizmoDrawer gizmos(scene);
     if (o.gizmos) drawer.decorate = [&gizmos](RenderFrame& f) { gizmos.Decorate(f); };
     drawer.Render(scene, scene.Input().ScreenWidth(), scene.Input().ScreenHeight());

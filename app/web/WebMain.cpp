@@ -559,6 +559,7 @@ int Start() {
     SetAssetRoot(kAssets);
     game->renderer = std::make_unique<GlRenderer>(*game->context, RendererSettings{}, log);
     game->drawer = std::make_unique<SceneRenderer>(game->renderer.get());
+    game->drawer->edgeFilter = true;
 
     char chosen[256];
     std::string scenePath = lootline_scene_parameter(chosen, sizeof chosen) ? chosen : kDefaultScene;

@@ -33,10 +33,13 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
                       v.pose.pixels.x + v.pose.pixels.width >= fw && v.pose.pixels.y + v.pose.pixels.height >= fh;
         toScreen = true;
     }
-    const bool scaled = toScreen && sceneScale > 0 && sceneScale < 1;
+    const bool lowered = sceneScale > 0 && sceneScale < 1;
+    // The edge filter reads the finished 3D picture: it is drawn into a texture of its own too.
+    const bool scaled = toScreen && (lowered || edgeFilter);
     if (scaled) {
+        const float scale = lowered ? sceneScale : 1.0f;
         if (!scene_) scene_ = std::make_shared<RenderTexture>();
-        scene_->SetSize(static_cast<int>(std::lround(fw * sceneScale)), static_cast<int>(std::lround(fh * sceneScale)));
+        scene_->SetSize(static_cast<int>(std::lround(fw * scale)), static_cast<int>(std::lround(fh * scale)));
         const float sx = static_cast<float>(scene_->width) / fw, sy = static_cast<float>(scene_->height) / fh;
         for (size_t i = 0; i < frameCount_; ++i) {
             RenderView& v = frames_[i].view;
@@ -70,7 +73,7 @@ void SceneRenderer::Render(Scene& scene, int width, int height) {
     }
     const ScreenQuad whole{{0, 0}, {fw, fh}, {0, 1}, {1, 0}, {}};
     if (scaled) {
-        renderer.DrawScreenRenderTexture({whole}, scene_, true);
+        renderer.DrawScreenRenderTexture({whole}, scene_, true, edgeFilter);
     } else if (!screenDrawn && firstTexture) {
         renderer.DrawScreenRenderTexture({whole}, firstTexture);
     }

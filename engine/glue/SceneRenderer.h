@@ -8,7 +8,9 @@
 // With `sceneScale` under 1 the cameras that draw to the screen draw into a picture of that
 // fraction of the screen's pixels instead, which is then shown over the whole screen, and the UI
 // is drawn over it at the screen's own pixels: a page that lowers its drawing cost keeps its text
-// and buttons sharp. Camera poses, screen positions and the UI stay in the screen's pixels.
+// and buttons sharp. Camera poses, screen positions and the UI stay in the screen's pixels. With
+// `edgeFilter` the 3D picture is drawn into such a picture at any scale and goes to the screen
+// through the edge filter.
 #pragma once
 
 #include <functional>
@@ -41,6 +43,10 @@ public:
     // The 3D picture's pixels per screen pixel, in (0, 1]; 1 (the desktop, headless): the cameras
     // draw straight to the screen.
     float sceneScale = 1;
+    // Smooths the 3D picture's edges with one filter pass as it is copied to the screen (the
+    // UI is drawn after it, untouched): the window's and the page's smoothing, far cheaper on a
+    // software GL than multisampling.
+    bool edgeFilter = false;
 
 private:
     GlRenderer* renderer_;

@@ -42,7 +42,8 @@ TEST(Options, GoodAndBadCommandLines) {
     EXPECT_EQ(o->store, "s.json");
     EXPECT_EQ(o->traceEvery, 4);
     EXPECT_EQ(o->fps, -1);
-    EXPECT_EQ(o->samples, 4);
+    EXPECT_EQ(o->samples, 1);
+    EXPECT_EQ(o->edgeFilter, -1);
     EXPECT_FALSE(o->stats || o->draw);
     auto plain = Parse({"--samples", "1"}, error);
     ASSERT_TRUE(plain) << error;

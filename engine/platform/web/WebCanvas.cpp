@@ -109,7 +109,9 @@ Result<std::unique_ptr<WebCanvas>> WebCanvas::Open(const std::string& selector) 
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
     attributes.stencil = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // Edges are smoothed by the game's edge filter (SceneRenderer::edgeFilter), which costs one
+    // pass where a multisampled canvas costs every sample on a software GL.
+    attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(selector.c_str(), &attributes);
     if (context <= 0) return Problem{"", "", "this browser gives no WebGL 2 context for " + selector};

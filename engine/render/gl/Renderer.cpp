@@ -20,9 +20,9 @@ namespace lootline {
 namespace {
 
 // Values set per draw; what the frame shares (camera and light) is the Frame uniform block.
-enum Uniform { kViewProjection, kColor, kTexture, kLit, kGloss, kEmission, kCoverage, kUniformCount };
-constexpr const char* kUniformNames[kUniformCount] = {"uViewProjection", "uColor", "uTexture", "uLit",
-                                                      "uGloss",          "uEmission", "uCoverage"};
+enum Uniform { kViewProjection, kColor, kTexture, kLit, kGloss, kEmission, kCoverage, kTexel, kUniformCount };
+constexpr const char* kUniformNames[kUniformCount] = {"uViewProjection", "uColor",    "uTexture",  "uLit",
+                                                      "uGloss",          "uEmission", "uCoverage", "uTexel"};
 
 // The Frame block of lit.glsl and line.glsl, laid out as std140 lays it out.
 struct FrameBlock {
@@ -32,6 +32,12 @@ struct FrameBlock {
 };
 static_assert(sizeof(FrameBlock) == 176, "std140: a mat4 and seven vec4");
 constexpr GLuint kFrameBinding = 0;
+
+// The least gloss drawn with the per-pixel highlight. Below it the highlight of this art's flat
+// faces is a few levels over a few hundred pixels (chosen from the four looks' pictures: at 0.45
+// they differ from the highlighted ones in 0.1-0.2 % of pixels by more than 3 levels), while it
+// costs every pixel of the surface: most floors, walls and obstacles have 0.1-0.4.
+constexpr float kVisibleGloss = 0.45f;
 
 // sprite.glsl discards a pixel whose alpha is below this; a quad's colour alpha bounds its pixels'.
 constexpr float kInvisibleAlpha = 0.004f;
@@ -260,7 +266,7 @@ GlRenderer::~GlRenderer() {
     fonts_.clear();
     targets_.clear();
     screen_.reset();
-    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_}) {
+    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_, &edges_}) {
         if (*p) glDeleteProgram((*p)->id);
     }
     const GLuint buffers[] = {instanceBuffer_, lineVertices_, lineIndices_, spriteVertices_, quadIndices_, frameUniforms_};
@@ -326,14 +332,16 @@ void GlRenderer::BuildPrograms() {
     silhouette_ = std::make_unique<Program>();
     line_ = std::make_unique<Program>();
     sprite_ = std::make_unique<Program>();
+    edges_ = std::make_unique<Program>();
     BuildProgram(*shadow_, "lit.glsl", {"SHADOW"}, true);
     BuildProgram(*silhouette_, "lit.glsl", {"SILHOUETTE"}, true);
     BuildProgram(*line_, "line.glsl", {}, false);
     BuildProgram(*sprite_, "sprite.glsl", {}, false);
+    BuildProgram(*edges_, "edges.glsl", {}, false);
 }
 
 const GlRenderer::Program& GlRenderer::LitFor(const Material& m) const {
-    return *lit_[m.texture.empty() ? 0 : 1][m.gloss > 0 ? 1 : 0];
+    return *lit_[m.texture.empty() ? 0 : 1][m.gloss >= kVisibleGloss ? 1 : 0];
 }
 
 void GlRenderer::SetFrameUniforms(const RenderFrame& frame) {
@@ -577,7 +585,7 @@ void GlRenderer::BeginScreen(int width, int height, bool clear) {
     stats_ = {};
     stats_.pixelsShaded = shaded;
     *state_ = StateCache{};
-    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_})
+    for (auto* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shadow_, &silhouette_, &line_, &sprite_, &edges_})
         (*p)->material = nullptr;
     if (++frameNumber_ % 300 == 0) PurgeUnused();
     if (settings_.offscreen) {
@@ -680,6 +688,78 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
         }
     }
     if (casters.empty()) return;
+    // A caster whose flattened shadow lies wholly outside the view darkens nothing on screen.
+    const Mat4& clip = viewProjection_;
+    const auto shadowSeen = [&](const MeshDraw& d) {
+        const Bounds world = d.mesh->bounds.Transformed(d.model);
+        const Vec3 light = Normalized(frame.lighting.lightDirection);
+        const float dy = std::min(light.y, -0.05f);  // as lit.glsl slides a point
+        Bounds flat;
+        for (int c = 0; c < 8; ++c) {
+            Vec3 p{c & 1 ? world.max.x : world.min.x, c & 2 ? world.max.y : world.min.y, c & 4 ? world.max.z : world.min.z};
+            p += light * (-std::max(p.y - plane, 0.0f) / dy);
+            flat.Encapsulate(Vec3{p.x, plane, p.z});
+        }
+        // Off screen when its four corners are all beyond one side of the view.
+        int beyond[6] = {};
+        for (int c = 0; c < 4; ++c) {
+            const Vec4 q = clip * Vec4(c & 1 ? flat.max.x : flat.min.x, plane, c & 2 ? flat.max.z : flat.min.z, 1);
+            beyond[0] += q.x < -q.w, beyond[1] += q.x > q.w, beyond[2] += q.y < -q.w;
+            beyond[3] += q.y > q.w, beyond[4] += q.z < -q.w, beyond[5] += q.z > q.w;
+        }
+        return std::none_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 4; });
+    };
+    std::erase_if(casters, [&](const MeshDraw* d) { return !shadowSeen(*d); });
+    // Casters placed as they were in the last frame are still: they are flattened together in one
+    // draw of a mesh merged in world space, made again only when the still set changes.
+    std::vector<std::pair<std::shared_ptr<const Mesh>, Mat4>> seen;
+    seen.reserve(casters.size());
+    for (const MeshDraw* d : casters) seen.emplace_back(d->mesh, d->model);
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first.get() < b.first.get(); });
+    const auto wasThere = [&](const MeshDraw& d) {
+        auto [from, to] = std::equal_range(lastCasters_.begin(), lastCasters_.end(), d.mesh.get(),
+                                           ShadowKeyLess{});
+        return std::any_of(from, to, [&](const auto& k) { return k.second == d.model; });
+    };
+    std::vector<const MeshDraw*> moving;
+    std::vector<std::pair<std::shared_ptr<const Mesh>, Mat4>> still;
+    for (const MeshDraw* d : casters) {
+        if (wasThere(*d))
+            still.emplace_back(d->mesh, d->model);
+        else
+            moving.push_back(d);
+    }
+    lastCasters_.swap(seen);
+    if (still.size() < 2) {
+        // One still caster is a draw either way.
+        for (const auto& [mesh, model] : still)
+            for (const MeshDraw* d : casters)
+                if (d->mesh == mesh && d->model == model) moving.push_back(d);
+        std::sort(moving.begin(), moving.end(), [](const MeshDraw* a, const MeshDraw* b) { return a->listed < b->listed; });
+        still.clear();
+    }
+    if (still != stillCasters_) {
+        stillCasters_ = still;
+        // The old merge is of no more use: its buffers go now, not at the next purge (a moving
+        // camera changes the set a few times a second).
+        if (auto old = stillShadow_ ? meshes_.find(stillShadow_.get()) : meshes_.end(); old != meshes_.end()) {
+            glDeleteVertexArrays(1, &old->second->vao);
+            glDeleteBuffers(1, &old->second->vertices);
+            glDeleteBuffers(1, &old->second->indices);
+            if (state_->vao == old->second->vao) state_->vao = ~0u;
+            meshes_.erase(old);
+        }
+        stillShadow_.reset();
+        if (!still.empty()) {
+            auto merged = std::make_shared<Mesh>();
+            merged->name = "still shadow casters";
+            for (const auto& [mesh, model] : still) merged->Append(*mesh, model);
+            merged->RecalculateBounds();
+            stillShadow_ = std::move(merged);
+        }
+    }
+    casters.swap(moving);
+    if (casters.empty() && !stillShadow_) return;
     // One draw a mesh: casters of one mesh go together, the meshes in the order their first
     // caster came (not by address, which would move the overlaps' shade from build to build).
     std::unordered_map<const Mesh*, size_t> firstOf;
@@ -696,9 +776,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     casters.swap(grouped);
     const size_t base = instanceScratch_.size();
     for (const MeshDraw* d : casters) instanceScratch_.push_back(MakeInstance(d->model));
+    if (stillShadow_) instanceScratch_.push_back(MakeInstance(Mat4(1.0f)));  // already in world space
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(base * sizeof(Instance)),
-                    static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)), &instanceScratch_[base]);
+                    static_cast<GLsizeiptr>((instanceScratch_.size() - base) * sizeof(Instance)), &instanceScratch_[base]);
 
     // Each surface pixel is darkened once however many shadows overlap (the stencil counts).
     SetStencilTest(true);
@@ -714,6 +795,10 @@ void GlRenderer::DrawShadows(const RenderFrame& frame) {
     glPolygonOffset(-1, -1);
     ++stats_.stateChanges;
     UseProgram(*shadow_);
+    if (stillShadow_) {
+        GpuMesh& gpu = Upload(stillShadow_);
+        if (!gpu.fallback) DrawInstanced(gpu, -1, base + casters.size(), 1);
+    }
     for (size_t i = 0; i < casters.size();) {
         size_t end = i + 1;
         while (end < casters.size() && casters[end]->mesh == casters[i]->mesh) ++end;
@@ -883,7 +968,8 @@ void GlRenderer::Draw(const RenderFrame& frame) {
 
 // ---- screen space ----
 
-void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque) {
+void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque,
+                             Vec2 filterTexel) {
     if (quads.empty()) return;
     context_.MakeCurrent();
     BindScreen();
@@ -914,10 +1000,17 @@ void GlRenderer::DrawSprites(const std::vector<ScreenQuad>& quads, GLuint textur
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
                      GL_STATIC_DRAW);
     }
-    UseProgram(*sprite_);
+    // A filter that did not compile leaves the picture as it is rather than magenta: it was
+    // reported when it was built.
+    const bool filtered = filterTexel.x > 0 && !edges_->fallback;
+    const Program& program = filtered ? *edges_ : *sprite_;
+    UseProgram(program);
     const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(screenWidth_), 0.0f, static_cast<float>(screenHeight_));
-    glUniformMatrix4fv(sprite_->uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(ortho));
-    glUniform1f(sprite_->uniforms[kCoverage], coverage ? 1.0f : 0.0f);
+    glUniformMatrix4fv(program.uniforms[kViewProjection], 1, GL_FALSE, glm::value_ptr(ortho));
+    if (filtered)
+        glUniform2f(program.uniforms[kTexel], filterTexel.x, filterTexel.y);
+    else
+        glUniform1f(program.uniforms[kCoverage], coverage ? 1.0f : 0.0f);
     stats_.uniformCalls += 2;
     BindTexture(texture);
     SetDepth(false, GL_LESS, true);
@@ -948,14 +1041,16 @@ void GlRenderer::DrawScreenText(const std::vector<ScreenQuad>& quads, const std:
 }
 
 void GlRenderer::DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
-                                         const std::shared_ptr<RenderTexture>& texture, bool opaque) {
+                                         const std::shared_ptr<RenderTexture>& texture, bool opaque,
+                                         bool smoothEdges) {
     if (!texture) return;
     // A render texture's rows run from the bottom, as GL draws them.
     std::vector<ScreenQuad> flipped = quads;
     for (ScreenQuad& q : flipped) std::swap(q.uvMin.y, q.uvMax.y);
     const Target& t = TargetFor(texture);
     t.Resolve();
-    DrawSprites(flipped, t.color, false, opaque);
+    const Vec2 texel = smoothEdges ? Vec2{1.0f / static_cast<float>(t.width), 1.0f / static_cast<float>(t.height)} : Vec2{0};
+    DrawSprites(flipped, t.color, false, opaque, texel);
 }
 
 Image GlRenderer::ReadScreen() const {

@@ -86,12 +86,14 @@ public:
     // Screen-space drawing over everything drawn so far (the UI layer). Quads of one call share
     // one texture: an image (by asset path, empty for plain colour), a font's atlas, or a render
     // texture's picture (`opaque`: copied as it is, its alpha ignored, for a 3D picture drawn
-    // into a texture and shown over the whole screen).
+    // into a texture and shown over the whole screen; `smoothEdges`: through the edge filter,
+    // edges.glsl, which softens its stair-stepped edges in the same pass).
     void Draw(const ScreenFrame& frame);
     void DrawScreenQuads(const std::vector<ScreenQuad>& quads, const std::string& texture);
     void DrawScreenText(const std::vector<ScreenQuad>& quads, const std::shared_ptr<const Font>& font);
     void DrawScreenRenderTexture(const std::vector<ScreenQuad>& quads,
-                                 const std::shared_ptr<RenderTexture>& texture, bool opaque = false);
+                                 const std::shared_ptr<RenderTexture>& texture, bool opaque = false,
+                                 bool smoothEdges = false);
 
     // The screen's pixels (rows from the top), and a PNG of them (a Problem when not written in full).
     Image ReadScreen() const;
@@ -145,7 +147,9 @@ private:
     void DrawShadows(const RenderFrame& frame);
     void DrawLines(const RenderFrame& frame, bool transparent);
     void DrawTexts(const RenderFrame& frame);
-    void DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque = false);
+    // `filterTexel` above 0: through the edge filter, which reads the texture's pixels this far apart.
+    void DrawSprites(const std::vector<ScreenQuad>& quads, GLuint texture, bool coverage, bool opaque = false,
+                     Vec2 filterTexel = Vec2{0});
     void PurgeUnused();
 
     GlContext& context_;
@@ -154,7 +158,7 @@ private:
     // Lit meshes by what their material uses: [textured][glossy] (a plain colour works out
     // nothing per pixel; only glossy ones pay for the highlight, only textured ones sample).
     std::unique_ptr<Program> lit_[2][2];
-    std::unique_ptr<Program> shadow_, silhouette_, line_, sprite_;
+    std::unique_ptr<Program> shadow_, silhouette_, line_, sprite_, edges_;
     std::unique_ptr<StateCache> state_;
     GLuint frameUniforms_ = 0;  // the uniform block every 3D program shares (lights, camera)
     Mat4 viewProjection_{1.0f};  // of the frame being drawn (for the magenta stand-in)
@@ -182,6 +186,14 @@ private:
     };
     static Instance MakeInstance(const Mat4& model);
     std::vector<Instance> instanceScratch_;
+    // The shadow pass's casters of the last frame (by mesh), the still ones of this frame and
+    // their merged mesh (null: none).
+    std::vector<std::pair<std::shared_ptr<const Mesh>, Mat4>> lastCasters_, stillCasters_;
+    std::shared_ptr<const Mesh> stillShadow_;
+    struct ShadowKeyLess {
+        bool operator()(const std::pair<std::shared_ptr<const Mesh>, Mat4>& a, const Mesh* b) const { return a.first.get() < b; }
+        bool operator()(const Mesh* a, const std::pair<std::shared_ptr<const Mesh>, Mat4>& b) const { return a < b.first.get(); }
+    };
     std::vector<float> spriteScratch_;
     int screenWidth_ = 0, screenHeight_ = 0;
     int screenSamples_ = 1;  // of the renderer's own screen

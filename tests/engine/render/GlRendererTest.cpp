@@ -277,6 +277,36 @@ TEST_P(GlRendererTest, TheShadowDrawnFirstSetsTheShadeOfAnOverlapByTheFramesOrde
     }
 }
 
+TEST_P(GlRendererTest, StillCastersShareOneShadowDrawAndOffScreenShadowsAreSkipped) {
+    auto white = Flat({1, 1, 1, 1}, false);
+    auto ball = std::make_shared<const Mesh>(MakeSphere(0.4f, 12, 8));
+    auto post = std::make_shared<const Mesh>(MakeCylinder(0.3f, 1.5f, 12));
+    RenderFrame f = FromAbove({0.5f, 0.5f, 0.5f, 1});
+    f.opaque.push_back(Draw(box, white.get(), {0, -0.05f, 0}, {20, 0.1f, 20}));
+    // Three casters of three meshes, and one far outside the view whose shadow is too.
+    f.opaque.push_back(Draw(box, white.get(), {-2, 0.5f, 1}, Vec3{0.5f}));
+    f.opaque.push_back(Draw(ball, white.get(), {1, 0.6f, -2}));
+    f.opaque.push_back(Draw(post, white.get(), {-1, 0.75f, -1}));
+    const auto drawsWith = [&](RenderFrame frame, Image* picture) {
+        *picture = Render(frame);
+        return renderer->Stats().drawCalls;
+    };
+    RenderFrame far = f;
+    auto cone = std::make_shared<const Mesh>(MakeCone(0.3f, 1.5f, 12));
+    far.opaque.push_back(Draw(cone, white.get(), {60, 0.75f, 0}));
+    constexpr int kSurfaces = 4;  // the floor and the box (one mesh, one material), ball, post, cone
+    Image first, again, moved;
+    // A first frame: every caster is new, one draw a mesh on screen (box, ball, post).
+    EXPECT_EQ(drawsWith(far, &first), kSurfaces + 3);
+    // Nothing moved: the three shadows are one draw, and the same picture.
+    EXPECT_EQ(drawsWith(far, &again), kSurfaces + 1);
+    EXPECT_EQ(first.pixels, again.pixels);
+    // One caster moves: it casts on its own, the still ones together.
+    RenderFrame step = far;
+    step.opaque[2].model = glm::translate(step.opaque[2].model, Vec3{0.2f, 0, 0});
+    EXPECT_EQ(drawsWith(step, &moved), kSurfaces + 2);
+}
+
 TEST_P(GlRendererTest, ShadowsNeverDarkenTheBackground) {
     // A caster with no floor under it: the plane it would shade shows only the clear colour.
     auto caster = Flat({1, 0, 0, 1});
@@ -397,6 +427,69 @@ TEST_P(GlRendererTest, ACameraWithARenderTextureDrawsIntoItAndTheTextureCanBeSho
     }
 }
 
+TEST_P(GlRendererTest, OnlyAVisibleGlossDrawsTheHighlight) {
+    // A grey ball lit from behind the camera: the highlight would sit in its middle.
+    auto sphere = std::make_shared<const Mesh>(MakeSphere(1, 32, 24));
+    const auto brightest = [&](float gloss) {
+        auto m = Flat({0.4f, 0.4f, 0.4f, 1}, true);
+        m->gloss = gloss;
+        RenderFrame f = Frame();
+        f.lighting.lightDirection = Normalized({0.1f, -0.1f, 1});
+        f.opaque.push_back(Draw(sphere, m.get(), {0, 0, 0}));
+        const Image img = Render(f);
+        int most = 0;
+        for (int y = kSize / 4; y < 3 * kSize / 4; ++y)
+            for (int x = kSize / 4; x < 3 * kSize / 4; ++x) most = std::max(most, Pixel(img, x, y).r);
+        return most;
+    };
+    const int matte = brightest(0);
+    // A faint gloss is not worth its per-pixel cost: the same picture as none.
+    EXPECT_EQ(brightest(0.3f), matte);
+    EXPECT_GT(brightest(0.9f), matte + 40);
+}
+
+TEST_P(GlRendererTest, TheEdgeFilterSoftensASlantedEdgeAndLeavesFlatFacesExact) {
+    // A red box turned 20 degrees on green: its sides are stair-stepped lines.
+    auto red = Flat({1, 0, 0, 1});
+    auto texture = std::make_shared<RenderTexture>();
+    texture->SetSize(kSize, kSize);
+    RenderFrame f = Frame();
+    f.view.target = texture;
+    f.view.clearColor = {0, 1, 0, 1};
+    MeshDraw d = Draw(box, red.get(), {0, 0, 0}, Vec3{2.5f});
+    d.model = d.model * glm::mat4_cast(QuatFromEuler({0, 0, 20}));
+    f.opaque.push_back(d);
+    f.Sort();
+    const ScreenQuad whole{{0, 0}, {kSize, kSize}, {0, 1}, {1, 0}, {}};
+    Image shown[2];
+    for (const bool filtered : {false, true}) {
+        renderer->BeginScreen(kSize, kSize);
+        renderer->Draw(f);
+        renderer->DrawScreenRenderTexture({whole}, texture, true, filtered);
+        shown[filtered] = renderer->ReadScreen();
+    }
+    int changed = 0, between = 0, changedAwayFromEdges = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const Rgb a = Pixel(shown[0], x, y), b = Pixel(shown[1], x, y);
+            if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+            ++changed;
+            // A blend of the two colours, not a new one.
+            between += b.r > 20 && b.r < 235 && b.g > 20 && b.g < 235 && b.b < 10;
+            // Only pixels beside the other colour may move.
+            bool nearEdge = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, kSize - 1), ny = std::clamp(y + dy, 0, kSize - 1);
+                    nearEdge = nearEdge || (Pixel(shown[0], nx, ny).r > 128) != (a.r > 128);
+                }
+            changedAwayFromEdges += !nearEdge;
+        }
+    }
+    EXPECT_GT(between, 40) << changed;
+    EXPECT_EQ(changedAwayFromEdges, 0);
+}
+
 TEST_P(GlRendererTest, TextDrawsInkInItsColourWhereItIsLaidOut) {
     auto font = Font::Load(Font::kDefaultPath, log);
     std::vector<GlyphQuad> glyphs;
@@ -483,7 +576,7 @@ TEST_P(GlRendererTest, AShaderIncludeThatCannotBeMetNamesItAndDrawsMagenta) {
         const char* message;  // "": the shaders build
     };
     const auto copyAll = [&](const TempDir& d) {
-        for (const char* name : {"line.glsl", "sprite.glsl"}) {
+        for (const char* name : {"line.glsl", "sprite.glsl", "edges.glsl"}) {
             std::string text;
             ASSERT_TRUE(ReadFileBytes(ShaderFolder() + "/" + name, text));
             d.Write(name, text);

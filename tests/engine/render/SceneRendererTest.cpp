@@ -62,13 +62,19 @@ TEST_F(SceneRendering, TheUiDrawsOverTheWorldInItsPlace) {
             {"name": "label", "components": [
                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "size": [0, 300]},
                 {"type": "UiText", "text": "Level: 3", "fontSize": 200, "color": [1, 1, 0]}]}]})");
-    // Straight to the screen, and with the 3D picture at a quarter of the screen's pixels, stretched
-    // under the UI (a page that lowers its drawing cost): the same picture but for the 3D edges.
+    // Straight to the screen, with the 3D picture at a quarter of the screen's pixels, stretched
+    // under the UI (a page that lowers its drawing cost), and at full size through the edge
+    // filter: the same picture but for the 3D edges.
+    struct Case {
+        float sceneScale;
+        bool edgeFilter;
+    };
     int inkAtFullScale = 0;
-    for (const float sceneScale : {1.0f, 0.25f}) {
-        SCOPED_TRACE(sceneScale);
+    for (const auto [sceneScale, edgeFilter] : {Case{1, false}, Case{0.25f, false}, Case{1, true}, Case{0.25f, true}}) {
+        SCOPED_TRACE(testing::Message() << sceneScale << (edgeFilter ? ", edge filter" : ""));
         SceneRenderer draw(renderer.get());
         draw.sceneScale = sceneScale;
+        draw.edgeFilter = edgeFilter;
         draw.Render(scene, kWidth, kHeight);
         const Image img = renderer->ReadScreen();
         // The canvas is 1080 x 1920 scaled to a quarter: the bar is the top 50 pixels.
@@ -85,12 +91,12 @@ TEST_F(SceneRendering, TheUiDrawsOverTheWorldInItsPlace) {
         }
         EXPECT_GT(inkBelow, 300);
         EXPECT_EQ(inkElsewhere, 0);
-        if (sceneScale == 1) inkAtFullScale = inkBelow;
+        if (sceneScale == 1 && !edgeFilter) inkAtFullScale = inkBelow;
         EXPECT_NEAR(inkBelow, inkAtFullScale, inkAtFullScale / 50) << "the text is drawn at the screen's pixels";
         ASSERT_EQ(draw.Frames().size(), 1u);
         EXPECT_FLOAT_EQ(draw.Frames()[0].view.pose.pixels.width, std::round(kWidth * sceneScale));
         // One mesh batch, its shadow, (the 3D picture copied to the screen,) the bar, the text.
-        EXPECT_EQ(renderer->Stats().drawCalls, sceneScale == 1 ? 4 : 5);
+        EXPECT_EQ(renderer->Stats().drawCalls, sceneScale == 1 && !edgeFilter ? 4 : 5);
     }
 }
 
