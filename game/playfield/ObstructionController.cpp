@@ -8,7 +8,7 @@
 namespace lootline {
 
 void ObstructionController::Describe(TypeBuilder<ObstructionController>& t) {
-    t.Field("thisGameObject", &ObstructionController::thisGameObject);
+    t.Field("thisGameObject", &ObstructionController::thisGameObject).Required();
     t.Field("index", &ObstructionController::index);
     t.Field("itIsSideWall", &ObstructionController::itIsSideWall);
     t.Field("customLenghtAndWidth", &ObstructionController::customLenghtAndWidth);
@@ -27,11 +27,10 @@ void ObstructionController::OnDestroy() {
 }
 
 void ObstructionController::SetWidth(float width) {
-    SceneObject* o = thisGameObject.Get();
-    if (!o) return;
-    Vec3 s = o->Xform().LocalScale();
+    Transform& x = thisGameObject->Xform();
+    Vec3 s = x.LocalScale();
     s.x = width;
-    o->Xform().SetLocalScale(s);
+    x.SetLocalScale(s);
 }
 
 }  // namespace lootline

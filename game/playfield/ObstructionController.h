@@ -31,13 +31,11 @@ class ObstructionController : public Component {
     // Inline: the obstacle test reads every registered piece's length on every step.
     float GetWidth() const {
         if (customLenghtAndWidth) return customWidth;
-        const SceneObject* o = thisGameObject.Get();
-        return o ? o->Xform().LocalScale().x : 0.0f;
+        return thisGameObject->Xform().LocalScale().x;
     }
     float GetLenght() const {
         if (customLenghtAndWidth) return customLenght;
-        const SceneObject* o = thisGameObject.Get();
-        return o ? o->Xform().LocalScale().z : 0.0f;
+        return thisGameObject->Xform().LocalScale().z;
     }
     // The x of `thisGameObject`'s local scale; y and z kept.
     void SetWidth(float width);

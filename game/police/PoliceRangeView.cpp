@@ -8,8 +8,8 @@
 namespace lootline {
 
 void PoliceRangeView::Describe(TypeBuilder<PoliceRangeView>& t) {
-    t.Field("police", &PoliceRangeView::police);
-    t.Field("line", &PoliceRangeView::line);
+    t.Field("police", &PoliceRangeView::police).Required();
+    t.Field("line", &PoliceRangeView::line).Required();
     t.Field("idleColor", &PoliceRangeView::idleColor);
     t.Field("alarmColor", &PoliceRangeView::alarmColor);
     t.Field("height", &PoliceRangeView::height).Within(kMaxSize).Unit("units");
@@ -50,9 +50,9 @@ std::vector<Vec3> PoliceRangeView::Ring(Vec3 centre, float radius, float left, f
 }
 
 void PoliceRangeView::OnAfterUpdate() {
-    LineRenderer* ring = line.Get();
+    LineRenderer* ring = &*line;
+    // A reference answers none once its officer is destroyed.
     const PoliceController* officer = police.Get();
-    if (!ring) return;
     if (!officer) {
         ring->SetEnabled(false);
         return;
