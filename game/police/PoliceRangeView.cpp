@@ -59,7 +59,7 @@ void PoliceRangeView::OnAfterUpdate() {
     }
     const bool alarm = officer->CurrentState() != PoliceState::Idle;
     // A won or lost round stops every officer; only one that has seen the hand keeps its ring.
-    ring->SetEnabled(officer->isEnabled || alarm);
+    ring->SetEnabled(officer->IsEnabled() || alarm);
     const SceneObject* body = officer->thisGameObject.Get();
     const Vec3 c = body ? body->Xform().Position() : officer->Xform().Position();
     const Round& round = Round::Of(*this);
