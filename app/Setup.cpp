@@ -35,6 +35,7 @@ std::string DescribeTypes() {
         for (const FieldInfo& f : t->fields) {
             Json field{{"name", f.name}, {"type", f.typeName}};
             if (!f.unit.empty()) field["unit"] = f.unit;
+            if (f.required) field["required"] = true;
             if (f.range.hasMin) field[f.range.minExclusive ? "above" : "atLeast"] = f.range.min;
             if (f.range.hasMax) field[f.range.maxExclusive ? "below" : "atMost"] = f.range.max;
             if (obj) field["default"] = f.write(obj);

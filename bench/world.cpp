@@ -87,6 +87,7 @@ struct StressLevel {
             r.materials = {gold};
             auto& jewel = j.AddComponent<JewelController>();
             jewel.viewObject = &view;
+            jewel.thisMesh = &view;
             jewel.idleCurve = Curve::EaseInOut(0, 1);
         }
         // The hand, the camera, the arm.

@@ -134,6 +134,7 @@ struct FieldInfo {
     std::string typeName;  // for tools: "float", "Ref<HandController>", "list<LevelDataItem>"
     std::string unit;      // for tools: "s", "units", "degrees"
     FieldRange range;
+    bool required = false;  // a reference the kind cannot work without: none is refused at load
     std::function<bool(const FieldInfo&, void* obj, const Json&, ReadContext&)> read;
     std::function<Json(const void* obj)> write;
     std::function<void(void* dst, const void* src)> copy;
@@ -157,7 +158,8 @@ public:
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     // Checks between fields, run once a read has set every field it was given: each names the
-    // field it blames and answers what was expected there ("" when the values agree).
+    // field it blames and answers what was expected there ("" when the values agree). A required
+    // reference is one of them, so a file that leaves it out is refused at that field.
     struct Rule {
         std::string field;
         std::function<std::string(const void* obj)> problem;

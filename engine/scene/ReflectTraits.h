@@ -195,6 +195,14 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr bool kRefs = true;
     static std::string Name() { return "Ref<" + TypeNameOf<T>() + ">"; }
+    // What a required one that is none should have been.
+    static std::string Wanted() {
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            return "the id of a scene object in this file";
+        } else {
+            return "the id of a " + TypeNameOf<T>() + " in this file";
+        }
+    }
     static bool Read(const Json& j, Ref<T>& v, ReadContext& c) {
         if (j.is_null()) {
             v.Reset();
@@ -264,6 +272,7 @@ template <class T>
 struct FieldTraits<std::shared_ptr<T>> {
     static constexpr bool kRefs = false;
     static std::string Name() { return "asset<" + TypeNameOf<T>() + ">"; }
+    static std::string Wanted() { return "a " + TypeNameOf<T>() + ": a path to its file, or the asset inline"; }
     static std::shared_ptr<void> LoadRecord(const Json& j, ReadContext& c) {
         if constexpr (Described<T> && !std::is_base_of_v<Object, T>) {
             auto v = std::make_shared<T>();
@@ -292,14 +301,19 @@ struct FieldTraits<std::shared_ptr<T>> {
 
 // ---- TypeOf and TypeBuilder --------------------------------------------------------------
 
+// Field types with a none state (references, assets, templates): the ones that may be Required.
+template <class F>
+concept CanBeNone = requires { FieldTraits<F>::Wanted(); };
+
 template <class T>
 class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
+    template <class F>
     class FieldSetter {
     public:
-        FieldSetter(TypeInfo& info, size_t index) : info_(info), index_(index) {}
+        FieldSetter(TypeInfo& info, size_t index, F T::*member) : info_(info), index_(index), member_(member) {}
         FieldSetter& Above(double v) { return SetMin(v, true); }
         FieldSetter& AtLeast(double v) { return SetMin(v, false); }
         FieldSetter& Below(double v) { return SetMax(v, true); }
@@ -310,6 +324,21 @@ public:
             // Assigned from a built string: assigning the pointer itself makes g++ 12 report a
             // memcpy overlap inside std::string that cannot happen (-Wrestrict, at -O2).
             info_.fields[index_].unit = std::string(unit);
+            return *this;
+        }
+        // A reference the kind cannot work without: a file that leaves it out or sets it to null
+        // is refused at load, with the field's pointer. Code may then use it without testing it.
+        // Keep a field optional where none is a state the kind documents and handles.
+        FieldSetter& Required()
+            requires CanBeNone<F>
+        {
+            FieldInfo& f = info_.fields[index_];
+            f.required = true;
+            const std::string problem =
+                FieldTraits<F>::Wanted() + " (" + info_.name + " cannot work without its " + f.name + ")";
+            info_.rules.push_back({f.name, [m = member_, problem](const void* o) {
+                                       return static_cast<bool>(static_cast<const T*>(o)->*m) ? std::string() : problem;
+                                   }});
             return *this;
         }
 
@@ -330,10 +359,11 @@ public:
         }
         TypeInfo& info_;
         size_t index_;
+        F T::*member_;
     };
 
     template <class F>
-    FieldSetter Field(const char* name, F T::*member) {
+    FieldSetter<F> Field(const char* name, F T::*member) {
         FieldInfo f;
         f.name = name;
         f.typeName = FieldTraits<F>::Name();
@@ -359,7 +389,7 @@ public:
             };
         }
         info_.fields.push_back(std::move(f));
-        return FieldSetter(info_, info_.fields.size() - 1);
+        return FieldSetter<F>(info_, info_.fields.size() - 1, member);
     }
 
     // A check between fields (`minZ` below `maxZ`, say): `problem` answers what `field` should
@@ -405,6 +435,10 @@ public:
             f.copy = [cp = bf.copy, up, cup](void* d, const void* s) { cp(up(d), cup(s)); };
             if (bf.remap) f.remap = [rm = bf.remap, up](void* o, const RemapTable& t) { rm(up(o), t); };
             info_.fields.push_back(std::move(f));
+        }
+        for (const TypeInfo::Rule& br : base.rules) {
+            auto cup = [](const void* o) -> const void* { return static_cast<const B*>(static_cast<const T*>(o)); };
+            info_.rules.push_back({br.field, [p = br.problem, cup](const void* o) { return p(cup(o)); }});
         }
         for (const MethodInfo& bm : base.methods) {
             MethodInfo m = bm;

@@ -64,6 +64,7 @@ template <class T>
 struct FieldTraits<TemplateRef<T>> {
     static constexpr bool kRefs = false;
     static std::string Name() { return "template<" + TypeNameOf<T>() + ">"; }
+    static std::string Wanted() { return "a path to a template file whose root object has a " + TypeNameOf<T>(); }
     static bool Read(const Json& j, TemplateRef<T>& v, ReadContext& c) {
         std::shared_ptr<Template> t;
         if (!FieldTraits<std::shared_ptr<Template>>::Read(j, t, c)) return false;

@@ -5,11 +5,11 @@
 namespace lootline {
 
 void ShoulderController::Describe(TypeBuilder<ShoulderController>& t) {
-    t.Field("thisRotatePoint", &ShoulderController::thisRotatePoint);
-    t.Field("scaleObject", &ShoulderController::scaleObject);
-    t.Field("firstPoint", &ShoulderController::firstPoint);
-    t.Field("secondPoint", &ShoulderController::secondPoint);
-    t.Field("endPoint", &ShoulderController::endPoint);
+    t.Field("thisRotatePoint", &ShoulderController::thisRotatePoint).Required();
+    t.Field("scaleObject", &ShoulderController::scaleObject).Required();
+    t.Field("firstPoint", &ShoulderController::firstPoint).Required();
+    t.Field("secondPoint", &ShoulderController::secondPoint).Required();
+    t.Field("endPoint", &ShoulderController::endPoint).Required();
     t.Field("amplitudeAngle", &ShoulderController::amplitudeAngle).Unit("degrees");
     t.Field("amplitudeTime", &ShoulderController::amplitudeTime).Above(0).Unit("s");
     t.Field("delitel", &ShoulderController::delitel).AtMost(kMaxSize).Above(0).Unit("units");
@@ -24,8 +24,7 @@ void ShoulderController::Cookied() { target.Reset(); }
 Vec3 ShoulderController::GetStartPosition() const { return Xform().Position(); }
 
 Vec3 ShoulderController::GetEndPosition() const {
-    const SceneObject* end = endPoint.Get();
-    return end ? end->Xform().Position() : Xform().Position();
+    return endPoint->Xform().Position();
 }
 
 void ShoulderController::SetEndPosition(Vec3 inPosition) { StretchTo(inPosition); }
@@ -50,25 +49,22 @@ void ShoulderController::OnUpdate() {
     // A sweep of no duration has no wobble (the loader refuses one; this keeps a coded one sane).
     const float s = amplitudeTime > 0 ? (t / amplitudeTime) * 2 * amplitudeAngle : amplitudeAngle;
     const float angle = direction ? s - amplitudeAngle : amplitudeAngle - s;
-    if (SceneObject* p = firstPoint.Get()) p->Xform().SetLocalEuler(Vec3(angle + startFirstPointXAngle, 0, 0));
-    if (SceneObject* p = secondPoint.Get()) p->Xform().SetLocalEuler(Vec3(-2 * angle, 0, 0));
+    firstPoint->Xform().SetLocalEuler(Vec3(angle + startFirstPointXAngle, 0, 0));
+    secondPoint->Xform().SetLocalEuler(Vec3(-2 * angle, 0, 0));
 
     if (const SceneObject* tgt = target.Get()) StretchTo(tgt->Xform().Position());
 }
 
 void ShoulderController::FaceTarget() {
-    SceneObject* pivot = thisRotatePoint.Get();
-    const SceneObject* t = target.Get();
-    if (pivot && t) pivot->Xform().LookAt(t->Xform().Position(), kUp);
+    if (const SceneObject* t = target.Get()) thisRotatePoint->Xform().LookAt(t->Xform().Position(), kUp);
 }
 
 void ShoulderController::StretchTo(Vec3 point) {
-    const SceneObject* body = scaleObject.Get();
-    const Vec3 from = body ? body->Xform().Position() : Xform().Position();
+    const Vec3 from = scaleObject->Xform().Position();
     const float d = glm::length(Vec2(point.x - from.x, point.z - from.z));
     pointDistance = d;
     // A body of no length cannot be stretched (the loader refuses one).
-    if (body && delitel > 0) scaleObject->Xform().SetLocalScale(Vec3(1, 1, d / delitel));
+    if (delitel > 0) scaleObject->Xform().SetLocalScale(Vec3(1, 1, d / delitel));
 }
 
 }  // namespace lootline

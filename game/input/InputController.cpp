@@ -10,8 +10,8 @@
 namespace lootline {
 
 void InputController::Describe(TypeBuilder<InputController>& t) {
-    t.Field("thisRect", &InputController::thisRect);
-    t.Field("thisImage", &InputController::thisImage);
+    t.Field("thisRect", &InputController::thisRect).Required();
+    t.Field("thisImage", &InputController::thisImage).Required();
     t.Method("EnableInutController", &InputController::EnableInutController);
 }
 
@@ -19,7 +19,7 @@ HandController* InputController::Hand() const { return Round::Of(*this).HostHand
 
 void InputController::OnStart() {
     deltaAngle = 0;
-    if (const UiRect* rect = thisRect.Get()) fullRotateDistance = rect->Width() / GetScene().Input().PixelsPerPoint();
+    fullRotateDistance = thisRect->Width() / GetScene().Input().PixelsPerPoint();
     Round& round = Round::Of(*this);
     subscriptions.Add<&InputController::Stop>(round.OnEndRound, this);
     subscriptions.Add<&InputController::Stop>(round.OnGameOver, this);
@@ -87,7 +87,7 @@ void InputController::OnUpdate() {
 }
 
 void InputController::SetAccepting(bool value) {
-    if (UiImage* image = thisImage.Get()) image->SetAcceptsPointer(value);
+    thisImage->SetAcceptsPointer(value);
 }
 
 void InputController::EnableInutController() {

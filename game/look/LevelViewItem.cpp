@@ -7,7 +7,7 @@ namespace lootline {
 void LevelViewItem::Describe(TypeBuilder<LevelViewItem>& t) {
     // In files "type" names the component's kind, so the piece's kind goes under another key.
     t.Field("type", &LevelViewItem::type);
-    t.Field("meshRenderer", &LevelViewItem::meshRenderer);
+    t.Field("meshRenderer", &LevelViewItem::meshRenderer).Required();
 }
 
 LevelViewItem::MaterialRef LevelViewItem::Present(size_t i) const {

@@ -27,6 +27,7 @@ class LevelViewItem : public Component {
 
     ViewItemType type = ViewItemType::Wall;  // in files the kind goes under "component" so that "type" is this
     // 1 slot for the single-material kinds, 3 for DB1 to DB3, 4 for Flower1, 5 for Flower2.
+    // Required in files; a piece built in code without one is passed over by the look.
     Ref<MeshRenderer> meshRenderer;
 
     ViewItemType GetViewItemType() const { return type; }

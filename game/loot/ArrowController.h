@@ -31,10 +31,6 @@ class ArrowController : public Component {
     float animTime = 1;      // [s] duration of the rise; 0: at once
     Curve animCurve = Curve::Linear();
 
-    // ---- run time ----
-    Ref<HandJewelPlace> handJewelPlace;
-    Vec3 handJewelPosition{0};
-
     void OnStart() override;
 
     Routine ArrowUpAnim(float deltaHeight, float maxValue);
@@ -44,6 +40,9 @@ class ArrowController : public Component {
     long long ShownValue() const { return shownValue_; }
 
 private:
+    // Run time: the hand's holder, taken on the first frame, and its slot 0 then.
+    Ref<HandJewelPlace> handJewelPlace;
+    Vec3 handJewelPosition{0};
     long long shownValue_ = 0;
     bool shown_ = false;
     Subscriptions subscriptions;  // end with the component

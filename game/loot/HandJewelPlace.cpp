@@ -8,7 +8,7 @@ namespace lootline {
 
 void HandJewelPlace::Describe(TypeBuilder<HandJewelPlace>& t) {
     t.Field("distanceBetweenJewels", &HandJewelPlace::distanceBetweenJewels).Within(kMaxSize).Unit("units");
-    t.Field("place", &HandJewelPlace::place);
+    t.Field("place", &HandJewelPlace::place).Required();
 }
 
 void HandJewelPlace::OnStart() {
@@ -25,15 +25,12 @@ void HandJewelPlace::AddJewel(JewelController* inJewel, bool withRandomRotate) {
 }
 
 Vec3 HandJewelPlace::Slot(int k) const {
-    const SceneObject* p = place.Get();
-    if (!p) return Vec3(0);
-    return p->Xform().Position() + p->Xform().Forward() * distanceBetweenJewels * static_cast<float>(k);
+    const Transform& p = place->Xform();
+    return p.Position() + p.Forward() * distanceBetweenJewels * static_cast<float>(k);
 }
 
 Vec3 HandJewelPlace::LocalSlot(int k) const {
-    const SceneObject* p = place.Get();
-    if (!p) return Vec3(0);
-    return p->Xform().InverseTransformPoint(Slot(k));
+    return place->Xform().InverseTransformPoint(Slot(k));
 }
 
 Vec3 HandJewelPlace::GetStartPoint() const { return Slot(0); }

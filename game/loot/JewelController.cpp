@@ -12,10 +12,10 @@ void JewelController::Describe(TypeBuilder<JewelController>& t) {
     t.Field("thisCollider", &JewelController::thisCollider);
     // In files "type" is the jewel's type, so the component's kind goes under "component".
     t.Field("type", &JewelController::type);
-    t.Field("thisMesh", &JewelController::thisMesh);
+    t.Field("thisMesh", &JewelController::thisMesh).Required();
     t.Field("handCollect", &JewelController::handCollect);
     t.Field("inMapScene", &JewelController::inMapScene);
-    t.Field("viewObject", &JewelController::viewObject);
+    t.Field("viewObject", &JewelController::viewObject).Required();
     t.Field("bumpPrefab", &JewelController::bumpPrefab);
     t.Field("animationTime", &JewelController::animationTime).AtLeast(0).Unit("s");
     t.Field("scaleToPlaceCurve", &JewelController::scaleToPlaceCurve);
@@ -36,7 +36,7 @@ void JewelController::OnStart() {
         const Vec3 p = x.Position();
         x.SetPosition({p.x, 0, p.z});
         x.SetEuler({0, scene.Rng().Range(-kRandomYaw, kRandomYaw), 0});
-        if (SceneObject* view = viewObject.Get()) view->Xform().SetLocalPosition({0, yIdlePosAverenge, 0});
+        viewObject->Xform().SetLocalPosition({0, yIdlePosAverenge, 0});
         if (idleCoroutine) StopRoutine(idleCoroutine);
         idleCoroutine = 0;
         // A bob with no length could never advance.
@@ -57,8 +57,7 @@ Routine JewelController::Idle() {
         co_await Tween(
             idleAnimationTime, idleCurve,
             [this](float v) {
-                if (SceneObject* view = viewObject.Get())
-                    view->Xform().SetLocalPosition({0, yIdlePosAverenge + v * yIdlePosDelta, 0});
+                viewObject->Xform().SetLocalPosition({0, yIdlePosAverenge + v * yIdlePosDelta, 0});
             },
             phase);
         phase = 0;
@@ -68,10 +67,9 @@ Routine JewelController::Idle() {
 void JewelController::SetInMapSceneProperty(bool value) {
     if (idleCoroutine) StopRoutine(idleCoroutine);
     inMapScene = value;
-    if (SceneObject* view = viewObject.Get()) {
-        Xform().SetPosition(view->Xform().Position());
-        view->Xform().SetLocalPosition({0, 0, 0});
-    }
+    Transform& view = viewObject->Xform();
+    Xform().SetPosition(view.Position());
+    view.SetLocalPosition({0, 0, 0});
 }
 
 void JewelController::Collect(bool withRandomRotate) {
@@ -127,7 +125,7 @@ Routine JewelController::HandCollectAnim(bool withRandomRotate) {
 
 void JewelController::SetLayers(const char* layer) {
     Owner().SetLayer(layer);
-    if (SceneObject* mesh = thisMesh.Get()) mesh->SetLayer(layer);
+    thisMesh->SetLayer(layer);
 }
 
 void JewelController::SetLayerThroughtWall() { SetLayers("VisibleThroughTheWall"); }

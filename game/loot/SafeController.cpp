@@ -11,7 +11,7 @@
 namespace lootline {
 
 void SafeController::Describe(TypeBuilder<SafeController>& t) {
-    t.Field("thisCollider", &SafeController::thisCollider);
+    t.Field("thisCollider", &SafeController::thisCollider).Required();
     t.Field("thisAnimator", &SafeController::thisAnimator);
     t.Field("firstClip", &SafeController::firstClip);
     t.Field("secondClip", &SafeController::secondClip);
@@ -51,12 +51,12 @@ void SafeController::CollectJewel() {
 }
 
 void SafeController::ResetState() {
-    if (Collider* c = thisCollider.Get()) c->isTrigger = true;
+    thisCollider->isTrigger = true;
     if (Animator* a = thisAnimator.Get()) a->SetTrigger("Reset");
 }
 
 void SafeController::CollectAllJewelInHnad() {
-    if (Collider* c = thisCollider.Get()) c->isTrigger = false;
+    thisCollider->isTrigger = false;
     isGeneratedJewel = false;
     StartRoutine(CollectInHand());
 }

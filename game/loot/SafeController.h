@@ -31,11 +31,11 @@ class SafeController : public Component {
     std::shared_ptr<AnimationClip> firstClip;   // only its length is used
     std::shared_ptr<AnimationClip> secondClip;  // only its length is used
 
-    // ---- run time ----
-    bool isGeneratedJewel = false;
-    std::vector<Ref<JewelController>> jewels;  // in hand-over order
-
     void OnStart() override;
+
+    // ---- run time, read only from outside ----
+    bool IsGeneratedJewel() const { return isGeneratedJewel; }
+    const std::vector<Ref<JewelController>>& Jewels() const { return jewels; }  // in hand-over order
 
     void GenerateJewels();
     // Right after GameStart: fills the safe if needed and gathers its jewels.
@@ -46,6 +46,8 @@ class SafeController : public Component {
     Routine CollectInHand();
 
 private:
+    bool isGeneratedJewel = false;
+    std::vector<Ref<JewelController>> jewels;
     Subscriptions subscriptions;  // end with the component
 };
 

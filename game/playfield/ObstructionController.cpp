@@ -8,7 +8,7 @@
 namespace lootline {
 
 void ObstructionController::Describe(TypeBuilder<ObstructionController>& t) {
-    t.Field("thisGameObject", &ObstructionController::thisGameObject);
+    t.Field("thisGameObject", &ObstructionController::thisGameObject).Required();
     t.Field("index", &ObstructionController::index);
     t.Field("itIsSideWall", &ObstructionController::itIsSideWall);
     t.Field("customLenghtAndWidth", &ObstructionController::customLenghtAndWidth);

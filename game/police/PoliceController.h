@@ -39,15 +39,9 @@ class PoliceController : public Component {
     float arestDistance = 1;          // [units] arrests within; below showDistance
     Ref<Animator> thisAnimator;
 
-    // ---- run time ----
-    Ref<NavAgent> currentNavMeshAgent;
-    PoliceState currentState = PoliceState::Idle;
-    Ref<HandController> hand;
-    bool isEnabled = true;
-    Vec3 startPosition{0};
-    Vec3 startEulerAngle{0};
-
+    // ---- run time, read only from outside ----
     PoliceState CurrentState() const { return currentState; }
+    bool IsEnabled() const { return isEnabled; }  // watching: from each round start to its end
     void SetCurrentState(PoliceState v);
 
     void OnStart() override;
@@ -60,6 +54,13 @@ class PoliceController : public Component {
     void DrawGizmos(std::vector<GizmoSphere>& out) const;
 
 private:
+    Ref<NavAgent> currentNavMeshAgent;
+    PoliceState currentState = PoliceState::Idle;
+    Ref<HandController> hand;
+    bool isEnabled = true;
+    Vec3 startPosition{0};
+    Vec3 startEulerAngle{0};
+
     void SetStopped(bool value);
     void SetTrigger(const char* trigger);
     void UpdateFollowing(SceneObject& officer, Vec3 handPosition);

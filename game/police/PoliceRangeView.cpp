@@ -8,8 +8,8 @@
 namespace lootline {
 
 void PoliceRangeView::Describe(TypeBuilder<PoliceRangeView>& t) {
-    t.Field("police", &PoliceRangeView::police);
-    t.Field("line", &PoliceRangeView::line);
+    t.Field("police", &PoliceRangeView::police).Required();
+    t.Field("line", &PoliceRangeView::line).Required();
     t.Field("idleColor", &PoliceRangeView::idleColor);
     t.Field("alarmColor", &PoliceRangeView::alarmColor);
     t.Field("height", &PoliceRangeView::height).Within(kMaxSize).Unit("units");
@@ -50,16 +50,16 @@ std::vector<Vec3> PoliceRangeView::Ring(Vec3 centre, float radius, float left, f
 }
 
 void PoliceRangeView::OnAfterUpdate() {
-    LineRenderer* ring = line.Get();
+    LineRenderer* ring = &*line;
+    // A reference answers none once its officer is destroyed.
     const PoliceController* officer = police.Get();
-    if (!ring) return;
     if (!officer) {
         ring->SetEnabled(false);
         return;
     }
     const bool alarm = officer->CurrentState() != PoliceState::Idle;
     // A won or lost round stops every officer; only one that has seen the hand keeps its ring.
-    ring->SetEnabled(officer->isEnabled || alarm);
+    ring->SetEnabled(officer->IsEnabled() || alarm);
     const SceneObject* body = officer->thisGameObject.Get();
     const Vec3 c = body ? body->Xform().Position() : officer->Xform().Position();
     const Round& round = Round::Of(*this);

@@ -31,12 +31,12 @@ float Fade(float u, float from, float to, float edge) {
 }  // namespace
 
 void GestureHint::Describe(TypeBuilder<GestureHint>& t) {
-    t.Field("group", &GestureHint::group);
-    t.Field("finger", &GestureHint::finger);
-    t.Field("fingerImage", &GestureHint::fingerImage);
-    t.Field("ring", &GestureHint::ring);
-    t.Field("ringImage", &GestureHint::ringImage);
-    t.Field("surface", &GestureHint::surface);
+    t.Field("group", &GestureHint::group).Required();
+    t.Field("finger", &GestureHint::finger).Required();
+    t.Field("fingerImage", &GestureHint::fingerImage).Required();
+    t.Field("ring", &GestureHint::ring).Required();
+    t.Field("ringImage", &GestureHint::ringImage).Required();
+    t.Field("surface", &GestureHint::surface).Required();
     t.Field("reach", &GestureHint::reach).Above(0).Unit("canvas px");
     t.Field("period", &GestureHint::period).Above(0).Unit("s");
 }
@@ -81,11 +81,9 @@ GestureHint::Pose GestureHint::PoseOf(const SteeringStyle& style, float u, float
 }
 
 void GestureHint::OnStart() {
-    if (UiRect* f = finger.Get()) fingerRest_ = f->position;
-    if (UiRect* r = ring.Get()) {
-        ringRest_ = r->position;
-        ringSize_ = r->size;
-    }
+    fingerRest_ = finger->position;
+    ringRest_ = ring->position;
+    ringSize_ = ring->size;
     Show(false);
     subscriptions.Add<&GestureHint::Arm>(Round::Of(*this).OnGameStart, this);
 }
@@ -105,15 +103,15 @@ void GestureHint::Show(bool on) {
         GetScene().GetTrace().Write(events::gestureHint, Json{{"style", StyleOf(style_).name}, {"shown", on}});
     showing_ = on;
     time_ = 0;
-    if (SceneObject* g = group.Get()) g->SetActive(on);
+    group->SetActive(on);
 }
 
 void GestureHint::OnUpdate() {
-    const InputController* s = surface.Get();
-    if (!armed_ || !s) return;
+    if (!armed_) return;
+    const InputController& s = *surface;
     // The round waits for the surface's first press only while none has come; the press (also a
     // tap lifted within its frame) starts the round, and the hint never plays over a running one.
-    if (!s->firstTouch) {
+    if (!s.firstTouch) {
         if (showing_) {
             Show(false);
             PlayerSettings::MarkHintSeen(GetScene(), style_);
@@ -121,19 +119,17 @@ void GestureHint::OnUpdate() {
         armed_ = false;
         return;
     }
-    const UiImage* touch = s->thisImage.Get();
+    const UiImage* touch = s.thisImage.Get();
     const bool waiting = touch && touch->AcceptsPointer();
     if (showing_ != waiting) Show(waiting);
     if (!showing_) return;
     time_ += DeltaTime();
     const Pose pose = PoseOf(StyleOf(style_), time_ / period, reach);
-    if (UiRect* f = finger.Get()) f->position = fingerRest_ + pose.offset + Vec2(0, pose.pressed ? -10.0f : 0.0f);
-    if (UiImage* fi = fingerImage.Get()) fi->SetColor(Color{1, 1, 1, pose.alpha});
-    if (UiRect* r = ring.Get()) {
-        r->position = ringRest_ + pose.offset;
-        r->size = ringSize_ * (pose.pressed ? 1.0f : 0.6f);
-    }
-    if (UiImage* ri = ringImage.Get()) ri->SetColor(Color{1, 1, 1, pose.pressed ? 0.85f * pose.alpha : 0});
+    finger->position = fingerRest_ + pose.offset + Vec2(0, pose.pressed ? -10.0f : 0.0f);
+    fingerImage->SetColor(Color{1, 1, 1, pose.alpha});
+    ring->position = ringRest_ + pose.offset;
+    ring->size = ringSize_ * (pose.pressed ? 1.0f : 0.6f);
+    ringImage->SetColor(Color{1, 1, 1, pose.pressed ? 0.85f * pose.alpha : 0});
 }
 
 }  // namespace lootline

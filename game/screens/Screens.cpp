@@ -14,7 +14,7 @@ namespace lootline {
 // ---- SteeringHint ----
 
 void SteeringHint::Describe(TypeBuilder<SteeringHint>& t) {
-    t.Field("text", &SteeringHint::text);
+    t.Field("text", &SteeringHint::text).Required();
 }
 
 const char* SteeringHint::HintForScene() const {
@@ -25,12 +25,12 @@ const char* SteeringHint::HintForScene() const {
 void SteeringHint::OnStart() { Refresh(); }
 
 void SteeringHint::Refresh() {
-    if (UiText* t = text.Get()) t->SetText(HintForScene());
+    text->SetText(HintForScene());
 }
 
 // ---- LootCounter ----
 
-void LootCounter::Describe(TypeBuilder<LootCounter>& t) { t.Field("text", &LootCounter::text); }
+void LootCounter::Describe(TypeBuilder<LootCounter>& t) { t.Field("text", &LootCounter::text).Required(); }
 
 void LootCounter::OnStart() { OnUpdate(); }
 
@@ -41,14 +41,14 @@ void LootCounter::OnUpdate() {
     const int count = record ? static_cast<int>(record->jewels.size()) : 0;
     if (count == shown_) return;
     shown_ = count;
-    if (UiText* t = text.Get()) t->SetText(std::to_string(count));
+    text->SetText(std::to_string(count));
 }
 
 // ---- FinishSummary ----
 
 void FinishSummary::Describe(TypeBuilder<FinishSummary>& t) {
-    t.Field("valueText", &FinishSummary::valueText);
-    t.Field("jewelsText", &FinishSummary::jewelsText);
+    t.Field("valueText", &FinishSummary::valueText).Required();
+    t.Field("jewelsText", &FinishSummary::jewelsText).Required();
     t.Field("valuePrefix", &FinishSummary::valuePrefix);
     t.Field("jewelsPrefix", &FinishSummary::jewelsPrefix);
 }
@@ -57,16 +57,16 @@ void FinishSummary::OnEnable() {
     if (!HasScene()) return;
     const ArrowController* arrow = GetScene().FindFirst<ArrowController>();
     const long long value = arrow ? arrow->ShownValue() : 0;
-    if (UiText* t = valueText.Get()) t->SetText(valuePrefix + std::to_string(value));
+    valueText->SetText(valuePrefix + std::to_string(value));
     const JewelManager* record = Round::Of(*this).Instance<JewelManager>();
     const int taken = record ? static_cast<int>(record->jewels.size()) : 0;
-    if (UiText* t = jewelsText.Get()) t->SetText(jewelsPrefix + std::to_string(taken));
+    jewelsText->SetText(jewelsPrefix + std::to_string(taken));
 }
 
 // ---- FinishSkip ----
 
 void FinishSkip::Describe(TypeBuilder<FinishSkip>& t) {
-    t.Field("hint", &FinishSkip::hint);
+    t.Field("hint", &FinishSkip::hint).Required();
     t.Field("hintDelay", &FinishSkip::hintDelay);
     t.Method("EndSkip", &FinishSkip::EndSkip);
 }
@@ -85,7 +85,7 @@ void FinishSkip::Catch(bool on) {
 }
 
 void FinishSkip::ShowHint(bool on) {
-    if (SceneObject* h = hint.Get(); h && h->ActiveSelf() != on) h->SetActive(on);
+    if (hint->ActiveSelf() != on) hint->SetActive(on);
 }
 
 void FinishSkip::Arm() {

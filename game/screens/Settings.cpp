@@ -17,14 +17,14 @@
 namespace lootline {
 
 void SettingsScreen::Describe(TypeBuilder<SettingsScreen>& t) {
-    t.Field("screen", &SettingsScreen::screen);
-    t.Field("confirm", &SettingsScreen::confirm);
-    t.Field("soundButton", &SettingsScreen::soundButton);
-    t.Field("musicButton", &SettingsScreen::musicButton);
-    t.Field("vibrationButton", &SettingsScreen::vibrationButton);
-    t.Field("soundText", &SettingsScreen::soundText);
-    t.Field("musicText", &SettingsScreen::musicText);
-    t.Field("vibrationText", &SettingsScreen::vibrationText);
+    t.Field("screen", &SettingsScreen::screen).Required();
+    t.Field("confirm", &SettingsScreen::confirm).Required();
+    t.Field("soundButton", &SettingsScreen::soundButton).Required();
+    t.Field("musicButton", &SettingsScreen::musicButton).Required();
+    t.Field("vibrationButton", &SettingsScreen::vibrationButton).Required();
+    t.Field("soundText", &SettingsScreen::soundText).Required();
+    t.Field("musicText", &SettingsScreen::musicText).Required();
+    t.Field("vibrationText", &SettingsScreen::vibrationText).Required();
     t.Field("styleButton", &SettingsScreen::styleButton);
     t.Field("styleButtonGap", &SettingsScreen::styleButtonGap).AtLeast(0).Unit("canvas px");
     t.Field("onColor", &SettingsScreen::onColor);
@@ -55,8 +55,8 @@ void SettingsScreen::OnStart() {
                                             {"music", PlayerSettings::IsOn(scene, Switch::Music)},
                                             {"vibration", PlayerSettings::IsOn(scene, Switch::Vibration)},
                                             {"style", StyleOf(ShownStyle()).name}});
-    if (SceneObject* s = screen.Get()) s->SetActive(false);
-    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+    screen->SetActive(false);
+    confirm->SetActive(false);
 }
 
 void SettingsScreen::ApplyAudio() {
@@ -94,8 +94,8 @@ void SettingsScreen::Refresh() {
                     {Switch::Vibration, vibrationButton, vibrationText, "Vibration"}};
     for (const auto& row : switches) {
         const bool on = PlayerSettings::IsOn(scene, row.s);
-        if (UiImage* b = row.button.Get()) b->SetColor(on ? onColor : offColor);
-        if (UiText* t = row.text.Get()) t->SetText(std::string(row.label) + (on ? ": on" : ": off"));
+        row.button->SetColor(on ? onColor : offColor);
+        row.text->SetText(std::string(row.label) + (on ? ": on" : ": off"));
     }
     const InputType chosen = ShownStyle();
     for (size_t i = 0; i < styleButtons_.size(); ++i) {
@@ -148,14 +148,14 @@ void SettingsScreen::MakeStyleButtons() {
 void SettingsScreen::Open() {
     styleChanged_ = false;
     resetAsked_ = false;
-    if (SceneObject* c = confirm.Get()) c->SetActive(false);
-    if (SceneObject* s = screen.Get()) s->SetActive(true);
+    confirm->SetActive(false);
+    screen->SetActive(true);
     Refresh();
 }
 
 void SettingsScreen::Close() {
-    if (SceneObject* c = confirm.Get()) c->SetActive(false);
-    if (SceneObject* s = screen.Get()) s->SetActive(false);
+    confirm->SetActive(false);
+    screen->SetActive(false);
     if (styleChanged_ || resetAsked_) Replay();
     styleChanged_ = resetAsked_ = false;
 }
@@ -184,17 +184,17 @@ void SettingsScreen::ChooseStyle(const std::string& name) {
 }
 
 void SettingsScreen::AskReset() {
-    if (SceneObject* c = confirm.Get()) c->SetActive(true);
+    confirm->SetActive(true);
 }
 
 void SettingsScreen::CancelReset() {
-    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+    confirm->SetActive(false);
 }
 
 void SettingsScreen::ConfirmReset() {
     PlayerSettings::ResetProgress(GetScene());
     resetAsked_ = true;
-    if (SceneObject* c = confirm.Get()) c->SetActive(false);
+    confirm->SetActive(false);
 }
 
 // The round that was set up is dropped unplayed (its hand never set off, so it has no end to

@@ -274,7 +274,9 @@ TEST(RoundSounds, WithSoundAndMusicSwitchedOffInTheSettingsTheWaveFileStaysSilen
             ASSERT_TRUE(tuneObject);
             music = tuneObject->GetComponent<AudioSource>();
             // The settings screen's component alone: it puts the stored switches in place.
-            scene.CreateObject("Settings").AddComponent<SettingsScreen>();
+            SettingsScreen& settings = scene.CreateObject("Settings").AddComponent<SettingsScreen>();
+            settings.screen = &scene.CreateObject("Screen");
+            settings.confirm = &scene.CreateObject("Confirm");
             ASSERT_TRUE(scene.Service<AudioSystem>().OpenDevice());
             opened = Clock::now();
             scene.GetTrace().AddListener([&](const Json& l) { sounds += l["event"] == "sound"; });

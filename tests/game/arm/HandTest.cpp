@@ -185,9 +185,13 @@ TEST_F(HandTest, APathPointNeedsMoreThanTheDropDistance) {
 TEST_F(HandTest, ContactsCollectJewelsAndTheSafeWinsOnlyWhileActedUpon) {
     StartAndShow();
     SceneObject& both = scene->CreateObject("JewelInSafe");
-    both.AddComponent<JewelController>();
-    both.AddComponent<SafeController>();
+    JewelController& jewel = both.AddComponent<JewelController>();
+    SceneObject& view = scene->CreateObject("View", &both.Xform());
+    jewel.viewObject = &view;
+    jewel.thisMesh = &view;
+    SafeController& safe = both.AddComponent<SafeController>();
     BoxCollider& box = both.AddComponent<BoxCollider>();
+    safe.thisCollider = &box;
     hand->OnTriggerBegin(box);
     EXPECT_EQ(Lines("jewelCollected").size(), 1u);  // the jewel first, then the win
     EXPECT_EQ(Lines("EndRound").size(), 1u);

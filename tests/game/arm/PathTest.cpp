@@ -289,6 +289,8 @@ protected:
         s.thisRotatePoint = &root;
         s.scaleObject = &body;
         s.endPoint = &end;
+        s.firstPoint = &t->CreateObject("First", &root);
+        s.secondPoint = &t->CreateObject("Second", &root);
         s.delitel = 1;
         s.amplitudeAngle = 0;
         path->shoulderPrefab.asset = t;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "FlowFixture.h"
+#include "engine/physics/Collider.h"
 #include "game/Register.h"
 #include "game/arm/HandController.h"
 #include "game/arm/PathManager.h"
@@ -107,15 +108,18 @@ TEST_F(FlowTest, RaisingWithoutSubscribersOnlyDoesTheStepsAround) {
 TEST_F(FlowTest, GameComponentsSubscribeOnTheirFirstFrame) {
     AddManager();
     SceneObject& o = scene->CreateObject("Everything");
-    o.AddComponent<InputController>();
+    // Each with the references it cannot work without.
+    InputController& input = o.AddComponent<InputController>();
+    input.thisRect = &o.AddComponent<UiRect>();
+    input.thisImage = &o.AddComponent<UiImage>();
     o.AddComponent<ThiefController>();
     // The hand hides its own object on its first frame, so it lives on one of its own.
     SceneObject& handObject = scene->CreateObject("Hand");
     handObject.AddComponent<HandController>();
     o.AddComponent<PathManager>();
     o.AddComponent<PoliceController>();
-    o.AddComponent<SafeController>();
-    o.AddComponent<HandJewelPlace>();
+    o.AddComponent<SafeController>().thisCollider = &o.AddComponent<BoxCollider>();
+    o.AddComponent<HandJewelPlace>().place = &o;
     o.AddComponent<JewelManager>();
     o.AddComponent<CameraController>();
     // The score arrow removes its own object at every round start, the first one included.

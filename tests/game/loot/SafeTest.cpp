@@ -35,7 +35,7 @@ protected:
     }
     std::vector<JewelController*> Listed() const {
         std::vector<JewelController*> out;
-        for (const auto& j : safe->jewels) out.push_back(j.Get());
+        for (const auto& j : safe->Jewels()) out.push_back(j.Get());
         return out;
     }
     SafeController* safe = nullptr;
@@ -43,8 +43,8 @@ protected:
 
 TEST_F(SafeTest, ARetryWithoutAWinKeepsTheFirstFill) {
     Frame();  // the manager's first frame starts the round and has the safe fill itself
-    ASSERT_EQ(safe->jewels.size(), 3u);
-    EXPECT_TRUE(safe->isGeneratedJewel);
+    ASSERT_EQ(safe->Jewels().size(), 3u);
+    EXPECT_TRUE(safe->IsGeneratedJewel());
     for (JewelController* j : Listed()) {
         EXPECT_EQ(j->Xform().Parent(), &safe->Xform());  // children of the safe, not the markers
         EXPECT_FALSE(j->inMapScene);
@@ -70,13 +70,13 @@ TEST_F(SafeTest, AWinHandsTheJewelsOverInOrderThenLetsTheHandRetract) {
     AddJewel(JewelType::clock, {3, 0, 41}, &off.Xform());
     off.SetActive(false);  // not gathered, so not handed over
     Frame();
-    ASSERT_EQ(safe->jewels.size(), 4u);
+    ASSERT_EQ(safe->Jewels().size(), 4u);
     EXPECT_EQ(Listed()[0], &authored);
     const std::vector<JewelController*> order = Listed();
     const double won = scene->Clock().time;
     Manager::FinishRound();
     EXPECT_FALSE(safe->thisCollider->isTrigger);
-    EXPECT_FALSE(safe->isGeneratedJewel);
+    EXPECT_FALSE(safe->IsGeneratedJewel());
     std::vector<double> takenAt;
     std::vector<JewelController*> taken;
     double reported = -1;
@@ -94,20 +94,20 @@ TEST_F(SafeTest, AWinHandsTheJewelsOverInOrderThenLetsTheHandRetract) {
     EXPECT_NEAR(takenAt[0], 0.75, dt + 1e-6);
     for (size_t i = 1; i < takenAt.size(); ++i) EXPECT_NEAR(takenAt[i] - takenAt[i - 1], 0.03, dt + 1e-6);
     EXPECT_NEAR(reported - takenAt.back(), 1.03, 2 * dt);  // the last interval, then 1 s
-    EXPECT_TRUE(safe->jewels.empty());
+    EXPECT_TRUE(safe->Jewels().empty());
     ASSERT_EQ(Lines("safeHandOver").size(), 1u);
     EXPECT_EQ(Lines("safeHandOver")[0]["count"], 4);
     // The hand-collect jewels (clock, brilliant) went to the holder; money would fly away.
     EXPECT_EQ(holder->GetCurrentJewelInHand(), 4);
     manager->NextRound();
     Frame();
-    EXPECT_EQ(safe->jewels.size(), 3u);  // a fresh set at the markers
+    EXPECT_EQ(safe->Jewels().size(), 3u);  // a fresh set at the markers
 }
 
 TEST_F(SafeTest, ASafeWithoutJewelsStillOpensAndReports) {
     for (JewelInSafePlace* p : safe->Owner().GetComponentsInChildren<JewelInSafePlace>(true)) scene->DestroyNow(&p->Owner());
     Frame();
-    EXPECT_TRUE(safe->jewels.empty());
+    EXPECT_TRUE(safe->Jewels().empty());
     Manager::FinishRound();
     Frames(static_cast<int>((0.75 + 1.0) / dt) + 3);
     EXPECT_EQ(Lines("AllJewelFromSafeCollect").size(), 1u);
@@ -126,7 +126,7 @@ TEST_F(SafeTest, AMarkerWithoutATemplateIsSkippedAndNamed) {
     data.erase(std::remove_if(data.begin(), data.end(), [](const JewelDataItem& i) { return i.type == JewelType::clock; }),
                data.end());
     Frame();
-    EXPECT_EQ(safe->jewels.size(), 2u);
+    EXPECT_EQ(safe->Jewels().size(), 2u);
     int named = 0;
     for (const std::string& l : scene->GetLog().Recent()) named += l.find("\"Marker1\"") != std::string::npos ? 1 : 0;
     EXPECT_EQ(named, 1);

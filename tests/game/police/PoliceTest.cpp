@@ -135,7 +135,7 @@ TEST_F(PoliceTest, ArrestAtExactlyItsRangeLosesTheRoundOnce) {
     Frame();
     EXPECT_EQ(officer->CurrentState(), PoliceState::Arest);
     EXPECT_EQ(probe.seen, PoliceState::Following);
-    EXPECT_FALSE(officer->isEnabled);
+    EXPECT_FALSE(officer->IsEnabled());
     EXPECT_TRUE(agent->stopped);
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(Count("GameOver"), 1);
@@ -147,14 +147,14 @@ TEST_F(PoliceTest, TheRoundsEndFreezesTheOfficerAndTheNextStartPutsItBack) {
     Frame();
     officer->Xform().SetPosition({0.5f, 0, 1.5f});  // as if it had walked
     Manager::FinishRound();
-    EXPECT_FALSE(officer->isEnabled);
+    EXPECT_FALSE(officer->IsEnabled());
     HandAt(20);
     Frame();
     EXPECT_EQ(officer->CurrentState(), PoliceState::Following);  // frozen as it was
     EXPECT_EQ(officer->Xform().Position(), Vec3(0.5f, 0, 1.5f));
     manager->NextRound();
     EXPECT_EQ(officer->CurrentState(), PoliceState::Idle);
-    EXPECT_TRUE(officer->isEnabled);
+    EXPECT_TRUE(officer->IsEnabled());
     EXPECT_EQ(officer->Xform().Position(), Vec3(0, 0, 0));
     EXPECT_NEAR(officer->Xform().Euler().y, 180, 1e-3f);
 }

@@ -100,7 +100,7 @@ TEST_F(RangeViewTest, TheRingTurnsToAlarmWhileTheOfficerFollowsAndHidesWhenAWonR
     ASSERT_FALSE(line->colorGradient.empty());
     EXPECT_EQ(line->colorGradient.front().color, view->idleColor);
     hand->Xform().SetPosition({0, 1, 3});  // within range, out of reach: it keeps following
-    officer->currentState = PoliceState::Following;
+    officer->SetCurrentState(PoliceState::Following);
     Frame();
     EXPECT_EQ(line->colorGradient.front().color, view->alarmColor);
     EXPECT_TRUE(line->Enabled());
