@@ -18,6 +18,7 @@
 #include "engine/physics/Collider.h"
 #include "game/arm/HandController.h"
 #include "game/flow/Manager.h"
+#include "game/generate/Generator.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
@@ -258,12 +259,6 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
     return true;
 }
 
-// Row `index` (1..ObstructionGenerator::kRows) is among `keep` rows spread evenly over the ten.
-bool KeptRow(int index, int keep) {
-    const int n = ObstructionGenerator::kRows;
-    return index * keep / n > (index - 1) * keep / n;
-}
-
 // The hand's forward limit must end inside the safe's trigger (see Author.h); empty when it does
 // or when the scene has no hand or no safe.
 std::string ReachProblem(Scene& scene) {
@@ -393,7 +388,11 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
             Round::SetRightWall(w);
         }
     }
-    manager->InitWallsInEditorMode();
+    // The side walls at the border markers; the rows by the generator's row rule, drawn from the
+    // scene's random numbers as the tool has always drawn them.
+    manager->InitLeftWallInEditorMode();
+    manager->InitRightWallInEditorMode();
+    const std::vector<LaidRow> laid = LayRows(scene.Rng(), ObstructionGenerator::kRows, options.rows);
 
     const Transform& root = level->Xform();
     std::vector<std::string> entries;
@@ -410,13 +409,21 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         ++result.walls;
     }
     const std::string rowPrefab = generator->wallObstructionPrefab ? generator->wallObstructionPrefab.asset->AssetPath() : "";
-    for (const auto& ref : generator->walls) {
-        const ObstructionController* piece = ref.Get();
-        if (!piece || !KeptRow(piece->GetIndex(), options.rows)) continue;
+    const ObstructionController* prototype = generator->wallObstructionPrefab.Prototype();
+    const Round& round = Round::Of(*manager);
+    const float left = round.leftBorder, laneWidth = (round.rightBorder - left) / 3.0f;
+    const SceneObject* start = generator->startGameObject.Get();
+    const float startZ = start ? start->Xform().Position().z : 0.0f;
+    const Vec3 prefabScale = prototype ? prototype->Owner().Xform().LocalScale() : Vec3(1.0f);
+    for (const LaidRow& row : laid) {
+        // Placed as the registry's own row layout places a piece (ObstructionGenerator.h): the
+        // lane's middle, half the piece's height up, the slot's distance along the corridor.
+        const Vec3 at{left + laneWidth * static_cast<float>(row.lane) + laneWidth / 2, prefabScale.y / 2,
+                      startZ + generator->distanceWall * static_cast<float>(row.slot)};
         std::string line;
-        if (!Entry(options.assets, rowPrefab, "Row " + std::to_string(piece->GetIndex()),
-                   root.InverseTransformPoint(piece->Xform().Position()), piece->Xform().LocalScale(), "ObstructionController",
-                   Ordered{{"index", piece->GetIndex()}}, line, result.problem))
+        if (!Entry(options.assets, rowPrefab, "Row " + std::to_string(row.slot), root.InverseTransformPoint(at),
+                   {laneWidth, prefabScale.y, prefabScale.z}, "ObstructionController", Ordered{{"index", row.slot}}, line,
+                   result.problem))
             return result;
         entries.push_back(line);
         ++result.rows;
