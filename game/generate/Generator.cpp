@@ -399,7 +399,7 @@ LevelRecipe RecipeFor(const DifficultyCurve& curve, uint32_t seed, int step) {
     r.name = "Endless" + std::to_string(step + 1);
     r.length = d.length;
     const int slots = RowSlots(d.length);
-    r.rows = std::clamp(static_cast<int>(std::lround(d.rowsPer10 * static_cast<float>(slots) * kRowSpacing / 10)), slots > 0 ? 1 : 0, slots);
+    r.rows = std::clamp(static_cast<int>(std::lround(d.rowsPer10 * static_cast<float>(slots) * kRowSpacing / 10)), 0, slots);
     r.laneWidth = d.laneWidth;
     for (int k = 0; k < static_cast<int>(d.officers); ++k) r.officers.push_back({d.sight, d.officerSpeed});
     r.officerGap = d.officerGap;

@@ -1,11 +1,14 @@
 #include "game/generate/LevelProof.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "engine/platform/KeyValueStore.h"
+#include "engine/render/Font.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiText.h"
 #include "game/bot/Bot.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
@@ -50,7 +53,19 @@ struct ProofRound {
 
     ~ProofRound() {
         bot.reset();
-        if (scene) scene->End();
+        if (!scene) return;
+        KeepFonts(*scene);
+        scene->End();
+    }
+
+    // Fonts are shared while some text holds them and baked again after (a few milliseconds a
+    // round): the proof's rounds keep those of the first round's texts for the program's life.
+    static void KeepFonts(const Scene& s) {
+        static std::vector<std::shared_ptr<const Font>> kept;
+        if (!kept.empty()) return;
+        for (const UiText* text : s.FindAll<UiText>(true))
+            if (const std::shared_ptr<const Font>& f = text->LoadedFont(); f && std::find(kept.begin(), kept.end(), f) == kept.end())
+                kept.push_back(f);
     }
 };
 
