@@ -71,12 +71,22 @@ void Segment(float x0, float x1, float zStart, float zEnd, std::vector<Point>& o
     }
 }
 
-bool Seen(const Point& p, const Officer& o) { return std::hypot(p.x - o.x, p.z - o.z) <= o.sight + kSightMargin; }
+bool Seen(const Point& p, const Officer& o) {
+    const float dx = p.x - o.x, dz = p.z - o.z, reach = o.sight + kSightMargin;
+    return dx * dx + dz * dz <= reach * reach;
+}
 
+// Whether any point of a stretch running along z is seen; officers out of its reach along z are
+// not looked at.
 bool Seen(const std::vector<Point>& points, const std::vector<Officer>& officers) {
-    for (const Point& p : points)
-        for (const Officer& o : officers)
+    if (points.empty()) return false;
+    const float z0 = points.front().z, z1 = points.back().z;
+    for (const Officer& o : officers) {
+        const float reach = o.sight + kSightMargin;
+        if (o.z + reach < z0 || o.z - reach > z1) continue;
+        for (const Point& p : points)
             if (Seen(p, o)) return true;
+    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/Font.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiText.h"
+#include "game/arm/HandController.h"
 #include "game/bot/Bot.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
@@ -49,7 +50,29 @@ struct ProofRound {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Bot> bot;
     int64_t frames = 0;
-    double pressedAt = -1;  // [s] the bot's first press, for the win's time
+    // The unsteered round: a hand that has set off and then stands still this long is held by a
+    // row, and nothing will steer it round: the round cannot be won (the bot itself waits 3 s).
+    static constexpr int kStillFrames = 120;
+    Ref<HandController> hand;
+    float startZ = 0, bestZ = 0;
+    int stillFor = 0;
+    bool moved = false;
+
+    bool HeldStill() {
+        if (!hand.Get()) {
+            hand = scene->FindFirst<HandController>(true);
+            if (HandController* h = hand.Get()) startZ = bestZ = h->Owner().Xform().Position().z;
+            return false;
+        }
+        const float z = hand.Get()->Owner().Xform().Position().z;
+        if (z > bestZ + 1e-3f) {
+            bestZ = z;
+            stillFor = 0;
+            moved = moved || z > startZ + 0.05f;
+            return false;
+        }
+        return moved && ++stillFor >= kStillFrames;
+    }
 
     ~ProofRound() {
         bot.reset();
@@ -154,7 +177,8 @@ struct LevelProof::State {
         r.scene->StepFrame(static_cast<float>(kProofFrameTime));
         r.scene->EndFrame();
         ++r.frames;
-        const BotOutcome o = r.bot->Outcome();
+        BotOutcome o = r.bot->Outcome();
+        if (o == BotOutcome::Playing && r.aim == BotAim::Still && r.HeldStill()) o = BotOutcome::Stuck;
         if (o == BotOutcome::Playing) {
             if (static_cast<double>(r.frames) * kProofFrameTime > kProofRoundLimit)
                 Replace(std::string(AimName(r.aim)) + ": undecided after " + std::to_string(static_cast<int>(kProofRoundLimit)) + " s");

@@ -429,6 +429,7 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
     }
     // The side walls at the border markers; the rows by the generator's row rule, drawn from the
     // scene's random numbers as the tool has always drawn them.
+    manager->ClearWall();
     manager->InitLeftWallInEditorMode();
     manager->InitRightWallInEditorMode();
     const std::vector<LaidRow> laid = LayRows(scene.Rng(), ObstructionGenerator::kRows, options.rows);
