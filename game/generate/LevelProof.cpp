@@ -11,9 +11,11 @@
 #include "engine/ui/UiText.h"
 #include "game/arm/HandController.h"
 #include "game/bot/Bot.h"
+#include "game/feedback/OfficerSigns.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
 #include "game/police/PoliceController.h"
+#include "game/sound/SoundCues.h"
 
 namespace lootline {
 
@@ -203,6 +205,10 @@ struct LevelProof::State {
         s.Rng().Seed(level.seed);
         s.SetStore(&r.store);
         s.SpawnAll(*scene);
+        // Nothing of a proof is seen or heard: the sound cues and the feedback (officers' signs,
+        // the hand's bump, the buzz) only watch the round, so they are left out of it.
+        for (SoundCues* cues : s.FindAll<SoundCues>(true)) s.DestroyNow(&cues->Owner());
+        for (OfficerSigns* signs : s.FindAll<OfficerSigns>(true)) s.DestroyNow(&signs->Owner());
         Manager* manager = s.FindFirst<Manager>(true);
         if (!manager) return Fail(Problem{StyleScenePath(style), "", "a scene with a Manager"});
         LevelDataItem item;
