@@ -15,6 +15,7 @@
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
 #include "game/police/PoliceController.h"
+#include "game/police/PoliceRangeView.h"
 #include "game/sound/SoundCues.h"
 
 namespace lootline {
@@ -179,6 +180,9 @@ struct LevelProof::State {
         r.scene->StepFrame(static_cast<float>(kProofFrameTime));
         r.scene->EndFrame();
         ++r.frames;
+        // The level comes in the first frame; the officers' rings on the floor only draw.
+        if (r.frames == 1)
+            for (PoliceRangeView* ring : r.scene->FindAll<PoliceRangeView>(true)) ring->SetEnabled(false);
         BotOutcome o = r.bot->Outcome();
         if (o == BotOutcome::Playing && r.aim == BotAim::Still && r.HeldStill()) o = BotOutcome::Stuck;
         if (o == BotOutcome::Playing) {
