@@ -16,7 +16,8 @@
 //
 // Trace lines (event names): GameStart, GameOver, EndRound as each is raised; each phase report
 // by its name; "levelText" with the text shown; "level" when a level object is created, with its
-// catalogue position; "store" for each write of the level index that the store saved (one it
+// catalogue position; "levelEnd" when a level moves the safe (game/flow/LevelLength.h), with its
+// z; "store" for each write of the level index that the store saved (one it
 // could not save is told by the store's warning instead).
 #pragma once
 
@@ -177,6 +178,7 @@ private:
     CameraController* CameraControllerProperty();
     void InitArrow();
     void SetCurrentPath();
+    void PlaceLevelEnd(const SceneObject& level);
     void SaveNewLevelIndex();
     WallController* CreateWall(WallType type);
     int32_t ReadStoredLevelIndex();
@@ -197,6 +199,13 @@ private:
     Ref<WallController> leftWall;
     Ref<WallController> rightWall;
     Ref<CameraController> cameraController;  // cache behind CameraControllerProperty
+    // The scene's own corridor end (the safe's z, the hand's forward limit, the camera's finish
+    // point's z), read before a level first moves it, and how far the current level has moved it.
+    struct SceneEnd {
+        bool read = false;
+        float safeZ = 0, maxZPos = 0, finishZ = 0;
+    } sceneEnd_;
+    float endShift_ = 0;
     Host host_{*this};
     Subscriptions subscriptions;  // end with the manager
 };
