@@ -319,7 +319,7 @@ void Manager::PlaceLevelEnd(const SceneObject& level) {
         p = finish->Xform().Position();
         finish->Xform().SetPosition({p.x, p.y, sceneEnd_.finishZ + shift});
     }
-    TraceFlow("levelEnd", Json{{"safeZ", sceneEnd_.safeZ + shift}});
+    TraceFlow(events::levelEnd, Json{{"safeZ", sceneEnd_.safeZ + shift}});
 }
 
 void Manager::SaveNewLevelIndex() {

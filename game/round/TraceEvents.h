@@ -12,7 +12,7 @@
 // X(name): one entry per event; the order is written nowhere.
 #define LOOTLINE_GAME_TRACE_EVENTS(X)                                                                 \
     /* the flow (game/flow): the level, its text, the round's phases, the store's level index */     \
-    X(level) X(levelText) X(store) X(GameStart) X(GameOver) X(EndRound) X(StartHide)                 \
+    X(level) X(levelEnd) X(levelText) X(store) X(GameStart) X(GameOver) X(EndRound) X(StartHide)                 \
     X(ThiefHandForward) X(CameraAnimStartComplete) X(CameraHasBringCloserGameOver)                  \
     X(AllJewelFromSafeCollect) X(HandIsReturn) X(CameraIsMoving) X(ArrowHasUp) X(AllJewelInScene)    \
     X(MainUI)                                                                                         \
