@@ -7,7 +7,8 @@
 // (the game's scene of that style; a round of another scene names it in `scene` instead), `seed`
 // the random source's seed, `frameTime` the fixed seconds of every frame, `frames` how many frames
 // were played (absent: until a second after the round's end screen shows, at most 90 s), and
-// `input` the pointer and key events, an input script (app/InputScript.h). `lootline --replay`
+// `input` the pointer and key events, an input script (app/InputScript.h). A round of a generated
+// level names its level code in `code` (game/modes/LevelCode.h), and is played from that code. `lootline --replay`
 // plays it; `--record` and the web page's "save round" write it.
 #pragma once
 
@@ -26,6 +27,7 @@ struct RoundFile {
     uint64_t seed = 1;
     double frameTime = 1.0 / 120.0;
     int64_t frames = -1;  // -1: until the round's end
+    std::string code;     // the generated level's code; empty: the catalogue's level `level`
     InputScript input;
 };
 

@@ -94,6 +94,7 @@ Result<void> ApplyReplay(RunOptions& o) {
     o.level = r.level;
     o.seed = r.seed;
     o.dt = r.frameTime;
+    o.code = r.code;
     if (o.frames < 0) {
         if (r.frames >= 0) o.frames = r.frames;
         else o.untilRoundEnd = true;
