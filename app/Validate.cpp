@@ -23,6 +23,9 @@
 #include "app/Setup.h"
 #include "engine/core/File.h"
 #include "engine/core/Json.h"
+#include "engine/assets/AssetRoot.h"
+#include "engine/assets/Assets.h"
+#include "game/generate/LevelProof.h"
 
 namespace lootline {
 
@@ -189,24 +192,37 @@ std::string ValidationTable(const std::vector<std::string>& styles, const std::v
 
 std::string ValidateUsage() {
     return "usage: lootline validate [--styles all|S,S...] [--levels all|N,N...] [--jobs N] [--time-limit SECONDS] "
-           "[--assets DIR] [--win-only]\n";
+           "[--assets DIR] [--win-only]\n"
+           "       lootline validate --generated N [--from SEED] [--styles all|S,S...] [--assets DIR]\n";
 }
 
 Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv) {
     ValidateOptions o;
     for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
+    bool levelsGiven = false, fromGiven = false, winOnly = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--win-only") {
+            winOnly = true;
             o.lose = false;
             o.unsteered = false;
             continue;
         }
-        if (a != "--styles" && a != "--levels" && a != "--assets" && a != "--jobs" && a != "--time-limit")
+        if (a != "--styles" && a != "--levels" && a != "--assets" && a != "--jobs" && a != "--time-limit" &&
+            a != "--generated" && a != "--from")
             return Problem{a, "", "one of the options below (it is not one)"};
         if (i + 1 >= argc) return Problem{a, "", "a value"};
         const std::string v = argv[++i];
-        if (a == "--styles") {
+        if (a == "--levels") levelsGiven = true;
+        if (a == "--generated") {
+            if (!ParseInt(v, o.generated) || o.generated < 1 || o.generated > 1000000)
+                return Problem{a, "", "a number of levels from 1 to 1000000, not '" + v + "'"};
+        } else if (a == "--from") {
+            const Result<uint64_t> seed = ParseSeed(v);
+            if (!seed || *seed > UINT32_MAX) return Problem{a, "", "a seed from 0 to 4294967295, not '" + v + "'"};
+            o.from = static_cast<uint32_t>(*seed);
+            fromGiven = true;
+        } else if (a == "--styles") {
             o.styles.clear();
             if (v == "all") {
                 for (const auto& row : kStyleScenes) o.styles.push_back(row[0]);
@@ -243,6 +259,10 @@ Result<ValidateOptions> ParseValidateOptions(int argc, const char* const* argv) 
             o.timeLimit = t;
         }
     }
+    // A generated level's proof is always all three rounds, and it has no catalogue number.
+    if (o.generated > 0 && levelsGiven) return Problem{"--levels", "", "no --levels beside --generated"};
+    if (o.generated > 0 && winOnly) return Problem{"--win-only", "", "no --win-only beside --generated (a proof plays every round)"};
+    if (fromGiven && o.generated == 0) return Problem{"--from", "", "--generated N beside it"};
     return o;
 }
 
@@ -269,6 +289,43 @@ uint64_t MemoryAvailable() {
     return 0;
 }
 
+int RunValidateGenerated(const ValidateOptions& o) {
+    RegisterAllTypes();
+    const std::string assets = o.assets.empty() ? DefaultAssetsFolder() : o.assets;
+    SetAssetRoot(assets);
+    AssetDatabase db(assets);
+    bool pass = true;
+    std::string details;
+    for (const std::string& style : o.styles) {
+        const auto type = static_cast<InputType>(StyleNumber(style));
+        int64_t proven = 0, replaced = 0;
+        double longest = 0;
+        for (int64_t i = 0; i < o.generated; ++i) {
+            const auto seed = static_cast<uint32_t>(o.from + static_cast<uint64_t>(i));
+            const int step = static_cast<int>(i);
+            Result<ProvenLevel> p = ProveLevel(db, seed, step, type);
+            if (!p) {
+                pass = false;
+                details += "  FAILED " + style + ", seed " + std::to_string(seed) + ", step " + std::to_string(step) + ": " +
+                           p.Error().Message() + "\n";
+                continue;
+            }
+            ++proven;
+            replaced += p->replaced;
+            longest = std::max(longest, p->winSeconds);
+            for (const std::string& why : p->failures)
+                details += "  " + style + ", step " + std::to_string(step) + ": replaced " + why + "\n";
+        }
+        std::printf("%s: %lld of %lld generated levels proven, %lld seeds replaced, the longest won in %.1f s\n", style.c_str(),
+                    static_cast<long long>(proven), static_cast<long long>(o.generated), static_cast<long long>(replaced), longest);
+        std::fflush(stdout);
+    }
+    std::fputs(details.c_str(), stdout);
+    std::printf("lootline validate: %s\n", pass ? "every generated level was proven in every style (won, lost where it has an officer, not won without steering)"
+                                                 : "FAILED");
+    return pass ? 0 : 1;
+}
+
 int RunValidate(int argc, const char* const* argv) {
     const Result<ValidateOptions> parsed = ParseValidateOptions(argc, argv);
     if (!parsed) {
@@ -276,6 +333,7 @@ int RunValidate(int argc, const char* const* argv) {
         return 2;
     }
     const ValidateOptions& o = *parsed;
+    if (o.generated > 0) return RunValidateGenerated(o);
     const std::vector<std::string>& styles = o.styles;
     // The catalogue's length, from the assets the rounds will load.
     std::string assets = o.assets;

@@ -26,6 +26,8 @@ struct ValidateOptions {
     int64_t jobs = 0;                 // --jobs N: rounds at once, within ValidateJobs' cap; 0: one a core
     double timeLimit = 120;           // --time-limit SECONDS: a round still running then is killed and fails
     bool lose = true, unsteered = true;  // off with --win-only
+    int64_t generated = 0;            // --generated N: prove N generated levels instead of the catalogue
+    uint32_t from = 1;                // --from SEED: the first generated level's seed (level i: SEED + i, step i)
 };
 
 // The options after "validate", or the Problem with the first bad one, naming it (the caller
@@ -79,6 +81,12 @@ struct ValidatedCell {
 // The table's text and whether every cell passes.
 std::string ValidationTable(const std::vector<std::string>& styles, const std::vector<int>& levels,
                             const std::vector<std::vector<ValidatedCell>>& cells, bool& allPass);
+
+// --generated N: generated level i (from 0) is the level of seed SEED + i at difficulty step i,
+// proved in process (game/generate/LevelProof.h) in each style asked for; prints, for each style,
+// how many levels were proven and how many seeds of their chains were replaced, with a line for
+// each replaced seed, and answers 0 only when every chain found a level that passes.
+int RunValidateGenerated(const ValidateOptions& options);
 
 // Runs the command (argv[1] is "validate"); answers the exit code.
 int RunValidate(int argc, const char* const* argv);

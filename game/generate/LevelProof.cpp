@@ -1,0 +1,211 @@
+#include "game/generate/LevelProof.h"
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "engine/platform/KeyValueStore.h"
+#include "engine/scene/Scene.h"
+#include "game/bot/Bot.h"
+#include "game/flow/LevelData.h"
+#include "game/flow/Manager.h"
+#include "game/police/PoliceController.h"
+
+namespace lootline {
+
+uint32_t NextProofSeed(uint32_t seed) {
+    // An odd increment and a multiplier of 1 mod 4: every seed comes round once in 2^32 steps.
+    return seed * 747796405u + 2891336453u;
+}
+
+const char* StyleScenePath(InputType style) {
+    switch (style) {
+        case InputType::Standart: return "game/standart.json";
+        case InputType::Runner: return "game/runner.json";
+        case InputType::LerpRunner: return "game/lerprunner.json";
+        case InputType::Rotater: return "game/rotater.json";
+    }
+    return "game/runner.json";
+}
+
+namespace {
+
+const char* AimName(BotAim aim) {
+    switch (aim) {
+        case BotAim::Win: return "win";
+        case BotAim::Lose: return "lose";
+        case BotAim::Still: return "still";
+    }
+    return "";
+}
+
+// One round of the proof: a scene of its own with the one level in its catalogue, and its bot.
+struct ProofRound {
+    BotAim aim = BotAim::Win;
+    MemoryStore store;
+    std::unique_ptr<Scene> scene;
+    std::unique_ptr<Bot> bot;
+    int64_t frames = 0;
+    double pressedAt = -1;  // [s] the bot's first press, for the win's time
+
+    ~ProofRound() {
+        bot.reset();
+        if (scene) scene->End();
+    }
+};
+
+}  // namespace
+
+struct LevelProof::State {
+    AssetDatabase& assets;
+    InputType style;
+    int step;
+    uint32_t requested;
+    uint32_t seed;
+    int tried = 0;
+    bool done = false;
+    bool taken = false;
+    Problem problem;
+    ProvenLevel proven;
+
+    std::shared_ptr<Template> scene;  // the style's scene
+    bool laidOut = false;             // the current seed's level is made
+    GeneratedLevel level;
+    std::shared_ptr<Template> baked;
+    bool hasOfficers = false;
+    std::vector<BotAim> aims;  // the rounds still to play for this seed
+    std::unique_ptr<ProofRound> round;
+    double winSeconds = 0;
+
+    State(AssetDatabase& a, uint32_t s, int st, InputType sty) : assets(a), style(sty), step(st), requested(s), seed(s) {}
+
+    void Fail(Problem p) {
+        problem = std::move(p);
+        done = true;
+    }
+
+    // The current seed fails: the next one of the chain, or the end of it.
+    void Replace(const std::string& why) {
+        proven.failures.push_back("seed " + std::to_string(seed) + ": " + why);
+        round.reset();
+        laidOut = false;
+        ++tried;
+        if (tried >= kMaxProofSeeds) {
+            Fail(Problem{GeneratedLevelName(requested, step), "",
+                         "a level that passes its proof within " + std::to_string(kMaxProofSeeds) + " seeds of the chain"});
+            return;
+        }
+        seed = NextProofSeed(seed);
+    }
+
+    // One unit of work: a layout, a round's set-up, or one frame of a round.
+    void Work() {
+        if (!scene) {
+            Result<std::shared_ptr<Template>> t = assets.LoadTemplate(StyleScenePath(style));
+            if (!t) return Fail(t.Error());
+            scene = *t;
+        }
+        if (!laidOut) {
+            Result<GeneratedLevel> made = GenerateLevel(assets, seed, step);
+            if (!made) return Fail(made.Error());
+            level = std::move(*made);
+            Result<std::shared_ptr<Template>> b = BakeLevel(assets, level);
+            if (!b) return Fail(b.Error());
+            baked = *b;
+            hasOfficers = !baked->Root()->GetComponentsInChildren<PoliceController>(true).empty();
+            // The cheap rounds first: a level that fails mostly fails there.
+            aims = {BotAim::Still};
+            if (hasOfficers) aims.push_back(BotAim::Lose);
+            aims.push_back(BotAim::Win);
+            laidOut = true;
+            return;
+        }
+        if (!round) {
+            if (aims.empty()) {
+                proven.level = std::move(level);
+                proven.baked = baked;
+                proven.requestedSeed = requested;
+                proven.replaced = tried;
+                proven.winSeconds = winSeconds;
+                done = true;
+                return;
+            }
+            StartRound(aims.front());
+            aims.erase(aims.begin());
+            return;
+        }
+        ProofRound& r = *round;
+        r.bot->Frame(static_cast<float>(kProofFrameTime));
+        r.scene->StepFrame(static_cast<float>(kProofFrameTime));
+        r.scene->EndFrame();
+        ++r.frames;
+        const BotOutcome o = r.bot->Outcome();
+        if (o == BotOutcome::Playing) {
+            if (static_cast<double>(r.frames) * kProofFrameTime > kProofRoundLimit)
+                Replace(std::string(AimName(r.aim)) + ": undecided after " + std::to_string(static_cast<int>(kProofRoundLimit)) + " s");
+            return;
+        }
+        const bool pass = r.aim == BotAim::Win ? o == BotOutcome::Won : r.aim == BotAim::Lose ? o == BotOutcome::Caught : o != BotOutcome::Won;
+        if (!pass) return Replace(std::string(AimName(r.aim)) + ": " + BotOutcomeName(o));
+        if (r.aim == BotAim::Win) winSeconds = static_cast<double>(r.frames) * kProofFrameTime;
+        round.reset();
+    }
+
+    void StartRound(BotAim aim) {
+        round = std::make_unique<ProofRound>();
+        ProofRound& r = *round;
+        r.aim = aim;
+        r.store.SetInt("SteeringStyle", static_cast<int>(style));
+        r.store.SetInt("LevelIndex", 0);
+        r.scene = std::make_unique<Scene>();
+        Scene& s = *r.scene;
+        s.GetLog().SetEcho(false, false);
+        s.GetTrace().SetFrameTime(kProofFrameTime);
+        s.Rng().Seed(level.seed);
+        s.SetStore(&r.store);
+        s.SpawnAll(*scene);
+        Manager* manager = s.FindFirst<Manager>(true);
+        if (!manager) return Fail(Problem{StyleScenePath(style), "", "a scene with a Manager"});
+        LevelDataItem item;
+        item.currentPath = baked;
+        manager->levelData = std::make_shared<LevelData>(std::vector<LevelDataItem>{item});
+        r.bot = std::make_unique<Bot>(s, aim);
+    }
+};
+
+LevelProof::LevelProof(AssetDatabase& assets, uint32_t seed, int step, InputType style)
+    : state_(std::make_unique<State>(assets, seed, step, style)) {}
+
+LevelProof::~LevelProof() = default;
+
+bool LevelProof::Advance(double budgetSeconds) {
+    State& s = *state_;
+    // The clock only decides where this slice stops, between two units of work; what the proof
+    // finds does not depend on it.
+    const auto start = std::chrono::steady_clock::now();
+    const auto budget = std::chrono::duration<double>(budgetSeconds);
+    while (!s.done) {
+        s.Work();
+        if (std::chrono::steady_clock::now() - start >= budget) break;
+    }
+    return s.done;
+}
+
+bool LevelProof::Done() const { return state_->done; }
+
+Result<ProvenLevel> LevelProof::Take() {
+    State& s = *state_;
+    LOOTLINE_STOP(s.done && !s.taken, "LevelProof::Take before the proof is done, or twice");
+    s.taken = true;
+    if (!s.problem.Empty()) return s.problem;
+    return std::move(s.proven);
+}
+
+Result<ProvenLevel> ProveLevel(AssetDatabase& assets, uint32_t seed, int step, InputType style) {
+    LevelProof proof(assets, seed, step, style);
+    while (!proof.Advance(3600)) {
+    }
+    return proof.Take();
+}
+
+}  // namespace lootline
