@@ -170,6 +170,8 @@ struct GameRun {
     InputRecorder recorder;
     // The level the run started at, as the round file names it: the first level the game made.
     int64_t startLevel = -1;
+    std::string startCode;  // the first level's code, when it was a generated one
+    bool levelSeen = false;
     int levelListener = -1;
     RoundSummary summary;
     int listener = -1;
@@ -223,10 +225,12 @@ std::optional<int> PrepareRun(const RunOptions& given, GameRun& run) {
     run.startLevel = o.level > 0 ? o.level : -1;
     if (!o.record.empty()) {
         driver.SetRecorder(&run.recorder);
-        run.levelListener = scene.GetTrace().AddListener([&startLevel = run.startLevel](const Json& line) {
-            if (startLevel < 0 && line.value("event", "") == "level" && line.contains("levelIndex") &&
-                line["levelIndex"].is_number_integer())
-                startLevel = line["levelIndex"].get<int64_t>() + 1;
+        run.levelListener = scene.GetTrace().AddListener([&run](const Json& line) {
+            if (run.levelSeen || line.value("event", "") != "level") return;
+            run.levelSeen = true;
+            run.startCode = line.value("code", "");
+            if (run.startLevel < 0 && line.contains("levelIndex") && line["levelIndex"].is_number_integer())
+                run.startLevel = line["levelIndex"].get<int64_t>() + 1;
         });
     }
     if (o.summary || o.untilRoundEnd)
@@ -335,6 +339,7 @@ void ReportRun(GameRun& run) {
         round.style = SceneStyle(session.scenePath);
         if (round.style.empty()) round.scene = session.scenePath;
         round.seed = o.seed;
+        round.code = run.startCode;
         round.frameTime = o.dt;
         round.frames = run.ran;
         round.input = run.recorder.Script(scene.Input().ScreenPoints());

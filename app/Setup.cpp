@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "game/Register.h"
 #include "game/arm/SteeringStyle.h"
+#include "game/modes/PlayModes.h"
 
 namespace lootline {
 
@@ -179,6 +180,14 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     trace.Write("start", {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
+    // The ways to play, before the first frame reads its level: a code that cannot be played is
+    // refused here, before anything runs.
+    if (PlayModes* modes = scene.FindFirst<PlayModes>()) {
+        if (Result<void> configured = modes->Configure(ModeSetup{s.assets.get(), o.mode, o.code, o.date, 0}); !configured)
+            return configured.Error();
+    } else if (!o.mode.empty() || !o.code.empty()) {
+        return Problem{o.code.empty() ? "--mode" : "--code", "", "a scene of the game ('" + s.scenePath + "' has no ways to play)"};
+    }
     if (o.rounds > 0) {
         const BotChoice choice = o.bot == "lose" ? BotChoice::Lose : o.bot == "mixed" ? BotChoice::Mixed : BotChoice::Win;
         // A tenth of the series, at least one round, between two looks at the memory.

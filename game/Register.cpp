@@ -35,6 +35,8 @@
 #include "game/loot/JewelInSafePlace.h"
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
+#include "game/modes/ModeChoice.h"
+#include "game/modes/PlayModes.h"
 #include "game/playfield/BorderPointController.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
@@ -57,6 +59,9 @@ void RegisterGameTypes() {
     r.Add<LevelData>();
     r.Add<LevelDataItem>();
     r.Add<MainUI>();
+    // modes
+    r.Add<PlayModes>();
+    r.Add<ModeChoice>();
     // screens
     r.Add<SteeringHint>();
     r.Add<LootCounter>();

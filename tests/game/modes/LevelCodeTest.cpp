@@ -59,7 +59,7 @@ TEST(LevelCode, ABadCodeIsRefusedNamingWhatIsWrong) {
         {good.substr(0, 3) + "1" + good.substr(4), "(character 4 is '1')"},
         {good.substr(0, 3) + "-" + good.substr(4), "(character 4 is '-')"},
         {good.substr(0, 3) + "\xc3" + good.substr(4), "(character 4 is a byte 195)"},
-        {mistyped, "its last character checks the others (it does not"},
+        {mistyped, "whose last character checks the others (it does not"},
         {EncodeLevelCode({kVersion + 1, 99, 3}), "version 3 (it is of version 4)"},
     };
     for (const auto& c : cases) {
