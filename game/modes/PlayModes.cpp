@@ -160,8 +160,10 @@ void PlayModes::AdvanceProof() {
         return true;
     }();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    worstSlice_ = std::max(worstSlice_, took);
-    ++slices_;
+    if (slice_ > 0) {
+        worstSlice_ = std::max(worstSlice_, took);
+        ++slices_;
+    }
     // The proof's scene made its round the current one; the player's is again.
     Round::Of(*this).MakeCurrent();
     if (!done) return;
@@ -186,6 +188,7 @@ SourcedLevel PlayModes::CurrentLevel() {
             preparing_ = w;
             proof_ = std::make_unique<LevelProof>(*assets_, w.seed, w.step, w.style);
         }
+        ++atNeed_;
         const double slice = slice_;
         slice_ = 0;
         AdvanceProof();

@@ -98,6 +98,9 @@ public:
     void AdvanceProof();
     double WorstSliceSeconds() const { return worstSlice_; }
     int Slices() const { return slices_; }
+    // Proofs run whole when their level was asked for (the first level; with slices, any other is
+    // a level that made "Next level" wait).
+    int ProofsAtNeed() const { return atNeed_; }
 
     // ---- LevelSource ----
     bool Campaign() override;
@@ -135,6 +138,7 @@ private:
     std::string codeInPlay_, modeInPlay_;
     double worstSlice_ = 0;
     int slices_ = 0;
+    int atNeed_ = 0;
 };
 
 }  // namespace lootline
