@@ -94,7 +94,7 @@ const OptionRow kOptions[] = {
              return Expected("a whole number from 1 to 100000000, not '" + v + "'");
          return {};
      }},
-    {"--level", "N", "start at level N (1 = the first) instead of the stored one; the store is written only by a win",
+    {"--level", "N", "start at level N (1 = the first) instead of the stored one (with --mode endless: endless level N); the store is written only by a win",
      [](RunOptions& o, const std::string& v) -> Result<void> {
          if (!ParseInt(v, o.level) || o.level < 1 || o.level > kMaxLevel)
              return Expected("a whole number from 1 to " + std::to_string(kMaxLevel) + ", not '" + v + "'");
@@ -260,7 +260,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
     if (!o.replay.empty()) {
         // The round file says all of these; a second answer would leave one of them unused.
-        for (const char* name : {"--scene", "--style", "--input", "--bot", "--rounds", "--level", "--seed", "--dt", "--code"})
+        for (const char* name : {"--scene", "--style", "--input", "--bot", "--rounds", "--level", "--seed", "--dt", "--code", "--mode", "--date"})
             if (std::find(seen.begin(), seen.end(), name) != seen.end())
                 return Problem{"--replay", "", std::string("either --replay or ") + name + ", not both"};
     }

@@ -170,7 +170,8 @@ struct GameRun {
     InputRecorder recorder;
     // The level the run started at, as the round file names it: the first level the game made.
     int64_t startLevel = -1;
-    std::string startCode;  // the first level's code, when it was a generated one
+    std::string startCode, startMode;  // the first level's code and way, when it was a generated one
+    int32_t startDate = 0;
     bool levelSeen = false;
     int levelListener = -1;
     RoundSummary summary;
@@ -229,6 +230,8 @@ std::optional<int> PrepareRun(const RunOptions& given, GameRun& run) {
             if (run.levelSeen || line.value("event", "") != "level") return;
             run.levelSeen = true;
             run.startCode = line.value("code", "");
+            if (line.value("mode", "") != "code") run.startMode = line.value("mode", "");
+            run.startDate = line.value("date", 0);
             if (run.startLevel < 0 && line.contains("levelIndex") && line["levelIndex"].is_number_integer())
                 run.startLevel = line["levelIndex"].get<int64_t>() + 1;
         });
@@ -340,6 +343,8 @@ void ReportRun(GameRun& run) {
         if (round.style.empty()) round.scene = session.scenePath;
         round.seed = o.seed;
         round.code = run.startCode;
+        round.mode = run.startMode;
+        round.date = run.startDate;
         round.frameTime = o.dt;
         round.frames = run.ran;
         round.input = run.recorder.Script(scene.Input().ScreenPoints());

@@ -96,6 +96,8 @@ Result<void> ApplyReplay(RunOptions& o) {
     o.seed = r.seed;
     o.dt = r.frameTime;
     o.code = r.code;
+    o.mode = r.mode;
+    o.date = r.date;
     if (o.frames < 0) {
         if (r.frames >= 0) o.frames = r.frames;
         else o.untilRoundEnd = true;
@@ -166,7 +168,9 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
         store = s.styleStore.get();
     }
     if (o.level > 0) {
-        s.levelStore = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(o.level - 1));
+        // In endless, --level is the endless level's number.
+        s.levelStore = std::make_unique<PresetStore>(*store, o.mode == "endless" ? kEndlessKey : "LevelIndex",
+                                                     static_cast<int>(o.level - 1));
         store = s.levelStore.get();
     }
     scene.SetStore(store);

@@ -394,7 +394,8 @@ struct WebGame {
     // ?mode=, ?code=, ?date= for the page's own play (a replay plays its file's code alone).
     std::string mode, code;
     int32_t day = 0;
-    std::string startCode;  // the first level's code, for a round file
+    std::string startCode, startMode;  // the first level's code and way, for a round file
+    int32_t startDate = 0;
     bool levelSeen = false;
     // The worst proof slice and the count, over every scene of the page.
     double worstSlice = 0;
@@ -525,7 +526,7 @@ void NewScene(WebGame& game) {
 
 // The frames of a scene that starts: play or replay.
 void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, const Template& sceneTemplate,
-                 const InputScript* script, const std::string& mode, const std::string& code) {
+                 const InputScript* script, const std::string& mode, const std::string& code, int32_t day) {
     Application& app = Application::Get();
     Scene& scene = *game.scene;
     Trace& trace = scene.GetTrace();
@@ -541,7 +542,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
     scene.SpawnAll(sceneTemplate);
     // A code that cannot be played is said on the start screen (ModeChoice) and in the console.
     if (PlayModes* modes = scene.FindFirst<PlayModes>())
-        if (Result<void> configured = modes->Configure(ModeSetup{game.assets.get(), mode, code, game.day, kProofSlice}); !configured)
+        if (Result<void> configured = modes->Configure(ModeSetup{game.assets.get(), mode, code, day, kProofSlice}); !configured)
             scene.GetLog().Warn("?code=" + code + ": " + configured.Error().Message());
     game.driver = std::make_unique<FrameDriver>(scene, app, script);
     game.steps = std::make_unique<FixedSteps>(kFrameTime);
@@ -552,6 +553,8 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
         if (game.levelSeen || line.value("event", "") != "level") return;
         game.levelSeen = true;
         game.startCode = line.value("code", "");
+        game.startMode = line.value("mode", "") == "code" ? "" : line.value("mode", "");
+        game.startDate = line.value("date", 0);
         if (line.contains("levelIndex") && line["levelIndex"].is_number_integer())
             game.startLevel = line["levelIndex"].get<int64_t>() + 1;
     });
@@ -568,7 +571,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
 void StartScene(WebGame& game) {
     game.round.reset();
     game.recorder = InputRecorder();
-    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr, game.mode, game.code);
+    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr, game.mode, game.code, game.day);
     game.driver->SetRecorder(&game.recorder);
 }
 
@@ -590,9 +593,9 @@ void StartReplay(WebGame& game) {
         game.replayStyle = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(r.style));
         store = game.replayStyle.get();
     }
-    game.replayLevel = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
+    game.replayLevel = std::make_unique<PresetStore>(*store, r.mode == "endless" ? kEndlessKey : "LevelIndex", static_cast<int>(r.level - 1));
     game.scene->SetStore(game.replayLevel.get());
-    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input, "", r.code);
+    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input, r.mode, r.code, r.date);
 }
 
 int Start() {
@@ -712,6 +715,8 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_round_text() {
     if (r.style.empty()) r.scene = game->scenePath;
     r.seed = 1;
     r.code = game->startCode;
+    r.mode = game->startMode;
+    r.date = game->startDate;
     r.frameTime = lootline::kFrameTime;
     r.frames = game->frames;
     r.input = game->recorder.Script(game->scene->Input().ScreenPoints());

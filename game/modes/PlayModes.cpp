@@ -215,6 +215,7 @@ SourcedLevel PlayModes::CurrentLevel() {
                      {"step", p.level.step},
                      {"replaced", p.replaced},
                      {"template", GeneratedLevelName(p.level.seed, p.level.step)}};
+    if (w.mode == "daily") out.trace["date"] = day_;
     return out;
 }
 

@@ -21,7 +21,7 @@
 // slice between frames (AdvanceProof), so that "Next level" never waits.
 //
 // Trace lines: "level" for a generated level with "mode", "levelIndex", "number", "code", "seed",
-// "requestedSeed", "step", "replaced" and "template"; "store" for each saved write of its keys;
+// "requestedSeed", "step", "replaced" and "template" (and the daily level's "date"); "store" for each saved write of its keys;
 // "levelCodeRefused" with the message for a code that cannot be played.
 #pragma once
 
