@@ -187,7 +187,7 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     // The ways to play, before the first frame reads its level: a code that cannot be played is
     // refused here, before anything runs.
     if (PlayModes* modes = scene.FindFirst<PlayModes>()) {
-        if (Result<void> configured = modes->Configure(ModeSetup{s.assets.get(), o.mode, o.code, o.date, 0}); !configured)
+        if (Result<void> configured = modes->Configure(ModeSetup{s.assets.get(), o.mode, o.code, o.date, 0, !o.replay.empty()}); !configured)
             return configured.Error();
     } else if (!o.mode.empty() || !o.code.empty()) {
         return Problem{o.code.empty() ? "--mode" : "--code", "", "a scene of the game ('" + s.scenePath + "' has no ways to play)"};

@@ -341,7 +341,9 @@ EM_JS(void, lootline_install_hooks, (double maxRoundBytes), {
         });
     }
     globalThis.lootline.proofSlices = function() {
-        return { worstMs: _lootline_proof_worst_ms(), count: _lootline_proof_slices(), atNeed: _lootline_proofs_at_need() };
+        var text = UTF8ToString(_lootline_proof_slice_ms());
+        return { worstMs: _lootline_proof_worst_ms(), count: _lootline_proof_slices(), atNeed: _lootline_proofs_at_need(), nextReady: _lootline_proof_next_ready() === 1,
+                 ms: text ? text.split(" ").map(Number) : [] };
     };
     globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
     globalThis.lootline.sceneRatio = function() { return _lootline_scene_ratio(); };
@@ -400,6 +402,8 @@ struct WebGame {
     // The worst proof slice and the count, over every scene of the page.
     double worstSlice = 0;
     int slices = 0, atNeed = 0;
+    std::vector<double> sliceMs;  // every slice's milliseconds, in order
+    bool nextReady = false;       // the next generated level is proven
 };
 
 // Every frame of play and of replays lasts this long (the desktop's default --dt).
@@ -479,6 +483,9 @@ bool Frame(WebGame& game, double now) {
         game.worstSlice = std::max(game.worstSlice, modes->WorstSliceSeconds());
         game.slices = std::max(game.slices, modes->Slices());
         game.atNeed = std::max(game.atNeed, modes->ProofsAtNeed());
+        game.nextReady = modes->NextReady();
+        if (modes->SliceSeconds().size() > game.sliceMs.size())
+            for (size_t i = game.sliceMs.size(); i < modes->SliceSeconds().size(); ++i) game.sliceMs.push_back(modes->SliceSeconds()[i] * 1000);
     }
     // The browser draws the frame after this returns; what is measured is the frame's own work.
     game.stats.Add((emscripten_get_now() - began) / 1000.0, game.renderer->Stats().drawCalls);
@@ -526,7 +533,8 @@ void NewScene(WebGame& game) {
 
 // The frames of a scene that starts: play or replay.
 void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, const Template& sceneTemplate,
-                 const InputScript* script, const std::string& mode, const std::string& code, int32_t day) {
+                 const InputScript* script, const std::string& mode, const std::string& code, int32_t day,
+                 bool codeOfMode) {
     Application& app = Application::Get();
     Scene& scene = *game.scene;
     Trace& trace = scene.GetTrace();
@@ -542,7 +550,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
     scene.SpawnAll(sceneTemplate);
     // A code that cannot be played is said on the start screen (ModeChoice) and in the console.
     if (PlayModes* modes = scene.FindFirst<PlayModes>())
-        if (Result<void> configured = modes->Configure(ModeSetup{game.assets.get(), mode, code, day, kProofSlice}); !configured)
+        if (Result<void> configured = modes->Configure(ModeSetup{game.assets.get(), mode, code, day, kProofSlice, codeOfMode}); !configured)
             scene.GetLog().Warn("?code=" + code + ": " + configured.Error().Message());
     game.driver = std::make_unique<FrameDriver>(scene, app, script);
     game.steps = std::make_unique<FixedSteps>(kFrameTime);
@@ -571,7 +579,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
 void StartScene(WebGame& game) {
     game.round.reset();
     game.recorder = InputRecorder();
-    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr, game.mode, game.code, game.day);
+    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr, game.mode, game.code, game.day, false);
     game.driver->SetRecorder(&game.recorder);
 }
 
@@ -595,7 +603,7 @@ void StartReplay(WebGame& game) {
     }
     game.replayLevel = std::make_unique<PresetStore>(*store, r.mode == "endless" ? kEndlessKey : "LevelIndex", static_cast<int>(r.level - 1));
     game.scene->SetStore(game.replayLevel.get());
-    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input, r.mode, r.code, r.date);
+    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input, r.mode, r.code, r.date, true);
 }
 
 int Start() {
@@ -766,6 +774,19 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
 EMSCRIPTEN_KEEPALIVE double lootline_proof_worst_ms() { return lootline::g_game ? lootline::g_game->worstSlice * 1000.0 : 0; }
 EMSCRIPTEN_KEEPALIVE int lootline_proof_slices() { return lootline::g_game ? lootline::g_game->slices : 0; }
 EMSCRIPTEN_KEEPALIVE int lootline_proofs_at_need() { return lootline::g_game ? lootline::g_game->atNeed : 0; }
+EMSCRIPTEN_KEEPALIVE int lootline_proof_next_ready() { return lootline::g_game && lootline::g_game->nextReady ? 1 : 0; }
+// The slices' milliseconds, space-separated; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* lootline_proof_slice_ms() {
+    static std::string text;
+    text.clear();
+    if (lootline::g_game)
+        for (double ms : lootline::g_game->sliceMs) {
+            char one[32];
+            std::snprintf(one, sizeof one, "%s%.3f", text.empty() ? "" : " ", ms);
+            text += one;
+        }
+    return text.c_str();
+}
 
 // The 3D picture's pixels per CSS pixel (the canvas's own ratio is the UI's); 0 before the game runs.
 EMSCRIPTEN_KEEPALIVE double lootline_scene_ratio() {

@@ -2,6 +2,7 @@
 
 #include "engine/platform/Application.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiRect.h"
 #include "game/flow/Manager.h"
 #include "game/input/InputController.h"
 #include "game/loot/ArrowController.h"
@@ -124,6 +125,9 @@ void ModeChoice::ShowFinish() {
     Show(codeText, "Level code " + code);
     const int best = modes->ModeInPlay() == "daily" ? modes->DailyBest() : -1;
     Show(bestText, best >= 0 ? "Today's best: " + std::to_string(best) : "");
+    // Alone, the code takes the whole panel; above the day's best, its upper half.
+    if (UiText* t = codeText.Get())
+        if (UiRect* r = t->Rect()) r->anchorMin.y = best >= 0 ? 0.5f : 0.0f;
     if (SceneObject* share = shareButton.Get()) share->SetActive(GetScene().App().CanShare());
 }
 

@@ -76,6 +76,7 @@ Result<void> PlayModes::Configure(const ModeSetup& setup) {
     day_ = setup.day > 0 ? setup.day : TodayUtc();
     slice_ = setup.proofSlice;
     code_.reset();
+    expectedCode_.clear();
     refusal_.clear();
     if (setup.code.empty()) return {};
     Result<LevelCode> code = DecodeLevelCode(setup.code, kGeneratorVersion);
@@ -84,7 +85,8 @@ Result<void> PlayModes::Configure(const ModeSetup& setup) {
         GetScene().GetTrace().Write("levelCodeRefused", Json{{"text", refusal_}});
         return code.Error();
     }
-    code_ = *code;
+    if (setup.codeOfMode && runMode_ && *runMode_ != PlayMode::Campaign) expectedCode_ = EncodeLevelCode(*code);
+    else code_ = *code;
     return {};
 }
 
@@ -153,16 +155,29 @@ void PlayModes::Prepare(const Wanted& w) {
 
 void PlayModes::AdvanceProof() {
     if (!proof_ || !preparing_) return;
-    const auto began = std::chrono::steady_clock::now();
-    const bool done = slice_ > 0 ? proof_->Advance(slice_) : [&] {
+    using Clock = std::chrono::steady_clock;
+    const auto began = Clock::now();
+    const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    bool done = false;
+    if (slice_ > 0) {
+        // One unit of the proof at a time (Advance(0) does one), and no further unit once the last
+        // one's cost would carry the slice past its budget.
+        double unit = 0;
+        do {
+            const auto at = Clock::now();
+            done = proof_->Advance(0);
+            unit = since(at);
+        } while (!done && since(began) + unit <= slice_);
+    } else {
         while (!proof_->Advance(1e9)) {
         }
-        return true;
-    }();
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        done = true;
+    }
+    const double took = since(began);
     if (slice_ > 0) {
         worstSlice_ = std::max(worstSlice_, took);
         ++slices_;
+        sliceSeconds_.push_back(took);
     }
     // The proof's scene made its round the current one; the player's is again.
     Round::Of(*this).MakeCurrent();
@@ -201,6 +216,9 @@ SourcedLevel PlayModes::CurrentLevel() {
     const ProvenLevel& p = *proven_;
     codeInPlay_ = EncodeLevelCode(LevelCode{kGeneratorVersion, p.level.seed, p.level.step});
     modeInPlay_ = w.mode;
+    if (!expectedCode_.empty() && expectedCode_ != codeInPlay_)
+        GetScene().GetLog().Warn("the round names the level code " + expectedCode_ + ", but its first level is " + codeInPlay_);
+    expectedCode_.clear();
     out.level = p.baked;
     out.index = w.index;
     const int64_t number = static_cast<int64_t>(w.index) + 1;

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/scene/Component.h"
@@ -68,6 +69,10 @@ struct ModeSetup {
     std::string code;                 // a level code to play first; empty: none
     int32_t day = 0;                  // the daily level's day (YYYYMMDD); 0: today by the clock
     double proofSlice = 0;            // [s] a proof's slice between frames; 0: each proof whole, when asked for
+    // A replayed round of endless or the daily level names its first level's code: the code is
+    // read (a code of another generator version is refused) but the level comes from `mode`, so
+    // that the levels after it follow as they did.
+    bool codeOfMode = false;
 };
 
 class PlayModes : public Component, public LevelSource {
@@ -98,6 +103,10 @@ public:
     void AdvanceProof();
     double WorstSliceSeconds() const { return worstSlice_; }
     int Slices() const { return slices_; }
+    // Whether the level the next round would ask for is proven already.
+    bool NextReady() { return !Campaign() && provenFor_ && *provenFor_ == Next(); }
+    // [s] Every slice so far, in order.
+    const std::vector<double>& SliceSeconds() const { return sliceSeconds_; }
     // Proofs run whole when their level was asked for (the first level; with slices, any other is
     // a level that made "Next level" wait).
     int ProofsAtNeed() const { return atNeed_; }
@@ -125,6 +134,7 @@ private:
     AssetDatabase* assets_ = nullptr;
     std::optional<PlayMode> runMode_;
     std::optional<LevelCode> code_;
+    std::string expectedCode_;  // codeOfMode: the first level's code, as the round file names it
     std::string refusal_;
     int32_t day_ = 0;
     double slice_ = 0;
@@ -139,6 +149,7 @@ private:
     double worstSlice_ = 0;
     int slices_ = 0;
     int atNeed_ = 0;
+    std::vector<double> sliceSeconds_;
 };
 
 }  // namespace lootline
