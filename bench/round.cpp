@@ -47,6 +47,7 @@ void BM_NextRound(benchmark::State& state) {
         Manager::FinishRound();                  // the win: EndRound advances the stored index
         manager->currentLevelIndex = level - 1;  // and the bench picks the level instead
         scene.Frame(kDt);
+        NavSurface::ForgetSharedBakes();  // the level's bake is measured, not the one shared from the last time
         state.ResumeTiming();
         manager->NextRound();
         scene.Frame(kDt);  // the old level goes at the end of this frame

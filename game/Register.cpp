@@ -21,6 +21,8 @@
 #include "game/feedback/OfficerSigns.h"
 #include "game/flow/GameSettings.h"
 #include "game/flow/LevelData.h"
+#include "game/flow/LevelLength.h"
+#include "game/generate/DifficultyCurve.h"
 #include "game/flow/MainUI.h"
 #include "game/flow/Manager.h"
 #include "game/input/InputController.h"
@@ -58,6 +60,7 @@ void RegisterGameTypes() {
     r.Add<Manager>();
     r.Add<LevelData>();
     r.Add<LevelDataItem>();
+    r.Add<LevelLength>();
     r.Add<MainUI>();
     // modes
     r.Add<PlayModes>();
@@ -71,6 +74,10 @@ void RegisterGameTypes() {
     r.Add<SettingsScreen>();
     r.Add<GestureHint>();
     LevelData::RegisterLoader();
+    r.Add<DifficultyCurve>();
+    r.Add<DifficultyStep>();
+    r.Add<LevelLook>();
+    DifficultyCurve::RegisterLoader();
     Application::AddBeforeSceneLoad(&GameSettings::OnBeforeSceneLoadRuntimeMethod);
     // look
     r.Add<LevelViewSettings>();

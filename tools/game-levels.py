@@ -8,14 +8,15 @@ the officers' sight), and the lost round's script (routes/lost.json: into the fi
     tools/game-levels.py AUTHOR_BINARY --new      # also rewrite each level's hand-made part
     tools/game-levels.py AUTHOR_BINARY --new 2,5  # ... of these levels only (numbers from 1)
 
---new writes a level's floor, look, decoration, officers and jewels afresh (officers where a route
-past them exists but the plain route would be seen, jewels on the route); without it only the
-layout (side walls, rows) is laid out again and the routes are planned from the files as they are.
+--new writes a level's floor, look, decoration, officers and jewels afresh, by the generator's rules
+(game/generate, through `lootline-author --compose`: officers where a route past them exists but the
+plain route would be seen, jewels on the route); without it only the layout (side walls, rows) is
+laid out again and the routes are planned from the files as they are. The rules of a level are the
+generator's alone; this script keeps the campaign's table and plans the routes of its input scripts.
 """
 import json
 import math
 import os
-import random
 import subprocess
 import sys
 
@@ -40,24 +41,20 @@ LEVELS = [
 ]
 LOST_LEVEL = 2  # index: the first level with an officer
 
-# look: materials (colour, gloss) by part, and the ambient light
+# look: materials (colour, gloss) by part (the ambient light of each look is in assets/game/endless.json)
 LOOKS = {
     "museum": dict(floor=("#9aa0aa", 0.2), wall=("#c9c0b0", 0), safeFloor=("#55606e", 0), smoke=("#dfe4ea", 0),
                    final1=("#8d8478", 0), final2=("#a89c88", 0.2), final3=("#6e665c", 0),
-                   db=[("#7fb2c8", 0.9), ("#3b3f47", 0.3), ("#c9a84a", 0.7)], pot=("#b5542f", 0.2),
-                   sky=[0.7, 0.74, 0.86], equator=[0.48, 0.47, 0.52], ground=[0.26, 0.24, 0.22], shadow=[0.4, 0.46, 0.62]),
+                   db=[("#7fb2c8", 0.9), ("#3b3f47", 0.3), ("#c9a84a", 0.7)], pot=("#b5542f", 0.2)),
     "mansion": dict(floor=("#5e3a22", 0.3), wall=("#efe4cf", 0), safeFloor=("#6b2a2a", 0), smoke=("#f3e6d8", 0),
                     final1=("#7a4a2e", 0.2), final2=("#d9c8a6", 0.2), final3=("#5c3520", 0),
-                    db=[("#8c5a34", 0.4), ("#c74b4b", 0.2), ("#e8d59a", 0.6)], pot=("#d9d2c3", 0.5),
-                    sky=[0.86, 0.78, 0.66], equator=[0.55, 0.5, 0.44], ground=[0.3, 0.25, 0.2], shadow=[0.5, 0.44, 0.4]),
+                    db=[("#8c5a34", 0.4), ("#c74b4b", 0.2), ("#e8d59a", 0.6)], pot=("#d9d2c3", 0.5)),
     "vault": dict(floor=("#4e5a66", 0.5), wall=("#7c8a96", 0.6), safeFloor=("#2b3440", 0.4), smoke=("#b9d6e0", 0),
                   final1=("#3e4852", 0.6), final2=("#9aa6b0", 0.8), final3=("#2e353d", 0.5),
-                  db=[("#d6a23a", 0.8), ("#28303a", 0.5), ("#b0bac4", 0.9)], pot=("#5e6b78", 0.6),
-                  sky=[0.62, 0.76, 0.82], equator=[0.4, 0.48, 0.52], ground=[0.2, 0.24, 0.26], shadow=[0.3, 0.42, 0.5]),
+                  db=[("#d6a23a", 0.8), ("#28303a", 0.5), ("#b0bac4", 0.9)], pot=("#5e6b78", 0.6)),
     "gallery": dict(floor=("#ece8e0", 0.4), wall=("#b9474a", 0.1), safeFloor=("#3a2f4a", 0.2), smoke=("#f0dcf0", 0),
                     final1=("#5a3d6e", 0.2), final2=("#f0ece4", 0.3), final3=("#402a50", 0),
-                    db=[("#f4f0e8", 0.3), ("#2d6d8c", 0.4), ("#e0b030", 0.7)], pot=("#2f8a8a", 0.3),
-                    sky=[0.8, 0.72, 0.9], equator=[0.52, 0.46, 0.56], ground=[0.26, 0.22, 0.3], shadow=[0.46, 0.4, 0.6]),
+                    db=[("#f4f0e8", 0.3), ("#2d6d8c", 0.4), ("#e0b030", 0.7)], pot=("#2f8a8a", 0.3)),
 }
 
 HAND_Z0, SPEED, PRESS_FRAME, DT = -11.5, 5.0, 300, 1.0 / 120
@@ -86,20 +83,6 @@ def write_looks():
                 entry = {"name": entry["name"], "color": colour + "b0", "transparent": True, "lit": False}
             with open(os.path.join(ASSETS, mat_path(look, part)), "w") as f:
                 f.write(json.dumps(entry) + "\n")
-
-
-def view_settings(look):
-    m = LOOKS[look]
-    s = {"type": "LevelViewSettings", "floorMaterial": mat_path(look, "floor"), "wallMaterial": mat_path(look, "wall"),
-         "safeFloorMaterial": mat_path(look, "safeFloor"), "smokeMaterial": mat_path(look, "smoke"),
-         "finalWall1Material": mat_path(look, "final1"), "finalWall2Material": mat_path(look, "final2"),
-         "finalWall3Material": mat_path(look, "final3")}
-    for k in (1, 2, 3):
-        for i in (1, 2, 3):
-            s["DB%d_Mat%d" % (k, i)] = mat_path(look, "db%d" % ((i + k - 2) % 3 + 1))
-    s["flowerPot"] = mat_path(look, "pot")
-    s.update(skyColor=m["sky"], equatorColor=m["equator"], groundColor=m["ground"], shadowColor=m["shadow"])
-    return s
 
 
 def compact(v):
@@ -176,16 +159,6 @@ def plan(rows, officers, seek=None):
     return best[1][1]
 
 
-def route_points(rows, lanes):
-    starts = [HAND_Z0] + [r[1] + ROW_BAND for r in rows]
-    ends = [r[1] + ROW_BAND for r in rows] + [40.0]
-    pts, x = [], 0.0
-    for i, b in enumerate(lanes):
-        pts += segment(x, LANES[b], starts[i], ends[i])
-        x = LANES[b]
-    return pts
-
-
 def script(rows, lanes, extra=()):
     """The finger: down in the middle when the start screen shows, then a lane change right after
     each row (6 pixels a frame), held down to the end."""
@@ -216,104 +189,13 @@ def write_script(path, s):
 
 # ---- a level's hand-made part ----
 
-def decoration(n):
-    rnd = random.Random(1000 + n)
-    items = [
-        {"template": "game/prefabs/final-wall-1.json", "name": "BackWall", "position": [0, 0, 42.3]},
-        {"template": "game/prefabs/final-wall-2.json", "name": "PillarLeft", "position": [-3.45, 0, 42.2]},
-        {"template": "game/prefabs/final-wall-2.json", "name": "PillarRight", "position": [3.45, 0, 42.2]},
-        {"template": "game/prefabs/final-wall-3.json", "name": "SafeRoomWalls", "position": [0, 0, 40]},
-        {"template": "game/prefabs/smoke.json", "name": "SmokeLeft", "position": [-2.4, 0, 41.4]},
-        {"template": "game/prefabs/smoke.json", "name": "SmokeRight", "position": [2.2, 0, 41.6]},
-    ]
-    kinds = ["db-1", "db-2", "db-3", "flower-1", "flower-2"]
-    z = -6.0 + rnd.uniform(0, 3)
-    k = 0
-    while z < 38:
-        for side in (-1, 1):
-            kind = kinds[(k + n + (side > 0)) % len(kinds)]
-            x = side * (3.95 if kind.startswith("flower") else 4.3)
-            item = {"template": "game/prefabs/%s.json" % kind, "name": "%s %d" % (kind, k + 1),
-                    "position": [x, 0, round(z + rnd.uniform(-0.6, 0.6), 1)]}
-            # The display pieces' prefabs face -x, into the corridor from the right: turned round
-            # on the left.
-            if side < 0 and kind.startswith("db"):
-                item["rotation"] = [0, 180, 0]
-            items.append(item)
-            k += 1
-        z += rnd.uniform(5.5, 8.5)
-    return items
-
-
-def officer_entry(name, x, z, sight, speed):
-    return {"template": "game/prefabs/officer.json", "name": name, "position": [x, 0, z], "rotation": [0, 180, 0],
-            "set": [{"target": "officer", "component": "PoliceController", "fields": {"showDistance": sight}},
-                    {"target": "officer", "component": "NavAgent", "fields": {"speed": speed}}]}
-
-
-def place_officers(n, rows, wanted):
-    rnd = random.Random(2000 + n)
-    gaps = [((rows[i][1] + rows[i + 1][1]) / 2) for i in range(len(rows) - 1)]
-    gaps = [g for g in gaps if g > 2]
-    placed = []
-    for sight, speed in wanted:
-        plain = plan(rows, [(o[0], o[1], o[2]) for o in placed])
-        candidates = []
-        for g in gaps:
-            for x in (-2.4, 2.4):
-                if any(abs(g - o[1]) < 5 for o in placed):
-                    continue
-                trial = [o[:3] for o in placed] + [(x, g, sight)]
-                if plan(rows, trial) is None:
-                    continue
-                threat = seen(route_points(rows, plain), [(x, g, sight)]) if plain else False
-                candidates.append((not threat, rnd.random(), x, g))
-        if not candidates:
-            raise SystemExit("level %d: no place for an officer" % (n + 1))
-        candidates.sort()
-        _, _, x, g = candidates[0]
-        placed.append((x, round(g, 2), sight, speed))
-    return placed
-
-
-def place_jewels(n, rows, lanes, count):
-    pts = route_points(rows, lanes)
-    kinds = ["money", "clock", "brilliant"]
-    zs = sorted({round((rows[i][1] + rows[i + 1][1]) / 2, 1) for i in range(len(rows) - 1)} |
-                {round(rows[0][1] - 2.5, 1), round(rows[-1][1] + 2.4, 1)})
-    rnd = random.Random(3000 + n)
-    rnd.shuffle(zs)
-    out = []
-    for k, z in enumerate(sorted(zs[:count])):
-        x = min(pts, key=lambda p: abs(p[1] - z))[0]
-        kind = kinds[(k + n) % 3]
-        out.append({"template": "game/jewels/%s.json" % kind, "name": "%s %d" % (kind.capitalize(), k + 1),
-                    "position": [round(x, 2), 0, z]})
-    return out
-
-
 def write_new(n, seed, rows_kept, look, officers, jewels, author):
-    root = {"name": "Level%d" % (n + 1)}
-    head = ('{\n  "name": "Level%d",\n  "components": [\n    %s,\n    %s\n  ],\n  "children": [\n' %
-            (n + 1, compact({"type": "NavSurface", "floors": ["ground/floor"], "agentRadius": 0.4, "agentHeight": 1.8}),
-             compact(view_settings(look))))
-    body = [{"template": "game/prefabs/floor.json", "id": "ground", "name": "Floor"}] + decoration(n)
-    path = os.path.join(ASSETS, level_path(n))
-
-    def dump(entries):
-        with open(path, "w") as f:
-            f.write(head + ",\n".join("    " + compact(e) for e in entries) + "\n  ]\n}\n")
-
-    dump(body)
-    layout(n, seed, rows_kept, author)
-    _, rows, _ = read_level(n)
-    placed = place_officers(n, rows, officers)
-    lanes = plan(rows, [(o[0], o[1], o[2]) for o in placed])
-    body += [officer_entry("Officer %d" % (k + 1), *o) for k, o in enumerate(placed)]
-    body += place_jewels(n, rows, lanes, jewels)
-    dump(body)
-    layout(n, seed, rows_kept, author)
-    del root
+    """The whole level afresh by the generator's rules, then laid out."""
+    args = [author, level_path(n), "--compose", "--seed", str(seed), "--rows", str(rows_kept), "--look", look,
+            "--jewels", str(jewels), "--scene", SCENE, "--assets", ASSETS]
+    if officers:
+        args += ["--officers", ",".join("%g:%g" % o for o in officers)]
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL)
 
 
 def plan_rows(n, seed, rows_kept, author):

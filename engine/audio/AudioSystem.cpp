@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "engine/assets/AssetRoot.h"
 #include "engine/audio/AudioSource.h"
@@ -145,8 +147,21 @@ void AudioSystem::PlayOneShot(const std::string& clip, float volume, float pitch
 
 void AudioSystem::CheckClip(const std::string& path) {
     if (clips_.count(path) || !checked_.insert(path).second) return;
-    if (Result<void> ok = CheckAudioClip(AssetRoot(), path); !ok)
+    // A clip found sound once in this process is not opened again by the next scene (a headless
+    // program that plays many rounds, each a scene of its own, would decode the music each time).
+    static std::mutex mutex;
+    static std::set<std::string> sound;
+    const std::string key = AssetRoot() + "\n" + path;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (sound.count(key)) return;
+    }
+    if (Result<void> ok = CheckAudioClip(AssetRoot(), path); !ok) {
         scene_.GetLog().WarnOnce("audio:clip:" + path, "sound clip " + ok.Error().Message() + "; it stays silent");
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    sound.insert(key);
 }
 
 int AudioSystem::StartVoice(const std::string& clipPath, const VoiceSettings& settings, const AudioSource* placedAt) {

@@ -1,6 +1,8 @@
 #include "engine/nav/NavSurface.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "engine/nav/NavSources.h"
 #include "engine/nav/NavigationSystem.h"
@@ -68,6 +70,72 @@ void NavSurface::Collect(NavGeometry& out) const {
     }, isFloor);
 }
 
+namespace {
+
+bool Same(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+template <class T, class Eq>
+bool SameList(const std::vector<T>& a, const std::vector<T>& b, Eq eq) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!eq(a[i], b[i])) return false;
+    return true;
+}
+
+bool SameBake(const NavGeometry& a, const NavBakeSettings& sa, const NavGeometry& b, const NavBakeSettings& sb) {
+    auto vec = [](const Vec3& x, const Vec3& y) { return Same(x, y); };
+    auto index = [](uint32_t x, uint32_t y) { return x == y; };
+    auto box = [](const NavBox& x, const NavBox& y) {
+        return Same(x.center, y.center) && Same(x.halfSize, y.halfSize) && x.rotation.w == y.rotation.w &&
+               x.rotation.x == y.rotation.x && x.rotation.y == y.rotation.y && x.rotation.z == y.rotation.z;
+    };
+    return sa.agentRadius == sb.agentRadius && sa.agentHeight == sb.agentHeight && sa.maxSlope == sb.maxSlope &&
+           sa.maxClimb == sb.maxClimb && sa.cellSize == sb.cellSize && sa.cellHeight == sb.cellHeight &&
+           SameList(a.walkableVertices, b.walkableVertices, vec) && SameList(a.walkableTriangles, b.walkableTriangles, index) &&
+           SameList(a.obstacleBoxes, b.obstacleBoxes, box) && SameList(a.obstacleVertices, b.obstacleVertices, vec) &&
+           SameList(a.obstacleTriangles, b.obstacleTriangles, index);
+}
+
+// The last few meshes baked, with what they were baked from: a bake is a pure function of its
+// geometry and settings, and one level is often baked again (a retry in a new scene, the rounds
+// that prove a generated level, then its round), so the same input shares the mesh instead of
+// baking it again (a few milliseconds each).
+struct BakeCache {
+    struct Entry {
+        NavGeometry geometry;
+        NavBakeSettings settings;
+        std::shared_ptr<const NavMesh> mesh;
+    };
+    static constexpr size_t kKept = 4;
+    std::mutex mutex;
+    std::vector<Entry> entries;  // the newest last
+
+    std::shared_ptr<const NavMesh> Find(const NavGeometry& g, const NavBakeSettings& s) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Entry& e : entries)
+            if (SameBake(e.geometry, e.settings, g, s)) return e.mesh;
+        return nullptr;
+    }
+    void Add(const NavGeometry& g, const NavBakeSettings& s, std::shared_ptr<const NavMesh> mesh) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (entries.size() >= kKept) entries.erase(entries.begin());
+        entries.push_back({g, s, std::move(mesh)});
+    }
+};
+
+BakeCache& SharedBakes() {
+    static BakeCache cache;
+    return cache;
+}
+
+}  // namespace
+
+void NavSurface::ForgetSharedBakes() {
+    BakeCache& cache = SharedBakes();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.entries.clear();
+}
+
 bool NavSurface::Bake() {
     pending_ = false;
     if (HasScene())
@@ -83,6 +151,11 @@ bool NavSurface::Bake() {
     settings.maxSlope = maxSlope;
     settings.maxClimb = maxClimb;
     settings.cellSize = cellSize;
+    if (std::shared_ptr<const NavMesh> known = SharedBakes().Find(geometry_, settings)) {
+        mesh_ = std::move(known);
+        crowd_ = std::make_unique<NavCrowd>(*mesh_);
+        return true;
+    }
     Log* log = HasScene() ? &GetLog() : nullptr;
     NavBakeResult result = BakeNavMesh(geometry_, settings, log);
     if (result.status != NavBakeStatus::Ok) {
@@ -93,7 +166,8 @@ bool NavSurface::Bake() {
         }
         return false;
     }
-    mesh_ = std::move(result.mesh);
+    mesh_ = std::shared_ptr<const NavMesh>(std::move(result.mesh));
+    SharedBakes().Add(geometry_, settings, mesh_);
     crowd_ = std::make_unique<NavCrowd>(*mesh_);
     return true;
 }

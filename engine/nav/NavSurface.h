@@ -35,7 +35,12 @@ public:
     std::vector<Ref<SceneObject>> floors;  // the walkable objects (with what lies below them)
 
     // Bakes now from what lies below the surface; false (with one warning) when nothing came of it.
+    // A surface with the same geometry and settings as one of the last few baked in this process
+    // shares that mesh instead (a bake is a pure function of them): a level baked again in a new
+    // scene costs nothing.
     bool Bake();
+    // Forgets the shared meshes, so the next bake of each surface is a bake (benchmarks of it).
+    static void ForgetSharedBakes();
     bool Baked() const { return mesh_ != nullptr; }
     // Null until baked.
     const NavMesh* Mesh() const { return mesh_.get(); }
@@ -50,7 +55,7 @@ public:
 private:
     void Collect(NavGeometry& out) const;
 
-    std::unique_ptr<NavMesh> mesh_;
+    std::shared_ptr<const NavMesh> mesh_;  // shared with the surfaces that baked the same (NavSurface.cpp)
     std::unique_ptr<NavCrowd> crowd_;  // declared after the mesh: goes first
     NavGeometry geometry_;
     bool pending_ = false;

@@ -41,16 +41,28 @@ Grid MakeGrid(const LevelPicture& level, const PlanSettings& s, bool avoidSight)
     g.slices = std::max(1, static_cast<int>(std::ceil((level.maxZ - level.startZ) / s.dz)) + 1);
     g.free.assign(static_cast<size_t>(g.slices) * static_cast<size_t>(g.cells), 1);
     const float grow = level.clearance + s.obstacleMargin;
+    // Only the pieces and officers that reach a slice are tested across it: a long corridor holds
+    // dozens of them, and each slice meets a few. The z test is the cell test's own (for the
+    // sight, a little wider), so the grid is the same as testing every one.
+    std::vector<const Rect2*> rects;
+    std::vector<const Circle2*> sights;
     for (int i = 0; i < g.slices; ++i) {
         const float z = std::min(g.Z(i), level.maxZ);
+        rects.clear();
+        sights.clear();
+        for (const Rect2& r : level.obstacles)
+            if (std::abs(z - r.z) <= r.halfLength + grow) rects.push_back(&r);
+        if (avoidSight)
+            for (const Circle2& o : level.officers)
+                if (std::abs(z - o.z) <= (o.radius + s.sightMargin) * 1.001f + 1e-3f) sights.push_back(&o);
         for (int j = 0; j < g.cells; ++j) {
             const float x = g.X(j);
             bool ok = true;
-            for (const Rect2& r : level.obstacles)
-                if (Inside(r, x, z, grow)) ok = false;
-            if (ok && avoidSight)
-                for (const Circle2& o : level.officers)
-                    if (Near(o, x, z, o.radius + s.sightMargin)) ok = false;
+            for (const Rect2* r : rects)
+                if (Inside(*r, x, z, grow)) ok = false;
+            if (ok)
+                for (const Circle2* o : sights)
+                    if (Near(*o, x, z, o->radius + s.sightMargin)) ok = false;
             g.free[static_cast<size_t>(i) * static_cast<size_t>(g.cells) + static_cast<size_t>(j)] = ok;
         }
     }

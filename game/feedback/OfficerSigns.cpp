@@ -27,7 +27,16 @@ void OfficerSigns::OnAfterUpdate() {
                                 }),
                  shown_.end());
     const float lift = bob * std::sin(static_cast<float>(scene.Clock().time) * 2 * 3.14159265f / bobTime);
-    for (PoliceController* officer : scene.FindAll<PoliceController>()) {
+    // A search of the whole scene every frame costs more than the rest of the signs: the officers
+    // are looked for again only when objects have come or gone.
+    if (scene.ObjectCount() != objectsSeen_) {
+        objectsSeen_ = scene.ObjectCount();
+        officers_.clear();
+        for (PoliceController* officer : scene.FindAll<PoliceController>(true)) officers_.emplace_back(officer);
+    }
+    for (const Ref<PoliceController>& ref : officers_) {
+        PoliceController* officer = ref.Get();
+        if (!officer || !officer->Owner().ActiveInHierarchy()) continue;
         auto it = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.officer.Get() == officer; });
         const bool following = officer->CurrentState() == PoliceState::Following;
         if (it == shown_.end()) {

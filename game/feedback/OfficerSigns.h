@@ -4,6 +4,7 @@
 // It reads the officers' state only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,8 @@ private:
         Ref<SceneObject> sign;
     };
     std::vector<Shown> shown_;
+    std::vector<Ref<PoliceController>> officers_;  // every officer, active or not, in hierarchy order
+    size_t objectsSeen_ = SIZE_MAX;                // the scene's object count when they were found
 };
 
 }  // namespace lootline

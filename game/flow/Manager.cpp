@@ -10,6 +10,7 @@
 #include "game/arm/HandController.h"
 #include "game/camera/CameraController.h"
 #include "game/flow/LevelData.h"
+#include "game/flow/LevelLength.h"
 #include "game/flow/LevelSource.h"
 #include "game/flow/MainUI.h"
 #include "game/input/InputController.h"
@@ -298,6 +299,7 @@ void Manager::BuildLevel(const std::shared_ptr<Template>& source, const Json& tr
     SceneObject* level = GetScene().Spawn(*source);
     path = level;
     if (!level) return;
+    PlaceLevelEnd(*level);
     // The new level's side walls register now rather than on their first frame, so that the
     // round start that follows already keeps to their limits (their own start repeats it).
     for (WallController* wall : level->GetComponentsInChildren<WallController>()) wall->Register();
@@ -308,6 +310,34 @@ void Manager::BuildLevel(const std::shared_ptr<Template>& source, const Json& tr
         // settings' look, whatever its template was saved with.
         look->ApplyMaterial();
     }
+}
+
+void Manager::PlaceLevelEnd(const SceneObject& level) {
+    SafeController* safeNow = safe.Get();
+    if (!safeNow) return;
+    HandController* handNow = hand.Get();
+    CameraController* camera = CameraControllerProperty();
+    SceneObject* finish = camera ? camera->finishPoint.Get() : nullptr;
+    Transform& safeAt = safeNow->Owner().Xform();
+    if (!sceneEnd_.read) {
+        sceneEnd_.read = true;
+        sceneEnd_.safeZ = safeAt.Position().z;
+        sceneEnd_.maxZPos = handNow ? handNow->maxZPos : 0;
+        sceneEnd_.finishZ = finish ? finish->Xform().Position().z : 0;
+    }
+    const LevelLength* length = level.GetComponent<LevelLength>();
+    const float shift = length ? length->safeZ - sceneEnd_.safeZ : 0;
+    // A level at the scene's own length moves nothing (and writes no trace line).
+    if (shift == endShift_) return;
+    endShift_ = shift;
+    Vec3 p = safeAt.Position();
+    safeAt.SetPosition({p.x, p.y, sceneEnd_.safeZ + shift});
+    if (handNow) handNow->maxZPos = sceneEnd_.maxZPos + shift;
+    if (finish) {
+        p = finish->Xform().Position();
+        finish->Xform().SetPosition({p.x, p.y, sceneEnd_.finishZ + shift});
+    }
+    TraceFlow("levelEnd", Json{{"safeZ", sceneEnd_.safeZ + shift}});
 }
 
 void Manager::SaveNewLevelIndex() {

@@ -16,7 +16,8 @@
 //
 // Trace lines (event names): GameStart, GameOver, EndRound as each is raised; each phase report
 // by its name; "levelText" with the text shown; "level" when a level object is created, with its
-// catalogue position; "store" for each write of the level index that the store saved (one it
+// catalogue position; "levelEnd" when a level moves the safe (game/flow/LevelLength.h), with its
+// z; "store" for each write of the level index that the store saved (one it
 // could not save is told by the store's warning instead).
 //
 // A level source registered in the round (game/flow/LevelSource.h: endless, the daily level, a
@@ -182,6 +183,7 @@ private:
     CameraController* CameraControllerProperty();
     void InitArrow();
     void SetCurrentPath();
+    void PlaceLevelEnd(const SceneObject& level);
     void SaveNewLevelIndex();
     WallController* CreateWall(WallType type);
     int32_t ReadStoredLevelIndex();
@@ -203,6 +205,13 @@ private:
     Ref<WallController> leftWall;
     Ref<WallController> rightWall;
     Ref<CameraController> cameraController;  // cache behind CameraControllerProperty
+    // The scene's own corridor end (the safe's z, the hand's forward limit, the camera's finish
+    // point's z), read before a level first moves it, and how far the current level has moved it.
+    struct SceneEnd {
+        bool read = false;
+        float safeZ = 0, maxZPos = 0, finishZ = 0;
+    } sceneEnd_;
+    float endShift_ = 0;
     Host host_{*this};
     // The level in play came from the round's level source, with this text and index.
     bool sourced_ = false;

@@ -6,29 +6,31 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/core/Trace.h"
 
 namespace lootline {
 
 namespace {
 
-// ---- the corridor of the game's scenes (game/base.json) ----
-constexpr float kHandStartZ = -11.5f;  // where the hand starts
-constexpr float kRowsStartZ = -8.0f;   // row k of the campaign's ten stands at kRowsStartZ + k * kRowSpacing
-constexpr float kRowSpacing = 4.2f;
-constexpr float kSafeNearZ = 38.8f;    // the near end of the safe's trigger
-constexpr float kLaneWidth = 2.1f;     // a third of the corridor between the side walls
-constexpr int kCampaignRows = 10;
-
 // ---- the hand as the route rules see it ----
-constexpr float kHandSpeed = 5.0f;                          // [units/s]
-constexpr float kFrame = 1.0f / 120;                        // [s]
-constexpr float kShiftPerFrame = 6 * 15.0f / 540;           // a finger's lane change: 6 px a frame, 15 units a screen
-constexpr float kRowBand = 0.2f + 0.35f + 0.2f;             // half a row's depth, the hand's clearance and a margin
+constexpr float kHandSpeed = 5.0f;                 // [units/s]
+constexpr float kFrame = 1.0f / 120;               // [s]
+constexpr float kShiftPerFrame = 6 * 15.0f / 540;  // a finger's lane change: 6 px a frame, 15 units a screen
+constexpr float kRowBand = 0.2f + 0.35f + 0.2f;    // half a row's depth, the hand's clearance and a margin
 constexpr float kSightMargin = 0.5f;
+constexpr float kWallLength = 56;                  // [units] the side wall's mesh and collider
+constexpr float kFirstOfficerZ = 2;                // [units] no officer nearer the start than this
+
+// Each part of a level draws from a stream of its own, so that a change to one rule leaves the
+// others' draws alone.
+enum class Stream : uint64_t { Rows = 0, Decoration = 1, Officers = 2, Jewels = 3, Look = 4 };
+Random StreamOf(uint32_t seed, Stream s) {
+    return Random(static_cast<uint64_t>(seed) | (static_cast<uint64_t>(s) << 32));
+}
 
 struct Row {
-    int index = 0;   // 1..: the row's number along the corridor
-    int lane = 0;    // 0 left, 1 middle, 2 right: the lane it blocks
+    int index = 0;  // 1..: the row's number along the corridor
+    int lane = 0;
     float z = 0;
 };
 
@@ -37,17 +39,22 @@ struct Officer {
 };
 
 struct Corridor {
-    float laneWidth = kLaneWidth;
-    float safeNearZ = kSafeNearZ;
+    float laneWidth = 2.1f;
+    float safeZ = kSceneSafeZ;
     std::vector<Row> rows;
+    float SafeNearZ() const { return safeZ - 1.2f; }
     float Half() const { return laneWidth * 1.5f; }
     // Where the hand passes a row in each lane: the outer lanes hug the side walls.
-    float LaneX(int lane) const { return (static_cast<float>(lane) - 1) * (Half() - 0.65f); }
+    float LaneX(int lane) const { return static_cast<float>(lane - 1) * (Half() - 0.65f); }
     float RowX(int lane) const { return -Half() + laneWidth * (static_cast<float>(lane) + 0.5f); }
+    // The floor runs from 2.5 units behind the hand's start to 2 past the safe.
+    float FloorMiddle() const { return (safeZ - 12) / 2; }
+    float FloorLength() const { return safeZ + 16; }
 };
 
 double Round2(double v) { return std::round(v * 100) / 100; }
 double Round1(double v) { return std::round(v * 10) / 10; }
+Json Xyz(double x, double y, double z) { return Json::array({Round2(x), Round2(y), Round2(z)}); }
 
 // ---- the route: the lanes at each row, for placing officers and jewels ----
 
@@ -64,10 +71,22 @@ void Segment(float x0, float x1, float zStart, float zEnd, std::vector<Point>& o
     }
 }
 
+bool Seen(const Point& p, const Officer& o) {
+    const float dx = p.x - o.x, dz = p.z - o.z, reach = o.sight + kSightMargin;
+    return dx * dx + dz * dz <= reach * reach;
+}
+
+// Whether any point of a stretch running along z is seen; officers out of its reach along z are
+// not looked at.
 bool Seen(const std::vector<Point>& points, const std::vector<Officer>& officers) {
-    for (const Point& p : points)
-        for (const Officer& o : officers)
-            if (std::hypot(p.x - o.x, p.z - o.z) <= o.sight + kSightMargin) return true;
+    if (points.empty()) return false;
+    const float z0 = points.front().z, z1 = points.back().z;
+    for (const Officer& o : officers) {
+        const float reach = o.sight + kSightMargin;
+        if (o.z + reach < z0 || o.z - reach > z1) continue;
+        for (const Point& p : points)
+            if (Seen(p, o)) return true;
+    }
     return false;
 }
 
@@ -85,7 +104,7 @@ std::vector<int> PlanLanes(const Corridor& c, const std::vector<Officer>& office
     for (size_t i = 0; i <= c.rows.size(); ++i) {
         const bool last = i == c.rows.size();
         const float zStart = i == 0 ? kHandStartZ : c.rows[i - 1].z + kRowBand;
-        const float zEnd = last ? c.safeNearZ : c.rows[i].z - kRowBand;
+        const float zEnd = last ? c.SafeNearZ() : c.rows[i].z - kRowBand;
         Best next[3];
         for (int a = 0; a < 3; ++a) {
             if (!best[a].set) continue;
@@ -105,7 +124,7 @@ std::vector<int> PlanLanes(const Corridor& c, const std::vector<Officer>& office
         }
         bool any = false;
         for (int b = 0; b < 3; ++b) {
-            best[b] = next[b];
+            best[b] = std::move(next[b]);
             any = any || best[b].set;
         }
         if (!any) return {};
@@ -118,7 +137,7 @@ std::vector<Point> RoutePoints(const Corridor& c, const std::vector<int>& lanes)
     float x = c.LaneX(1);
     for (size_t i = 0; i < lanes.size(); ++i) {
         const float zStart = i == 0 ? kHandStartZ : c.rows[i - 1].z + kRowBand;
-        const float zEnd = i < c.rows.size() ? c.rows[i].z + kRowBand : c.safeNearZ + 1.2f;
+        const float zEnd = i < c.rows.size() ? c.rows[i].z + kRowBand : c.safeZ;
         Segment(x, c.LaneX(lanes[i]), zStart, zEnd, pts);
         x = c.LaneX(lanes[i]);
     }
@@ -127,24 +146,12 @@ std::vector<Point> RoutePoints(const Corridor& c, const std::vector<int>& lanes)
 
 // ---- the parts of the document ----
 
-const char* const kLooks[] = {"museum", "mansion", "vault", "gallery"};
-
-struct LookColours {
-    double sky[3], equator[3], ground[3], shadow[3];
-};
-const LookColours kLookColours[] = {
-    {{0.7, 0.74, 0.86}, {0.48, 0.47, 0.52}, {0.26, 0.24, 0.22}, {0.4, 0.46, 0.62}},
-    {{0.86, 0.78, 0.66}, {0.55, 0.5, 0.44}, {0.3, 0.25, 0.2}, {0.5, 0.44, 0.4}},
-    {{0.62, 0.76, 0.82}, {0.4, 0.48, 0.52}, {0.2, 0.24, 0.26}, {0.3, 0.42, 0.5}},
-    {{0.8, 0.72, 0.9}, {0.52, 0.46, 0.56}, {0.26, 0.22, 0.3}, {0.46, 0.4, 0.6}},
-};
-
 std::string Material(const std::string& look, const std::string& part) { return "game/materials/" + look + "-" + part + ".json"; }
 
-Json Triple(const double (&v)[3]) { return Json::array({v[0], v[1], v[2]}); }
+Json Colour(Vec3 v) { return Json::array({Round2(v.x), Round2(v.y), Round2(v.z)}); }
 
-Json ViewSettings(int look) {
-    const std::string name = kLooks[look];
+Json ViewSettings(const LevelLook& look) {
+    const std::string& name = look.name;
     Json s{{"type", "LevelViewSettings"},
            {"floorMaterial", Material(name, "floor")},
            {"wallMaterial", Material(name, "wall")},
@@ -158,31 +165,54 @@ Json ViewSettings(int look) {
     for (int k = 1; k <= 3; ++k)
         for (int i = 1; i <= 3; ++i)
             s["DB" + std::to_string(k) + "_Mat" + std::to_string(i)] = Material(name, "db" + std::to_string((i + k - 2) % 3 + 1));
-    const LookColours& c = kLookColours[look];
-    s["skyColor"] = Triple(c.sky);
-    s["equatorColor"] = Triple(c.equator);
-    s["groundColor"] = Triple(c.ground);
-    s["shadowColor"] = Triple(c.shadow);
+    s["skyColor"] = Colour(look.skyColor);
+    s["equatorColor"] = Colour(look.equatorColor);
+    s["groundColor"] = Colour(look.groundColor);
+    s["shadowColor"] = Colour(look.shadowColor);
     return s;
 }
 
 Json Placed(const std::string& templ, const std::string& name, double x, double z) {
-    return Json{{"template", templ}, {"name", name}, {"position", Json::array({Round2(x), 0, Round2(z)})}};
+    return Json{{"template", templ}, {"name", name}, {"position", Xyz(x, 0, z)}};
+}
+
+Json Box(const std::string& name, const std::string& id, double y, double z, double width, double length, const char* kind) {
+    return Json{{"name", name},
+                {"position", Xyz(0, y, z)},
+                {"components", Json::array({Json{{"type", "MeshRenderer"},
+                                                 {"id", id},
+                                                 {"mesh", Json{{"primitive", "box"}, {"size", Xyz(width, 0.1, length)}}},
+                                                 {"materials", Json::array({"game/materials/placeholder.json"})}},
+                                            Json{{"component", "LevelViewItem"}, {"type", kind}, {"meshRenderer", id}}})}};
+}
+
+// The floor prefab is the campaign's corridor; another length or width gets its own, the same
+// three boxes (the corridor, the ground outside, the floor under the safe).
+Json Floor(const Corridor& c) {
+    if (c.safeZ == kSceneSafeZ && c.laneWidth == 2.1f)
+        return Json{{"template", "game/prefabs/floor.json"}, {"id", "ground"}, {"name", "Floor"}};
+    Json corridor = Box("Corridor", "floorRenderer", -0.05, c.FloorMiddle(), 2 * c.Half(), c.FloorLength(), "Floor");
+    corridor["id"] = "floor";
+    return Json{{"name", "Floor"},
+                {"id", "ground"},
+                {"children", Json::array({corridor, Box("Outside", "outsideRenderer", -0.08, c.FloorMiddle(), 2 * c.Half() + 9.7, c.FloorLength() + 4, "SafeFloor"),
+                                          Box("SafeFloor", "safeFloorRenderer", -0.04, c.safeZ, 2 * c.Half(), 4, "SafeFloor")})}};
 }
 
 // The final walls behind the safe, smoke, and display pieces and flower pots along the outside.
-void Decoration(Random& rng, int variant, const Corridor& c, Json& children) {
-    const float back = c.safeNearZ + 1.2f;  // the safe's middle
-    children.push_back(Placed("game/prefabs/final-wall-1.json", "BackWall", 0, back + 2.3));
-    children.push_back(Placed("game/prefabs/final-wall-2.json", "PillarLeft", -3.45, back + 2.2));
-    children.push_back(Placed("game/prefabs/final-wall-2.json", "PillarRight", 3.45, back + 2.2));
-    children.push_back(Placed("game/prefabs/final-wall-3.json", "SafeRoomWalls", 0, back));
-    children.push_back(Placed("game/prefabs/smoke.json", "SmokeLeft", -2.4, back + 1.4));
-    children.push_back(Placed("game/prefabs/smoke.json", "SmokeRight", 2.2, back + 1.6));
+void Decoration(Random& rng, const Corridor& c, Json& children) {
+    const double s = c.safeZ, pillar = c.Half() + 0.3;
+    children.push_back(Placed("game/prefabs/final-wall-1.json", "BackWall", 0, s + 2.3));
+    children.push_back(Placed("game/prefabs/final-wall-2.json", "PillarLeft", -pillar, s + 2.2));
+    children.push_back(Placed("game/prefabs/final-wall-2.json", "PillarRight", pillar, s + 2.2));
+    children.push_back(Placed("game/prefabs/final-wall-3.json", "SafeRoomWalls", 0, s));
+    children.push_back(Placed("game/prefabs/smoke.json", "SmokeLeft", -2.4, s + 1.4));
+    children.push_back(Placed("game/prefabs/smoke.json", "SmokeRight", 2.2, s + 1.6));
     const char* const kinds[] = {"db-1", "db-2", "db-3", "flower-1", "flower-2"};
+    const int variant = rng.Range(0, 5);
     float z = -6.0f + rng.Range(0.0f, 3.0f);
     int k = 0;
-    while (z < c.safeNearZ - 0.8f) {
+    while (z < c.safeZ - 2) {
         for (const int side : {-1, 1}) {
             const std::string kind = kinds[(k + variant + (side > 0 ? 1 : 0)) % 5];
             const bool flower = kind.rfind("flower", 0) == 0;
@@ -200,22 +230,20 @@ void Decoration(Random& rng, int variant, const Corridor& c, Json& children) {
 
 Json SideWall(bool left, const Corridor& c) {
     const std::string name = left ? "LeftWall" : "RightWall";
-    const double length = c.safeNearZ + 2 - (kHandStartZ - 3.5);
-    const double middle = (c.safeNearZ + 2 + kHandStartZ - 3.5) / 2;
     Json body{{"name", "Body"},
-              {"position", Json::array({0, 0.75, 0})},
+              {"position", Xyz(0, 0.75, 0)},
+              {"scale", Json::array({1, 1, TraceRound(c.FloorLength() / kWallLength)})},
               {"components", Json::array({Json{{"type", "MeshRenderer"},
                                                {"id", name + "-renderer"},
                                                {"mesh", Json{{"file", "art/wall.glb"}}},
                                                {"materials", Json::array({"game/materials/placeholder.json"})}},
-                                          Json{{"type", "BoxCollider"}, {"size", Json::array({0.3, 1.5, Round2(length)})}},
+                                          Json{{"type", "BoxCollider"}, {"size", Json::array({0.3, 1.5, kWallLength})}},
                                           Json{{"component", "LevelViewItem"}, {"type", "Wall"}, {"meshRenderer", name + "-renderer"}}})}};
     return Json{{"name", name},
-                {"position", Json::array({Round2(left ? -c.Half() : c.Half()), 0, Round2(middle)})},
-                {"scale", Json::array({1, 1, 1})},
+                {"position", Xyz(left ? -c.Half() : c.Half(), 0, c.FloorMiddle())},
                 {"components", Json::array({Json{{"component", "WallController"},
                                                  {"type", left ? "Left" : "Right"},
-                                                 {"zPos", Round2(middle)},
+                                                 {"zPos", Round2(c.FloorMiddle())},
                                                  {"width", 0.3}}})},
                 {"children", Json::array({body})}};
 }
@@ -236,38 +264,17 @@ Json OfficerEntry(int n, const Officer& o) {
     return e;
 }
 
-// ---- what a step asks for ----
-
-struct StepRules {
-    int rows = 4;          // of the ten slots
-    int officers = 0;
-    float sight = 3.0f;    // [units]
-    float officerSpeed = 5.5f;  // [units/s]
-    int jewels = 3;
-};
-
-StepRules RulesOf(int step) {
-    StepRules r;
-    r.rows = std::min(kCampaignRows, 4 + step / 2);
-    r.officers = std::min(3, step / 3);
-    r.sight = std::min(4.0f, 3.0f + 0.1f * static_cast<float>(step));
-    r.officerSpeed = std::min(7.0f, 5.5f + 0.15f * static_cast<float>(step));
-    r.jewels = std::min(7, 3 + step / 2);
-    return r;
-}
-
-// Row `index` (1..n) is among `keep` rows spread evenly over the n.
-bool KeptRow(int index, int keep, int n) { return index * keep / n > (index - 1) * keep / n; }
-
-std::vector<Officer> PlaceOfficers(Random& rng, const Corridor& c, const StepRules& rules) {
+// Officers where a route past them is left, first those the plain route (the fewest lane changes
+// so far) would walk into, so that each asks something of the player; fewer when no place is left.
+std::vector<Officer> PlaceOfficers(Random& rng, const Corridor& c, const LevelRecipe& recipe) {
     std::vector<Officer> placed;
     std::vector<float> gaps;
     for (size_t i = 0; i + 1 < c.rows.size(); ++i) {
-        const float g = (c.rows[i].z + c.rows[i + 1].z) / 2;
-        if (g > 2) gaps.push_back(g);
+        const float g = static_cast<float>(Round2((c.rows[i].z + c.rows[i + 1].z) / 2));
+        if (g > kFirstOfficerZ) gaps.push_back(g);
     }
     const float sideX = c.Half() - 0.75f;
-    for (int n = 0; n < rules.officers; ++n) {
+    for (const OfficerRecipe& wanted : recipe.officers) {
         const std::vector<int> plain = PlanLanes(c, placed);
         const std::vector<Point> plainPoints = plain.empty() ? std::vector<Point>{} : RoutePoints(c, plain);
         struct Candidate {
@@ -277,27 +284,31 @@ std::vector<Officer> PlaceOfficers(Random& rng, const Corridor& c, const StepRul
         std::vector<Candidate> candidates;
         for (const float g : gaps)
             for (const float x : {-sideX, sideX}) {
-                bool near = false;
-                for (const Officer& o : placed) near = near || std::fabs(g - o.z) < 5;
                 const float tie = rng.Value();
+                bool near = false;
+                for (const Officer& o : placed) near = near || std::fabs(g - o.z) < recipe.officerGap;
                 if (near) continue;
-                std::vector<Officer> trial = placed;
-                trial.push_back({x, g, rules.sight, rules.officerSpeed});
-                if (PlanLanes(c, trial).empty()) continue;
-                const bool threat = Seen(plainPoints, {trial.back()});
-                candidates.push_back({threat, tie, x, g});
+                candidates.push_back({Seen(plainPoints, {Officer{x, g, wanted.sight, wanted.speed}}), tie, x, g});
             }
-        if (candidates.empty()) break;
-        // An officer the plain route would walk into first, so that it asks something of the player.
-        const Candidate* pick = &candidates.front();
-        for (const Candidate& k : candidates)
-            if (std::make_pair(!k.threat, k.tie) < std::make_pair(!pick->threat, pick->tie)) pick = &k;
-        placed.push_back({pick->x, static_cast<float>(Round2(pick->z)), rules.sight, rules.officerSpeed});
+        // Best first; the route test is the costly part, so it runs only until one passes.
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return std::make_pair(!a.threat, a.tie) < std::make_pair(!b.threat, b.tie);
+        });
+        for (const Candidate& k : candidates) {
+            std::vector<Officer> trial = placed;
+            trial.push_back({k.x, k.z, wanted.sight, wanted.speed});
+            if (PlanLanes(c, trial).empty()) continue;
+            placed = std::move(trial);
+            break;
+        }
     }
     return placed;
 }
 
-void PlaceJewels(Random& rng, const Corridor& c, const std::vector<int>& lanes, int count, int variant, Json& children) {
+// Jewels on the safe route between the rows, and `offRoute` of them in another lane than the
+// route's there, out of every officer's sight.
+void PlaceJewels(Random& rng, const Corridor& c, const std::vector<int>& lanes, const std::vector<Officer>& officers,
+                 const LevelRecipe& recipe, Json& children) {
     if (c.rows.empty() || lanes.empty()) return;
     const std::vector<Point> pts = RoutePoints(c, lanes);
     std::vector<float> zs;
@@ -310,65 +321,117 @@ void PlaceJewels(Random& rng, const Corridor& c, const std::vector<int>& lanes, 
     add(c.rows.back().z + 2.4);
     // A draw without replacement, in a fixed order.
     for (size_t i = zs.size(); i > 1; --i) std::swap(zs[i - 1], zs[static_cast<size_t>(rng.Range(0, static_cast<int>(i)))]);
-    zs.resize(std::min(zs.size(), static_cast<size_t>(std::max(0, count))));
-    std::sort(zs.begin(), zs.end());
+    zs.resize(std::min(zs.size(), static_cast<size_t>(std::max(0, recipe.jewels))));
+    // Which of them lie off the route: the first ones drawn (the list is still in drawn order).
+    std::vector<std::pair<float, bool>> chosen;
+    for (size_t k = 0; k < zs.size(); ++k) chosen.push_back({zs[k], static_cast<int>(k) < recipe.jewelsOffRoute});
+    std::sort(chosen.begin(), chosen.end());
     const char* const kinds[] = {"money", "clock", "brilliant"};
     const char* const names[] = {"Money", "Clock", "Brilliant"};
-    for (size_t k = 0; k < zs.size(); ++k) {
+    const int first = rng.Range(0, 3);
+    int n = 0;
+    for (const auto& [z, off] : chosen) {
         float x = 0, best = 1e9f;
         for (const Point& p : pts)
-            if (std::fabs(p.z - zs[k]) < best) {
-                best = std::fabs(p.z - zs[k]);
+            if (std::fabs(p.z - z) < best) {
+                best = std::fabs(p.z - z);
                 x = p.x;
             }
-        const int kind = static_cast<int>((k + static_cast<size_t>(variant)) % 3);
-        children.push_back(Placed(std::string("game/jewels/") + kinds[kind] + ".json",
-                                  std::string(names[kind]) + " " + std::to_string(k + 1), x, zs[k]));
+        if (off) {
+            // The lane beside the route's (the middle one from an outer lane), if no officer sees it.
+            int lane = 1;
+            for (int l = 0; l < 3; ++l)
+                if (std::fabs(c.LaneX(l) - x) < 0.5f) lane = l;
+            const int other = lane == 1 ? (rng.Range(0, 2) == 0 ? 0 : 2) : 1;
+            const Point there{c.LaneX(other), z};
+            bool seen = false;
+            for (const Officer& o : officers) seen = seen || Seen(there, o);
+            if (!seen) x = there.x;
+        }
+        const int kind = (n + first) % 3;
+        ++n;
+        children.push_back(Placed(std::string("game/jewels/") + kinds[kind] + ".json", std::string(names[kind]) + " " + std::to_string(n), x, z));
     }
 }
 
 }  // namespace
+
+std::vector<LaidRow> LayRows(Random& rng, int slots, int keep) {
+    std::vector<LaidRow> out;
+    for (int k = 1; k <= slots; ++k) {
+        const int lane = rng.Range(0, 3);
+        // Slot k is kept when the share of kept slots passes a whole number at it.
+        if (keep >= slots || k * keep / slots > (k - 1) * keep / slots) out.push_back({k, lane});
+    }
+    return out;
+}
+
+int RowSlots(float length) {
+    // Slots run from the campaign's first to 4.8 units before the safe's trigger (the campaign's last, 34).
+    const float last = kHandStartZ + length - 1.2f - 4.8f;
+    return std::max(0, static_cast<int>(std::floor((last - kRowsStartZ) / kRowSpacing + 1e-3f)));
+}
+
+Json ComposeLevel(const LevelRecipe& recipe, uint32_t seed) {
+    Corridor c;
+    c.laneWidth = recipe.laneWidth;
+    c.safeZ = kHandStartZ + recipe.length;
+    Random rowRng = StreamOf(seed, Stream::Rows);
+    const std::vector<LaidRow> laid = LayRows(rowRng, RowSlots(recipe.length), recipe.rows);
+    for (const LaidRow& r : laid) c.rows.push_back({static_cast<int>(c.rows.size()) + 1, r.lane, kRowsStartZ + kRowSpacing * static_cast<float>(r.slot)});
+    if (recipe.blockMiddle && !c.rows.empty() && std::none_of(c.rows.begin(), c.rows.end(), [](const Row& r) { return r.lane == 1; }))
+        c.rows[static_cast<size_t>(rowRng.Range(0, static_cast<int>(c.rows.size())))].lane = 1;
+
+    Json children = Json::array();
+    children.push_back(Floor(c));
+    Random decoration = StreamOf(seed, Stream::Decoration);
+    Decoration(decoration, c, children);
+    Random officerRng = StreamOf(seed, Stream::Officers);
+    const std::vector<Officer> officers = PlaceOfficers(officerRng, c, recipe);
+    for (size_t k = 0; k < officers.size(); ++k) children.push_back(OfficerEntry(static_cast<int>(k) + 1, officers[k]));
+    Random jewelRng = StreamOf(seed, Stream::Jewels);
+    PlaceJewels(jewelRng, c, PlanLanes(c, officers), officers, recipe, children);
+    children.push_back(SideWall(true, c));
+    children.push_back(SideWall(false, c));
+    for (const Row& r : c.rows) children.push_back(RowEntry(r, c));
+
+    // The prefab's corridor is "floor" inside the instance "ground"; a floor of its own is this file's.
+    const char* floorId = children.front().contains("template") ? "ground/floor" : "floor";
+    Json components = Json::array({Json{{"type", "NavSurface"}, {"floors", Json::array({floorId})}, {"agentRadius", 0.4}, {"agentHeight", 1.8}},
+                                   ViewSettings(recipe.look)});
+    if (c.safeZ != kSceneSafeZ) components.push_back(Json{{"type", "LevelLength"}, {"safeZ", Round2(c.safeZ)}});
+    return Json{{"name", recipe.name}, {"components", components}, {"children", children}};
+}
+
+LevelRecipe RecipeFor(const DifficultyCurve& curve, uint32_t seed, int step) {
+    const DifficultyStep d = curve.At(step);
+    LevelRecipe r;
+    r.name = "Endless" + std::to_string(step + 1);
+    r.length = d.length;
+    const int slots = RowSlots(d.length);
+    r.rows = std::clamp(static_cast<int>(std::lround(d.rowsPer10 * static_cast<float>(slots) * kRowSpacing / 10)), 0, slots);
+    r.laneWidth = d.laneWidth;
+    for (int k = 0; k < static_cast<int>(d.officers); ++k) r.officers.push_back({d.sight, d.officerSpeed});
+    r.officerGap = d.officerGap;
+    r.jewels = static_cast<int>(d.jewels);
+    r.jewelsOffRoute = static_cast<int>(d.jewelsOffRoute);
+    Random look = StreamOf(seed, Stream::Look);
+    if (!curve.looks.empty()) r.look = curve.looks[static_cast<size_t>(look.Range(0, static_cast<int>(curve.looks.size())))];
+    return r;
+}
 
 std::string GeneratedLevelName(uint32_t seed, int step) {
     return "generated/" + std::to_string(seed) + "-" + std::to_string(step) + ".json";
 }
 
 Result<GeneratedLevel> GenerateLevel(AssetDatabase& assets, uint32_t seed, int step) {
-    (void)assets;
     step = std::clamp(step, 0, kMaxGeneratedStep);
-    const StepRules rules = RulesOf(step);
-    Random rng(seed);
-
-    Corridor c;
-    // The rows: lanes drawn for all ten slots, as the authoring layout draws them, then the kept ones.
-    for (int k = 1; k <= kCampaignRows; ++k) {
-        const int lane = rng.Range(0, 3);
-        if (KeptRow(k, rules.rows, kCampaignRows))
-            c.rows.push_back({static_cast<int>(c.rows.size()) + 1, lane, kRowsStartZ + kRowSpacing * static_cast<float>(k)});
-    }
-    const int look = rng.Range(0, 4);
-    const int variant = rng.Range(0, 5);
-
-    Json children = Json::array();
-    children.push_back(Json{{"template", "game/prefabs/floor.json"}, {"id", "ground"}, {"name", "Floor"}});
-    Decoration(rng, variant, c, children);
-    const std::vector<Officer> officers = PlaceOfficers(rng, c, rules);
-    for (size_t k = 0; k < officers.size(); ++k) children.push_back(OfficerEntry(static_cast<int>(k) + 1, officers[k]));
-    PlaceJewels(rng, c, PlanLanes(c, officers), rules.jewels, variant, children);
-    children.push_back(SideWall(true, c));
-    children.push_back(SideWall(false, c));
-    for (const Row& r : c.rows) children.push_back(RowEntry(r, c));
-
+    Result<std::shared_ptr<DifficultyCurve>> curve = assets.Load<DifficultyCurve>(kDifficultyCurvePath);
+    if (!curve) return curve.Error();
     GeneratedLevel out;
     out.seed = seed;
     out.step = step;
-    out.level = Json{{"name", "Endless" + std::to_string(step + 1)},
-                     {"components", Json::array({Json{{"type", "NavSurface"},
-                                                      {"floors", Json::array({"ground/floor"})},
-                                                      {"agentRadius", 0.4},
-                                                      {"agentHeight", 1.8}},
-                                                 ViewSettings(look)})},
-                     {"children", children}};
+    out.level = ComposeLevel(RecipeFor(**curve, seed, step), seed);
     return out;
 }
 

@@ -17,11 +17,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Json.h"
 #include "engine/core/Problem.h"
+#include "engine/core/Random.h"
 #include "engine/scene/Template.h"
+#include "game/generate/DifficultyCurve.h"
 
 namespace lootline {
 
@@ -37,9 +40,58 @@ struct GeneratedLevel {
     int step = 0;        // the difficulty step (endless index counted from 0)
 };
 
-// Lays out the level of (seed, step). `step` is clamped to [0, kMaxGeneratedStep]. A Problem only
-// for a difficulty table (and the files it names) that cannot be read; the assets' cache keeps
-// what was loaded.
+// ---- the rules, shared with the authoring tool (tools/lootline-author) ----
+
+// The campaign's corridor, as the game's scenes lay it out (game/base.json).
+inline constexpr float kHandStartZ = -11.5f;  // [units] where the hand starts
+inline constexpr float kRowsStartZ = -8.0f;   // [units] row slot k stands at kRowsStartZ + k * kRowSpacing
+inline constexpr float kRowSpacing = 4.2f;    // [units]
+inline constexpr float kSceneSafeZ = 40.0f;   // [units] the scene's safe; its trigger starts 1.2 before it
+inline constexpr float kCampaignLength = kSceneSafeZ - kHandStartZ;  // 51.5 units: about 10 s for the bot
+inline constexpr int kCampaignRowSlots = 10;
+
+struct LaidRow {
+    int slot = 0;  // 1..: the slot's number along the corridor
+    int lane = 0;  // 0 left, 1 middle, 2 right: the lane the row blocks
+};
+
+// The row rule: a lane drawn for each of `slots` slots in order (rng.Range(0, 3)), then `keep` of
+// them kept, spread evenly over the slots (all of them when keep >= slots).
+std::vector<LaidRow> LayRows(Random& rng, int slots, int keep);
+
+struct OfficerRecipe {
+    float sight = 3;   // [units]
+    float speed = 5.5f;  // [units/s]
+};
+
+// Everything a level is made from besides chance; GenerateLevel reads it off the difficulty table,
+// the authoring tool off its command line.
+struct LevelRecipe {
+    std::string name = "Level";
+    float length = kCampaignLength;   // [units] from the hand's start to the safe
+    int rows = 4;                     // kept of the slots the length holds
+    float laneWidth = 2.1f;           // [units]
+    std::vector<OfficerRecipe> officers;  // placed where a route past them is left, fewer if none is
+    float officerGap = 5;             // [units] the least distance along z between two officers
+    int jewels = 4;
+    int jewelsOffRoute = 0;           // of the jewels
+    LevelLook look;
+    bool blockMiddle = true;          // some row blocks the middle lane, so a straight run is stuck
+};
+
+// The row slots a corridor of `length` holds (10 for the campaign's).
+int RowSlots(float length);
+
+// The level document of a recipe, laid out from `seed` (rows, decoration, officers and jewels each
+// draw from a stream of their own).
+Json ComposeLevel(const LevelRecipe& recipe, uint32_t seed);
+
+// The recipe of (seed, step) from the difficulty table (the look is drawn from its looks).
+LevelRecipe RecipeFor(const DifficultyCurve& curve, uint32_t seed, int step);
+
+// Lays out the level of (seed, step) from the difficulty table kDifficultyCurvePath. `step` is
+// clamped to [0, kMaxGeneratedStep]. A Problem only for a difficulty table that cannot be read;
+// the assets' cache keeps what was loaded.
 Result<GeneratedLevel> GenerateLevel(AssetDatabase& assets, uint32_t seed, int step);
 
 // The name a generated level's template goes by (its AssetPath, in trace lines and messages):

@@ -1,15 +1,22 @@
 #include "game/generate/LevelProof.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "engine/platform/KeyValueStore.h"
+#include "engine/render/Font.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UiText.h"
+#include "game/arm/HandController.h"
 #include "game/bot/Bot.h"
+#include "game/feedback/OfficerSigns.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/Manager.h"
 #include "game/police/PoliceController.h"
+#include "game/police/PoliceRangeView.h"
+#include "game/sound/SoundCues.h"
 
 namespace lootline {
 
@@ -46,11 +53,45 @@ struct ProofRound {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Bot> bot;
     int64_t frames = 0;
-    double pressedAt = -1;  // [s] the bot's first press, for the win's time
+    // The unsteered round: a hand that has set off and then stands still this long is held by a
+    // row, and nothing will steer it round: the round cannot be won (the bot itself waits 3 s).
+    static constexpr int kStillFrames = 120;
+    Ref<HandController> hand;
+    float startZ = 0, bestZ = 0;
+    int stillFor = 0;
+    bool moved = false;
+
+    bool HeldStill() {
+        if (!hand.Get()) {
+            hand = scene->FindFirst<HandController>(true);
+            if (HandController* h = hand.Get()) startZ = bestZ = h->Owner().Xform().Position().z;
+            return false;
+        }
+        const float z = hand.Get()->Owner().Xform().Position().z;
+        if (z > bestZ + 1e-3f) {
+            bestZ = z;
+            stillFor = 0;
+            moved = moved || z > startZ + 0.05f;
+            return false;
+        }
+        return moved && ++stillFor >= kStillFrames;
+    }
 
     ~ProofRound() {
         bot.reset();
-        if (scene) scene->End();
+        if (!scene) return;
+        KeepFonts(*scene);
+        scene->End();
+    }
+
+    // Fonts are shared while some text holds them and baked again after (a few milliseconds a
+    // round): the proof's rounds keep those of the first round's texts for the program's life.
+    static void KeepFonts(const Scene& s) {
+        static std::vector<std::shared_ptr<const Font>> kept;
+        if (!kept.empty()) return;
+        for (const UiText* text : s.FindAll<UiText>(true))
+            if (const std::shared_ptr<const Font>& f = text->LoadedFont(); f && std::find(kept.begin(), kept.end(), f) == kept.end())
+                kept.push_back(f);
     }
 };
 
@@ -139,7 +180,11 @@ struct LevelProof::State {
         r.scene->StepFrame(static_cast<float>(kProofFrameTime));
         r.scene->EndFrame();
         ++r.frames;
-        const BotOutcome o = r.bot->Outcome();
+        // The level comes in the first frame; the officers' rings on the floor only draw.
+        if (r.frames == 1)
+            for (PoliceRangeView* ring : r.scene->FindAll<PoliceRangeView>(true)) ring->SetEnabled(false);
+        BotOutcome o = r.bot->Outcome();
+        if (o == BotOutcome::Playing && r.aim == BotAim::Still && r.HeldStill()) o = BotOutcome::Stuck;
         if (o == BotOutcome::Playing) {
             if (static_cast<double>(r.frames) * kProofFrameTime > kProofRoundLimit)
                 Replace(std::string(AimName(r.aim)) + ": undecided after " + std::to_string(static_cast<int>(kProofRoundLimit)) + " s");
@@ -164,6 +209,10 @@ struct LevelProof::State {
         s.Rng().Seed(level.seed);
         s.SetStore(&r.store);
         s.SpawnAll(*scene);
+        // Nothing of a proof is seen or heard: the sound cues and the feedback (officers' signs,
+        // the hand's bump, the buzz) only watch the round, so they are left out of it.
+        for (SoundCues* cues : s.FindAll<SoundCues>(true)) s.DestroyNow(&cues->Owner());
+        for (OfficerSigns* signs : s.FindAll<OfficerSigns>(true)) s.DestroyNow(&signs->Owner());
         Manager* manager = s.FindFirst<Manager>(true);
         if (!manager) return Fail(Problem{StyleScenePath(style), "", "a scene with a Manager"});
         LevelDataItem item;

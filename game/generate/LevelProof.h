@@ -4,7 +4,9 @@
 //   - the bot aiming to win wins it,
 //   - where it has officers, the bot aiming to lose is caught,
 //   - a round without steering (the finger pressed once and held still) does not win it.
-// Each round ends as soon as its outcome is known. A level that fails is replaced by the next seed
+// Each round ends as soon as its outcome is known. Nothing of a proof is seen or heard: its scene
+// leaves out the sound cues and the feedback (signs, bump, buzz), which only watch the round, and
+// the officers' rings on the floor, which only draw. A level that fails is replaced by the next seed
 // of a fixed chain (NextProofSeed), so a (seed, step, style) always yields the same level; the
 // chain gives up after kMaxProofSeeds seeds with a Problem (no level of the table has come near).
 //

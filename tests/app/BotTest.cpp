@@ -264,6 +264,14 @@ TEST(ValidateOptions, RefusesWhatWouldPlayNothingOrNotWhatWasAskedAndDropsRepeat
         {{"--time-limit", ""}, "--time-limit: expected seconds above 0 and at most 86400, not ''"},
         {{"--jobs"}, "--jobs: expected a value"},
         {{"--frames", "5"}, "--frames: expected one of the options below (it is not one)"},
+        {{"--generated", "200", "--from", "4294967295"}, nullptr},
+        {{"--generated", "0"}, "--generated: expected a number of levels from 1 to 1000000, not '0'"},
+        {{"--generated", "2x"}, "--generated: expected a number of levels from 1 to 1000000, not '2x'"},
+        {{"--generated", "5", "--from", "4294967296"}, "--from: expected a seed from 0 to 4294967295, not '4294967296'"},
+        {{"--generated", "5", "--from", "-1"}, "--from: expected a seed from 0 to 4294967295, not '-1'"},
+        {{"--from", "7"}, "--from: expected --generated N beside it"},
+        {{"--generated", "5", "--levels", "2"}, "--levels: expected no --levels beside --generated"},
+        {{"--win-only", "--generated", "5"}, "--win-only: expected no --win-only beside --generated (a proof plays every round)"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"lootline", "validate"};
@@ -280,6 +288,10 @@ TEST(ValidateOptions, RefusesWhatWouldPlayNothingOrNotWhatWasAskedAndDropsRepeat
         EXPECT_EQ(o->styles, c.styles);
         EXPECT_EQ(o->levels, c.levels);
         EXPECT_EQ(o->jobs, c.jobs);
+        if (c.args.size() == 4 && std::string(c.args[0]) == "--generated") {
+            EXPECT_EQ(o->generated, 200);
+            EXPECT_EQ(o->from, 4294967295u);
+        }
     }
 }
 

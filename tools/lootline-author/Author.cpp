@@ -1,5 +1,6 @@
 #include "tools/lootline-author/Author.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,9 @@
 #include "engine/physics/Collider.h"
 #include "game/arm/HandController.h"
 #include "game/flow/Manager.h"
+#include "game/arm/SteeringStyle.h"
+#include "game/generate/Generator.h"
+#include "game/generate/LevelProof.h"
 #include "game/loot/SafeController.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
@@ -258,12 +262,6 @@ bool Entry(const std::string& assets, const std::string& prefab, const std::stri
     return true;
 }
 
-// Row `index` (1..ObstructionGenerator::kRows) is among `keep` rows spread evenly over the ten.
-bool KeptRow(int index, int keep) {
-    const int n = ObstructionGenerator::kRows;
-    return index * keep / n > (index - 1) * keep / n;
-}
-
 // The hand's forward limit must end inside the safe's trigger (see Author.h); empty when it does
 // or when the scene has no hand or no safe.
 std::string ReachProblem(Scene& scene) {
@@ -308,6 +306,39 @@ Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv) {
                 std::stoi(v) < 1 || std::stoi(v) > ObstructionGenerator::kRows)
                 return Problem{a, "", "a whole number from 1 to 10, not '" + v + "'"};
             o.rows = std::stoi(v);
+        } else if (a == "--generated") {
+            if (i + 1 >= argc) return Problem{a, "", "a seed after it"};
+            const Result<uint64_t> seed = ParseSeed(argv[++i]);
+            if (!seed || *seed > UINT32_MAX) return Problem{a, "", std::string("a seed from 0 to 4294967295, not '") + argv[i] + "'"};
+            o.seed = *seed;
+            o.generated = true;
+        } else if (a == "--step" || a == "--jewels") {
+            if (i + 1 >= argc) return Problem{a, "", "a number after it"};
+            const std::string v = argv[++i];
+            const int most = a == "--step" ? kMaxGeneratedStep : 40;
+            if (v.empty() || v.size() > 7 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) > most)
+                return Problem{a, "", "a whole number from 0 to " + std::to_string(most) + ", not '" + v + "'"};
+            (a == "--step" ? o.step : o.jewels) = std::stoi(v);
+        } else if (a == "--compose") {
+            o.compose = true;
+        } else if (a == "--look") {
+            if (!value(o.look)) return Problem{a, "", "a look after it"};
+        } else if (a == "--officers") {
+            if (i + 1 >= argc) return Problem{a, "", "officers after it (SIGHT:SPEED,...)"};
+            const std::string v = argv[++i];
+            o.officers.clear();
+            size_t at = 0;
+            while (at < v.size()) {
+                const size_t end = std::min(v.find(',', at), v.size());
+                const std::string part = v.substr(at, end - at);
+                float sight = 0, speed = 0;
+                char tail = 0;
+                if (std::sscanf(part.c_str(), "%f:%f%c", &sight, &speed, &tail) != 2 || !(sight >= 1 && sight <= 8) ||
+                    !(speed >= 1 && speed <= 20))
+                    return Problem{a, "", "officers as SIGHT:SPEED,... (sight 1 to 8 units, speed 1 to 20 units/s), not '" + part + "'"};
+                o.officers.emplace_back(sight, speed);
+                at = end + 1;
+            }
         } else if (a == "--scene") {
             if (!value(o.scene)) return Problem{a, "", "a file after it"};
         } else if (a == "--assets") {
@@ -325,6 +356,9 @@ Result<AuthorOptions> ParseAuthorOptions(int argc, const char* const* argv) {
         }
     }
     if (o.level.empty() && !o.help) return Problem{"", "", "a level file to lay out"};
+    if (o.generated && o.compose) return Problem{"--compose", "", "either --compose or --generated, not both"};
+    if (!o.compose && (!o.look.empty() || !o.officers.empty())) return Problem{o.look.empty() ? "--officers" : "--look", "", "--compose beside it"};
+    if (o.compose && o.look.empty()) return Problem{"--compose", "", "a --look beside it"};
     return o;
 }
 
@@ -393,7 +427,12 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
             Round::SetRightWall(w);
         }
     }
-    manager->InitWallsInEditorMode();
+    // The side walls at the border markers; the rows by the generator's row rule, drawn from the
+    // scene's random numbers as the tool has always drawn them.
+    manager->ClearWall();
+    manager->InitLeftWallInEditorMode();
+    manager->InitRightWallInEditorMode();
+    const std::vector<LaidRow> laid = LayRows(scene.Rng(), ObstructionGenerator::kRows, options.rows);
 
     const Transform& root = level->Xform();
     std::vector<std::string> entries;
@@ -410,13 +449,21 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         ++result.walls;
     }
     const std::string rowPrefab = generator->wallObstructionPrefab ? generator->wallObstructionPrefab.asset->AssetPath() : "";
-    for (const auto& ref : generator->walls) {
-        const ObstructionController* piece = ref.Get();
-        if (!piece || !KeptRow(piece->GetIndex(), options.rows)) continue;
+    const ObstructionController* prototype = generator->wallObstructionPrefab.Prototype();
+    const Round& round = Round::Of(*manager);
+    const float left = round.leftBorder, laneWidth = (round.rightBorder - left) / 3.0f;
+    const SceneObject* start = generator->startGameObject.Get();
+    const float startZ = start ? start->Xform().Position().z : 0.0f;
+    const Vec3 prefabScale = prototype ? prototype->Owner().Xform().LocalScale() : Vec3(1.0f);
+    for (const LaidRow& row : laid) {
+        // Placed as the registry's own row layout places a piece (ObstructionGenerator.h): the
+        // lane's middle, half the piece's height up, the slot's distance along the corridor.
+        const Vec3 at{left + laneWidth * static_cast<float>(row.lane) + laneWidth / 2, prefabScale.y / 2,
+                      startZ + generator->distanceWall * static_cast<float>(row.slot)};
         std::string line;
-        if (!Entry(options.assets, rowPrefab, "Row " + std::to_string(piece->GetIndex()),
-                   root.InverseTransformPoint(piece->Xform().Position()), piece->Xform().LocalScale(), "ObstructionController",
-                   Ordered{{"index", piece->GetIndex()}}, line, result.problem))
+        if (!Entry(options.assets, rowPrefab, "Row " + std::to_string(row.slot), root.InverseTransformPoint(at),
+                   {laneWidth, prefabScale.y, prefabScale.z}, "ObstructionController", Ordered{{"index", row.slot}}, line,
+                   result.problem))
             return result;
         entries.push_back(line);
         ++result.rows;
@@ -457,6 +504,146 @@ AuthorResult AuthorLevel(const AuthorOptions& options) {
         }
     }
     return result;
+}
+
+namespace {
+
+// Keys in the order the level files write them; the rest follow in the document's order.
+Ordered InFileOrder(const Json& j) {
+    if (j.is_array()) {
+        Ordered out = Ordered::array();
+        for (const Json& v : j) out.push_back(InFileOrder(v));
+        return out;
+    }
+    if (!j.is_object()) return Ordered::parse(j.dump());
+    static const char* const kFirst[] = {"template", "type", "component", "name", "id", "position", "rotation", "scale", "set", "target"};
+    Ordered out = Ordered::object();
+    for (const char* k : kFirst)
+        if (j.contains(k)) out[k] = InFileOrder(j[k]);
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!out.contains(it.key()) && it.key() != "children" && it.key() != "components") out[it.key()] = InFileOrder(it.value());
+    for (const char* k : {"components", "children"})
+        if (j.contains(k)) out[k] = InFileOrder(j[k]);
+    return out;
+}
+
+AuthorResult WriteLevelText(const AuthorOptions& options, const std::string& text) {
+    AuthorResult result;
+    result.text = text;
+    const Result<std::string> path = AssetFile(options.assets, options.level);
+    if (!path) {
+        result.problem = {options.level, "", path.Error().expected};
+        return result;
+    }
+    if (options.dryRun) return result;
+    RemoveStaleTemporaries(*path);
+    if (Result<void> written = ReplaceFileAtomically(*path, text, "the level file"); !written) {
+        result.problem = {options.level, "", written.Error().expected};
+        result.writeFailed = true;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string LevelFileText(const Json& level) {
+    // Looked up with find: value() makes g++ 12 report a null dereference inside the JSON library at -O2.
+    const auto named = level.find("name");
+    std::string out = "{\n  \"name\": " + (named != level.end() ? named->dump() : std::string("\"Level\""));
+    for (const char* list : {"components", "children"}) {
+        if (!level.contains(list) || !level[list].is_array()) continue;
+        out += ",\n  \"" + std::string(list) + "\": [";
+        bool first = true;
+        for (const Json& e : level[list]) {
+            out += (first ? "\n    " : ",\n    ") + Compact(InFileOrder(e));
+            first = false;
+        }
+        out += "\n  ]";
+    }
+    return out + "\n}\n";
+}
+
+GeneratedFile WriteGeneratedLevel(const AuthorOptions& options) {
+    GeneratedFile out;
+    RegisterEngineAndGameTypes();
+    SetAssetRoot(options.assets);
+    AssetDatabase db(options.assets);
+    // The chain's first level that passes in every style: proven in one, then tried in the rest.
+    auto seed = static_cast<uint32_t>(options.seed);
+    for (int tries = 0; tries < kMaxProofSeeds; ++tries) {
+        Result<ProvenLevel> first = ProveLevel(db, seed, options.step, InputType::Runner);
+        if (!first) {
+            out.problem = first.Error();
+            return out;
+        }
+        out.replaced += first->replaced;
+        seed = first->level.seed;
+        bool all = true;
+        for (size_t k = 0; k < SteeringStyleCount() && all; ++k) {
+            const InputType style = SteeringStyles()[k].type;
+            if (style == InputType::Runner) continue;
+            Result<ProvenLevel> other = ProveLevel(db, seed, options.step, style);
+            all = other && other->replaced == 0;
+        }
+        if (all) {
+            out.seed = seed;
+            const AuthorResult written = WriteLevelText(options, LevelFileText(first->level.level));
+            out.problem = written.problem;
+            out.writeFailed = written.writeFailed;
+            out.text = written.text;
+            return out;
+        }
+        ++out.replaced;
+        seed = NextProofSeed(seed);
+    }
+    out.problem = {GeneratedLevelName(static_cast<uint32_t>(options.seed), options.step), "",
+                   "a level that passes its proof in every style within " + std::to_string(kMaxProofSeeds) + " seeds of the chain"};
+    return out;
+}
+
+AuthorResult ComposeLevelFile(const AuthorOptions& options) {
+    AuthorResult result;
+    RegisterEngineAndGameTypes();
+    AssetDatabase db(options.assets);
+    Result<std::shared_ptr<DifficultyCurve>> curve = db.Load<DifficultyCurve>(kDifficultyCurvePath);
+    if (!curve) {
+        result.problem = curve.Error();
+        return result;
+    }
+    LevelRecipe recipe;
+    const std::string file = options.level.substr(options.level.rfind('/') + 1);
+    std::string name = file.substr(0, file.rfind('.'));
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    // "level03" is named "Level3", as the catalogue's files are.
+    const size_t digits = name.find_first_of("0123456789");
+    if (digits != std::string::npos) name = name.substr(0, digits) + std::to_string(std::stoi(name.substr(digits)));
+    recipe.name = name;
+    recipe.rows = options.rows;
+    recipe.jewels = options.jewels;
+    // The first campaign level may be won straight on; the campaign script checks the others.
+    recipe.blockMiddle = false;
+    for (const auto& [sight, speed] : options.officers) recipe.officers.push_back({sight, speed});
+    bool found = false;
+    for (const LevelLook& look : (*curve)->looks)
+        if (look.name == options.look) {
+            recipe.look = look;
+            found = true;
+        }
+    if (!found) {
+        std::string names;
+        for (const LevelLook& look : (*curve)->looks) names += (names.empty() ? "" : ", ") + look.name;
+        result.problem = {"--look", "", "one of the looks of " + std::string(kDifficultyCurvePath) + " (" + names + "), not '" + options.look + "'"};
+        return result;
+    }
+    const std::string text = LevelFileText(ComposeLevel(recipe, static_cast<uint32_t>(options.seed)));
+    if (options.dryRun) {
+        result.text = text;
+        return result;
+    }
+    result = WriteLevelText(options, text);
+    if (!result.problem.Empty()) return result;
+    // Then the layout, as a level file gets it: side walls at the markers, the rows in their own form.
+    return AuthorLevel(options);
 }
 
 }  // namespace lootline

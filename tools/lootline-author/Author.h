@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Problem.h"
 
 namespace lootline {
@@ -21,6 +24,17 @@ struct AuthorOptions {
     int rows = 10;                           // --rows N (1..10): keep N of the ten, spread evenly
     bool dryRun = false;                     // print the new text instead of writing it
     bool help = false;                       // --help: print the usage and stop
+
+    // --generated SEED --step N: write the generated level of (SEED, N), proven in every style
+    // (the first seed of its chain that passes in all of them), instead of laying out a file.
+    bool generated = false;
+    int step = 0;
+    // --compose: write the whole level afresh by the generator's rules at the campaign's length
+    // (floor, look, decoration, officers, jewels), then lay it out as above.
+    bool compose = false;
+    std::string look;                            // --look NAME: one of the difficulty table's looks
+    std::vector<std::pair<float, float>> officers;  // --officers SIGHT:SPEED,...
+    int jewels = 4;                              // --jewels N
 };
 
 // The command line (argv[0] is the program): the options, or what is wrong with it (the
@@ -44,5 +58,24 @@ struct AuthorResult {
 // before the file is read; the file is replaced atomically (engine/core/File.h), keeping its
 // mode, so a failed or killed write leaves it as it was.
 AuthorResult AuthorLevel(const AuthorOptions& options);
+
+// --generated: the level file of a generated level, one entry a line in the style of the level
+// files (`text`); `seed` is the seed laid out (the asked one or a later one of its chain).
+struct GeneratedFile {
+    Problem problem;
+    bool writeFailed = false;
+    std::string text;
+    uint32_t seed = 0;
+    int replaced = 0;
+};
+GeneratedFile WriteGeneratedLevel(const AuthorOptions& options);
+
+// --compose: the level written afresh (then laid out by AuthorLevel).
+AuthorResult ComposeLevelFile(const AuthorOptions& options);
+
+// A level document as the level files are written: its name, its components and its children,
+// one to a line, keys in the files' order (template, name, id, position, rotation, scale, set,
+// then the rest).
+std::string LevelFileText(const Json& level);
 
 }  // namespace lootline

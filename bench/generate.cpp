@@ -1,0 +1,71 @@
+// A generated level of the longest kind (the difficulty table's last row) laid out, baked (its
+// template, and the navigation of each proof round's scene) and proven by the bot in the default
+// style, from its seed to the proven level: the CPU time of each of 1,000 seeds (1, 2, ...), as a
+// player's device spends it before "Next level". The figures are the median and the 99th
+// percentile over the seeds; `replaced` counts the seeds of their chains that failed and were
+// replaced (their proofs are in the time).
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/assets/AssetRoot.h"
+#include "engine/assets/Assets.h"
+#include "game/Register.h"
+#include "game/generate/DifficultyCurve.h"
+#include "game/generate/LevelProof.h"
+
+namespace {
+
+using namespace lootline;
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_ProveLongestLevel(benchmark::State& state) {
+    RegisterEngineAndGameTypes();
+    const std::string assets = std::string(LOOTLINE_SOURCE_DIR) + "/assets";
+    SetAssetRoot(assets);
+    AssetDatabase db(assets);
+    Result<std::shared_ptr<DifficultyCurve>> curve = db.Load<DifficultyCurve>(kDifficultyCurvePath);
+    if (!curve) {
+        state.SkipWithError(curve.Error().Message().c_str());
+        return;
+    }
+    const int step = (*curve)->steps.back().step;
+    const auto seeds = static_cast<uint32_t>(state.range(0));
+    std::vector<double> ms;
+    int64_t replaced = 0;
+    for (auto _ : state) {
+        ms.clear();
+        replaced = 0;
+        for (uint32_t seed = 1; seed <= seeds; ++seed) {
+            const double start = ThreadCpuSeconds();
+            Result<ProvenLevel> proven = ProveLevel(db, seed, step, InputType::Runner);
+            ms.push_back((ThreadCpuSeconds() - start) * 1e3);
+            if (!proven) {
+                state.SkipWithError(proven.Error().Message().c_str());
+                return;
+            }
+            replaced += proven->replaced;
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    auto at = [&ms](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = ms.back();
+    state.counters["replaced"] = static_cast<double>(replaced);
+    state.counters["step"] = step;
+}
+BENCHMARK(BM_ProveLongestLevel)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
