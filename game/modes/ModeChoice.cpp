@@ -111,6 +111,7 @@ void ModeChoice::Choose(const std::string& name) {
     // Unplayed: the first round before its first touch, dropped for the chosen way's level.
     if (!manager || !surface || !surface->firstTouch) return;
     ShowProblem("");
+    modes->DropCode();
     scene.GetTrace().Write("roundReplaced");
     Round::Of(*this).startRoundClicked = false;
     manager->NextRound();

@@ -89,6 +89,7 @@ public:
 
     PlayMode Mode();          // this run's, else the stored one
     void Choose(PlayMode mode);  // the start screen's choice: stored, and this run's from now on
+    void DropCode() { code_.reset(); }  // the round of a code is replaced by the way chosen
     const std::string& Refusal() const { return refusal_; }
     // The generated level in play: its code and way ("endless", "daily", "code"); empty in the campaign.
     const std::string& CodeInPlay() const { return codeInPlay_; }
