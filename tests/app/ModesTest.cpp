@@ -2,7 +2,8 @@
 // every style and keeps its own index, a generated round replays from the code its round file
 // names, a level code plays the level it was read from, the daily level follows the date and
 // keeps the day's best, the start screen's choice replaces the unplayed round and is stored, and
-// a code that cannot be played is refused before anything runs.
+// a code that cannot be played is refused before anything runs; the finish screen's share button
+// hands the platform the code.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameDriver.h"
+#include "app/Setup.h"
 #include "engine/core/Json.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/UiText.h"
+#include "game/modes/ModeChoice.h"
+#include "game/modes/PlayModes.h"
 #include "tests/support/ProgramRuns.h"
 
 namespace {
@@ -191,3 +198,61 @@ TEST_F(ModeRuns, ACodeThatCannotBePlayedIsRefusedBeforeAnythingRuns) {
 #endif
 
 }  // namespace
+
+namespace sharing {
+
+using namespace lootline;
+
+std::string g_shared;
+int g_shares = 0;
+
+// The finish screen of a generated level offers "Share level" only where the platform can share,
+// and the button hands the platform the level's code.
+TEST(ModeShare, TheFinishScreensShareButtonHandsThePlatformTheLevelsCode) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lootline-share-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const bool canShare : {false, true}) {
+        SCOPED_TRACE(canShare ? "a platform that shares" : "one that does not");
+        Application& app = Application::Get();
+        app.SetSharer(canShare ? +[](const char* text) { g_shared = text, ++g_shares; } : nullptr);
+        RunOptions o;
+        o.headless = true;
+        o.bot = "win";
+        o.mode = "endless";
+        o.store = (dir / (std::string("store-") + (canShare ? "1" : "0") + ".json")).string();
+        o.untilRoundEnd = true;
+        Result<std::unique_ptr<Session>> made = SetUpRun(o);
+        ASSERT_TRUE(made) << made.Error().Message();
+        Session& session = **made;
+        Scene& s = *session.scene;
+        FrameDriver driver(s, app, nullptr);
+        driver.SetBot(session.bot.get());
+        const ModeChoice* choice = s.FindFirst<ModeChoice>(true);
+        ASSERT_NE(choice, nullptr);
+        const SceneObject* share = choice->shareButton.Get();
+        ASSERT_NE(share, nullptr);
+        const SceneObject* finish = s.FindObject("FinishScreen", true);
+        ASSERT_NE(finish, nullptr);
+        int64_t f = 1;
+        for (; f <= 4000 && !finish->ActiveSelf(); ++f) driver.Run(f, static_cast<float>(o.dt));
+        ASSERT_TRUE(finish->ActiveSelf()) << "the round ends with its finish screen";
+        EXPECT_EQ(share->ActiveSelf(), canShare);
+        const PlayModes* modes = s.FindFirst<PlayModes>(true);
+        ASSERT_NE(modes, nullptr);
+        ASSERT_EQ(modes->CodeInPlay().size(), kLevelCodeLength);
+        const UiText* code = choice->codeText.Get();
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->Text(), "Level code " + modes->CodeInPlay());
+        g_shared.clear();
+        g_shares = 0;
+        s.FindFirst<ModeChoice>(true)->Share();
+        EXPECT_EQ(g_shares, canShare ? 1 : 0);
+        EXPECT_EQ(g_shared, canShare ? modes->CodeInPlay() : "");
+        session.bot.reset();
+    }
+    Application::Get().SetSharer(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace sharing
