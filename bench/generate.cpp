@@ -3,7 +3,11 @@
 // style, from its seed to the proven level: the CPU time of each of 1,000 seeds (1, 2, ...), as a
 // player's device spends it before "Next level". The figures are the median and the 99th
 // percentile over the seeds; `replaced` counts the seeds of their chains that failed and were
-// replaced (their proofs are in the time).
+// replaced (their proofs are in the time). The proof runs as the page runs it, in slices of 4 ms
+// (LevelProof::Advance); `worstSlice_ms` is the longest slice after the first seed's (whose slices
+// also load the scene, its fonts and the table once: `firstSeedSlice_ms`). A slice ends between
+// two units of work, so a round's set-up or its first frame (the level's navigation bake) may
+// overrun the budget.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -42,13 +46,24 @@ void BM_ProveLongestLevel(benchmark::State& state) {
     const auto seeds = static_cast<uint32_t>(state.range(0));
     std::vector<double> ms;
     int64_t replaced = 0;
+    double worstSlice = 0, firstSlice = 0;
     for (auto _ : state) {
         ms.clear();
         replaced = 0;
         for (uint32_t seed = 1; seed <= seeds; ++seed) {
-            const double start = ThreadCpuSeconds();
-            Result<ProvenLevel> proven = ProveLevel(db, seed, step, InputType::Runner);
-            ms.push_back((ThreadCpuSeconds() - start) * 1e3);
+            // In the page's slices of 4 ms; the longest slice is a counter of its own.
+            LevelProof proof(db, seed, step, InputType::Runner);
+            double total = 0;
+            for (bool done = false; !done;) {
+                const double start = ThreadCpuSeconds();
+                done = proof.Advance(0.004);
+                const double slice = ThreadCpuSeconds() - start;
+                total += slice;
+                // The first seed's slices also load the scene, its fonts and the table, once.
+                (seed == 1 ? firstSlice : worstSlice) = std::max(seed == 1 ? firstSlice : worstSlice, slice * 1e3);
+            }
+            ms.push_back(total * 1e3);
+            Result<ProvenLevel> proven = proof.Take();
             if (!proven) {
                 state.SkipWithError(proven.Error().Message().c_str());
                 return;
@@ -62,6 +77,8 @@ void BM_ProveLongestLevel(benchmark::State& state) {
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = ms.back();
     state.counters["replaced"] = static_cast<double>(replaced);
+    state.counters["worstSlice_ms"] = worstSlice;
+    state.counters["firstSeedSlice_ms"] = firstSlice;
     state.counters["step"] = step;
 }
 BENCHMARK(BM_ProveLongestLevel)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -379,8 +379,11 @@ Json ComposeLevel(const LevelRecipe& recipe, uint32_t seed) {
     Random rowRng = StreamOf(seed, Stream::Rows);
     const std::vector<LaidRow> laid = LayRows(rowRng, RowSlots(recipe.length), recipe.rows);
     for (const LaidRow& r : laid) c.rows.push_back({static_cast<int>(c.rows.size()) + 1, r.lane, kRowsStartZ + kRowSpacing * static_cast<float>(r.slot)});
-    if (recipe.blockMiddle && !c.rows.empty() && std::none_of(c.rows.begin(), c.rows.end(), [](const Row& r) { return r.lane == 1; }))
-        c.rows[static_cast<size_t>(rowRng.Range(0, static_cast<int>(c.rows.size())))].lane = 1;
+    // A straight run is stuck early: one of the first three rows blocks the middle lane, where the
+    // hand starts (a player learns at once that the corridor asks for steering).
+    const auto early = static_cast<int>(std::min<size_t>(3, c.rows.size()));
+    if (recipe.blockMiddle && early > 0 && std::none_of(c.rows.begin(), c.rows.begin() + early, [](const Row& r) { return r.lane == 1; }))
+        c.rows[static_cast<size_t>(rowRng.Range(0, early))].lane = 1;
 
     Json children = Json::array();
     children.push_back(Floor(c));

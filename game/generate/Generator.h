@@ -76,7 +76,7 @@ struct LevelRecipe {
     int jewels = 4;
     int jewelsOffRoute = 0;           // of the jewels
     LevelLook look;
-    bool blockMiddle = true;          // some row blocks the middle lane, so a straight run is stuck
+    bool blockMiddle = true;          // one of the first three rows blocks the middle lane, so a straight run is stuck early
 };
 
 // The row slots a corridor of `length` holds (10 for the campaign's).

@@ -21,6 +21,18 @@
 //
 // or all at once: Result<ProvenLevel> p = ProveLevel(assets, seed, step, InputType::Runner);
 //
+// Playing the proven level: it is a level template like a catalogue entry's, so a catalogue of
+// one plays it through the manager as the proof's rounds do (before the manager's first frame, or
+// before its NextRound):
+//
+//   LevelDataItem item;
+//   item.currentPath = p->baked;                        // "generated/SEED-STEP.json" in the trace
+//   manager.levelData = std::make_shared<LevelData>(std::vector<LevelDataItem>{item});
+//
+// A level longer than the scene's carries a LevelLength; the manager moves the safe for it. The
+// proof's navigation bake is shared with the round that plays the level (NavSurface.h), so the
+// round after a proof bakes nothing.
+//
 // Needs every engine and game type registered (RegisterEngineAndGameTypes, as every program does
 // at its start). The assets (and the database's cache) must outlive the proof. The proof's scene
 // is a scene of its own with its own round: it never touches the player's scene, its store or its

@@ -80,14 +80,15 @@ TEST_F(GeneratorTest, LaterStepsAreLongerAndBusierAsTheTableSays) {
     EXPECT_FLOAT_EQ(beyond.safeZ, last.safeZ);
 }
 
-TEST_F(GeneratorTest, EveryStepBlocksTheMiddleLaneSomewhere) {
-    // Where the hand starts: a straight run must be stuck at some row.
+TEST_F(GeneratorTest, OneOfTheFirstThreeRowsBlocksTheMiddleLane) {
+    // Where the hand starts: a straight run must be stuck, and early.
     for (const int step : {0, 1, 7, 40})
         for (uint32_t seed = 1; seed <= 6; ++seed) {
             const Json level = Make(seed, step).level;
+            int row = 0;
             bool middle = false;
             for (const Json& c : level["children"])
-                if (c.value("name", "").rfind("Row ", 0) == 0) middle = middle || c["position"][0].get<double>() == 0;
+                if (c.value("name", "").rfind("Row ", 0) == 0 && ++row <= 3) middle = middle || c["position"][0].get<double>() == 0;
             EXPECT_TRUE(middle) << "seed " << seed << ", step " << step;
         }
 }
