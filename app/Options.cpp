@@ -105,10 +105,23 @@ const OptionRow kOptions[] = {
              return Expected("a whole number from 1 to 100000000, not '" + v + "'");
          return {};
      }},
-    {"--level", "N", "start at level N (1 = the first) instead of the stored one; the store is written only by a win",
+    {"--level", "N", "start at level N (1 = the first) instead of the stored one (with --mode endless: endless level N); the store is written only by a win",
      [](RunOptions& o, const std::string& v) -> Result<void> {
          if (!ParseInt(v, o.level) || o.level < 1 || o.level > kMaxLevel)
              return Expected("a whole number from 1 to " + std::to_string(kMaxLevel) + ", not '" + v + "'");
+         return {};
+     }},
+    {"--mode", "campaign|endless|daily", "play this way for this run (the choice on the start screen is kept): the levels in order, endless generated levels, or the day's level",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         if (v != "campaign" && v != "endless" && v != "daily") return Expected("campaign, endless or daily, not '" + v + "'");
+         return Text(o.mode, v);
+     }},
+    {"--code", "CODE", "play the generated level of a level code (the finish screen shows a level's code)",
+     [](RunOptions& o, const std::string& v) { return Text(o.code, v); }},
+    {"--date", "YYYY-MM-DD", "the day of the daily level (default: today, in UTC)",
+     [](RunOptions& o, const std::string& v) -> Result<void> {
+         o.date = ParseDay(v);
+         if (o.date == 0) return Expected("a day written YYYY-MM-DD, from 2000-01-01 to 9999-12-31, not '" + v + "'");
          return {};
      }},
     {"--trace", "OUT.jsonl", "write the trace, one JSON object per line",
@@ -181,6 +194,17 @@ std::string FileIdentity(const std::string& path) {
 
 }  // namespace
 
+int32_t ParseDay(const std::string& t) {
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return 0;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (t[i] < '0' || t[i] > '9') return 0;
+    const int year = std::stoi(t.substr(0, 4)), month = std::stoi(t.substr(5, 2)), day = std::stoi(t.substr(8, 2));
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 2000 || month < 1 || month > 12 || day < 1 || day > days[month - 1]) return 0;
+    return year * 10000 + month * 100 + day;
+}
+
 int64_t FramesIn(double seconds, double frameTime) {
     if (!(frameTime >= kMinFrameTime && frameTime <= kMaxFrameTime) || !(seconds >= 0 && seconds <= 1e9)) return -1;
     // A hair under a whole number is that number: 1 s / 0.01 s is 99.99999999999999 in doubles.
@@ -252,7 +276,7 @@ Result<RunOptions> ParseOptions(int argc, const char* const* argv) {
     if (!o.bot.empty() && !o.input.empty()) return Problem{"--bot", "", "either --bot or --input, not both"};
     if (!o.replay.empty()) {
         // The round file says all of these; a second answer would leave one of them unused.
-        for (const char* name : {"--scene", "--style", "--input", "--bot", "--rounds", "--level", "--seed", "--dt"})
+        for (const char* name : {"--scene", "--style", "--input", "--bot", "--rounds", "--level", "--seed", "--dt", "--code", "--mode", "--date"})
             if (std::find(seen.begin(), seen.end(), name) != seen.end())
                 return Problem{"--replay", "", std::string("either --replay or ") + name + ", not both"};
     }

@@ -27,6 +27,9 @@ struct RunOptions {
     std::string bot;             // --bot win|lose|still|mixed: the bot plays (game/bot)
     int64_t rounds = 0;          // --rounds N: the bot plays N rounds in a row (app/BotSeries.h); 0: one
     int64_t level = -1;          // --level N: the level number to start at (1 to kMaxLevel); -1: the stored one
+    std::string mode;            // --mode campaign|endless|daily: this run's way to play; empty: the stored one
+    std::string code;            // --code CODE: play the generated level of a level code first
+    int32_t date = 0;            // --date YYYY-MM-DD as YYYYMMDD: the daily level's day; 0: today (UTC)
     std::string trace;           // --trace OUT.jsonl
     int64_t traceEvery = 0;      // --trace-every N: periodic trace lines every N frames; 0: none
     std::string store;           // --store PATH (default: the user's data folder)
@@ -59,6 +62,10 @@ inline constexpr double kMinFrameTime = 1e-4;
 inline constexpr double kMaxFrameTime = 1;
 // The largest level number: the store's level index is a 32-bit whole number, counted from 0.
 inline constexpr int64_t kMaxLevel = int64_t{2147483647} + 1;
+
+// A day written YYYY-MM-DD (a real one, from the year 2000 to 9999) as the whole number YYYYMMDD;
+// 0 for anything else.
+int32_t ParseDay(const std::string& text);
 
 // The whole frames in `seconds` (0 to 10^9) of game time at `frameTime` (rounded down, a hair
 // below a whole number counting as it: 1 s at 1/120 is 120 frames), for a frame time in the range

@@ -7,7 +7,10 @@
 // (the game's scene of that style; a round of another scene names it in `scene` instead), `seed`
 // the random source's seed, `frameTime` the fixed seconds of every frame, `frames` how many frames
 // were played (absent: until a second after the round's end screen shows, at most 90 s), and
-// `input` the pointer and key events, an input script (app/InputScript.h). `lootline --replay`
+// `input` the pointer and key events, an input script (app/InputScript.h). A round of a generated
+// level names its level code in `code` (game/modes/LevelCode.h), and is played from that code;
+// `mode` ("endless" or "daily") is the way to play the levels after it, with `level` the endless
+// level's number and `date` (YYYYMMDD) the daily level's day, so that "Next level" replays too. `lootline --replay`
 // plays it; `--record` and the web page's "save round" write it.
 #pragma once
 
@@ -26,6 +29,9 @@ struct RoundFile {
     uint64_t seed = 1;
     double frameTime = 1.0 / 120.0;
     int64_t frames = -1;  // -1: until the round's end
+    std::string code;     // the generated level's code; empty: the catalogue's level `level`
+    std::string mode;     // "endless" or "daily" for a generated round of those; empty otherwise
+    int32_t date = 0;     // the daily level's day, YYYYMMDD; 0: none
     InputScript input;
 };
 

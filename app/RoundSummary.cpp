@@ -12,6 +12,8 @@ void RoundSummary::Observe(const Json& line) {
     if (event == events::level) {
         // Written just before the round's GameStart, with the number the level text shows.
         level_ = line.value("number", int64_t{0});
+        code_ = line.value("code", "");
+        mode_ = line.value("mode", "");
     } else if (event == events::GameStart) {
         outcome_ = Outcome::Playing;
         screenShown_ = false;
@@ -44,9 +46,11 @@ std::string RoundSummary::Line(int64_t frames, double wallSeconds) const {
         std::snprintf(text, sizeof text, "summary: no round started, %lld frames in %.0f ms", static_cast<long long>(frames),
                       wallSeconds * 1000.0);
     } else {
-        std::snprintf(text, sizeof text, "summary: level %lld %s, %d jewel%s taken, value %lld, %lld frames in %.0f ms",
-                      static_cast<long long>(level_),
-                      outcome, jewels_, jewels_ == 1 ? "" : "s", value_, static_cast<long long>(frames), wallSeconds * 1000.0);
+        const std::string mode = mode_.empty() ? "" : mode_ + " ";
+        const std::string code = code_.empty() ? "" : "code " + code_ + ", ";
+        std::snprintf(text, sizeof text, "summary: %slevel %lld %s, %d jewel%s taken, value %lld, %s%lld frames in %.0f ms",
+                      mode.c_str(), static_cast<long long>(level_), outcome, jewels_, jewels_ == 1 ? "" : "s", value_,
+                      code.c_str(), static_cast<long long>(frames), wallSeconds * 1000.0);
     }
     return text;
 }

@@ -26,8 +26,13 @@ public:
     int64_t Level() const { return level_; }      // the number shown to the player; 0: none yet
     int JewelsTaken() const { return jewels_; }
     long long Value() const { return value_; }    // the finish's count; 0 until it counts
+    // A generated level's code and the way to play it came from ("endless", "daily", "code");
+    // both empty for a level of the catalogue.
+    const std::string& Code() const { return code_; }
+    const std::string& Mode() const { return mode_; }
 
-    // "summary: level 1 won, 8 jewels taken, value 150, 2513 frames in 412 ms"
+    // "summary: level 1 won, 8 jewels taken, value 150, 2513 frames in 412 ms"; for a generated
+    // level "summary: endless level 4 won, 8 jewels taken, value 150, code FQ7K2MXD, 2513 frames in 412 ms"
     std::string Line(int64_t frames, double wallSeconds) const;
 
 private:
@@ -36,6 +41,7 @@ private:
     int64_t level_ = 0;  // up to 2^31: the stored index is a 32-bit number, counted from 0
     int jewels_ = 0;
     long long value_ = 0;
+    std::string code_, mode_;
 };
 
 // --until-round-end, and a replay without a length: the run stops a second after the round's end

@@ -175,6 +175,9 @@ struct GameRun {
     InputRecorder recorder;
     // The level the run started at, as the round file names it: the first level the game made.
     int64_t startLevel = -1;
+    std::string startCode, startMode;  // the first level's code and way, when it was a generated one
+    int32_t startDate = 0;
+    bool levelSeen = false;
     int levelListener = -1;
     RoundSummary summary;
     int listener = -1;
@@ -228,10 +231,14 @@ std::optional<int> PrepareRun(const RunOptions& given, GameRun& run) {
     run.startLevel = o.level > 0 ? o.level : -1;
     if (!o.record.empty()) {
         driver.SetRecorder(&run.recorder);
-        run.levelListener = scene.GetTrace().AddListener([&startLevel = run.startLevel](const Json& line) {
-            if (startLevel < 0 && events::level == TraceEventOf(line) && line.contains("levelIndex") &&
-                line["levelIndex"].is_number_integer())
-                startLevel = line["levelIndex"].get<int64_t>() + 1;
+        run.levelListener = scene.GetTrace().AddListener([&run](const Json& line) {
+            if (run.levelSeen || events::level != TraceEventOf(line)) return;
+            run.levelSeen = true;
+            run.startCode = line.value("code", "");
+            if (line.value("mode", "") != "code") run.startMode = line.value("mode", "");
+            run.startDate = line.value("date", 0);
+            if (run.startLevel < 0 && line.contains("levelIndex") && line["levelIndex"].is_number_integer())
+                run.startLevel = line["levelIndex"].get<int64_t>() + 1;
         });
     }
     if (o.summary || o.untilRoundEnd)
@@ -340,6 +347,9 @@ void ReportRun(GameRun& run) {
         round.style = SceneStyle(session.scenePath);
         if (round.style.empty()) round.scene = session.scenePath;
         round.seed = o.seed;
+        round.code = run.startCode;
+        round.mode = run.startMode;
+        round.date = run.startDate;
         round.frameTime = o.dt;
         round.frames = run.ran;
         round.input = run.recorder.Script(scene.Input().ScreenPoints());

@@ -13,6 +13,7 @@
 #include "engine/platform/Application.h"
 #include "game/Register.h"
 #include "game/arm/SteeringStyle.h"
+#include "game/modes/PlayModes.h"
 
 namespace lootline {
 
@@ -97,6 +98,9 @@ Result<void> ApplyReplay(RunOptions& o) {
     o.level = r.level;
     o.seed = r.seed;
     o.dt = r.frameTime;
+    o.code = r.code;
+    o.mode = r.mode;
+    o.date = r.date;
     if (o.frames < 0) {
         if (r.frames >= 0) o.frames = r.frames;
         else o.untilRoundEnd = true;
@@ -167,7 +171,9 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
         store = s.styleStore.get();
     }
     if (o.level > 0) {
-        s.levelStore = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(o.level - 1));
+        // In endless, --level is the endless level's number.
+        s.levelStore = std::make_unique<PresetStore>(*store, o.mode == "endless" ? kEndlessKey : "LevelIndex",
+                                                     static_cast<int>(o.level - 1));
         store = s.levelStore.get();
     }
     scene.SetStore(store);
@@ -181,6 +187,14 @@ Result<std::unique_ptr<Session>> SetUpRun(const RunOptions& o) {
     trace.Write(events::start, {{"scene", s.scenePath}, {"seed", o.seed}, {"dt", o.dt},
                           {"targetFrameRate", app.TargetFrameRate()}, {"vSyncCount", app.VSyncCount()}});
     scene.SpawnAll(**sceneTemplate);
+    // The ways to play, before the first frame reads its level: a code that cannot be played is
+    // refused here, before anything runs.
+    if (PlayModes* modes = scene.FindFirst<PlayModes>()) {
+        if (Result<void> configured = modes->Configure(ModeSetup{s.assets.get(), o.mode, o.code, o.date, 0, !o.replay.empty()}); !configured)
+            return configured.Error();
+    } else if (!o.mode.empty() || !o.code.empty()) {
+        return Problem{o.code.empty() ? "--mode" : "--code", "", "a scene of the game ('" + s.scenePath + "' has no ways to play)"};
+    }
     if (o.rounds > 0) {
         const BotChoice choice = o.bot == "lose" ? BotChoice::Lose : o.bot == "mixed" ? BotChoice::Mixed : BotChoice::Win;
         // A tenth of the series, at least one round, between two looks at the memory.

@@ -37,6 +37,8 @@
 #include "game/loot/JewelInSafePlace.h"
 #include "game/loot/JewelManager.h"
 #include "game/loot/SafeController.h"
+#include "game/modes/ModeChoice.h"
+#include "game/modes/PlayModes.h"
 #include "game/playfield/BorderPointController.h"
 #include "game/playfield/ObstructionController.h"
 #include "game/playfield/ObstructionGenerator.h"
@@ -61,6 +63,9 @@ void RegisterGameTypes() {
     r.Add<LevelDataItem>();
     r.Add<LevelLength>();
     r.Add<MainUI>();
+    // modes
+    r.Add<PlayModes>();
+    r.Add<ModeChoice>();
     // screens
     r.Add<SteeringHint>();
     r.Add<LootCounter>();

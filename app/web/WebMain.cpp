@@ -26,6 +26,15 @@
 // browser lets Web Audio play only after a gesture of the player; the game's audio context is
 // resumed on the first lift of a finger (or a click, or a key), where the browser allows it.
 //
+// The ways to play: ?mode=campaign|endless|daily plays that way for the visit (like --mode; the
+// start screen's choice is what is stored), ?code=CODE plays a level code's level first (a code
+// that cannot be played is said on the start screen, and the way chosen plays), ?date=YYYY-MM-DD
+// sets the daily level's day (like --date; else today, UTC). A generated level is proven by the
+// bot before it shows; the proof of the next one runs in slices of at most kProofSlice between
+// frames while the finish of the round before plays (lootline.proofSlices() answers the worst
+// slice and how many ran). The finish screen's "Share level" hands the page a code: it shares a
+// link to the page with ?code= through navigator.share where the browser has it, else copies it.
+//
 // A page cannot close its own tab: a quit (Escape) ends the scene, and the page says that the game
 // has stopped; a tap there loads the scene again, which starts at the stored level.
 #include <emscripten/emscripten.h>
@@ -58,6 +67,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/UiSystem.h"
 #include "game/arm/SteeringStyle.h"
+#include "game/modes/PlayModes.h"
 
 namespace lootline {
 namespace {
@@ -150,6 +160,35 @@ EM_JS(void, lootline_show_stopped, (const char* heading), {
     screen.addEventListener("click", again);
     screen.addEventListener("touchend", again);
     document.body.appendChild(screen);
+});
+
+// ?NAME=VALUE, written into `out`; 0 when absent or too long.
+EM_JS(int, lootline_query_parameter, (const char* name, char* out, int capacity), {
+    var s = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (s === null || lengthBytesUTF8(s) >= capacity) return 0;
+    stringToUTF8(s, out, capacity);
+    return 1;
+});
+
+// A link to this page that plays the code: the browser's share sheet where it has one, else the
+// clipboard (and the console, where neither is allowed).
+EM_JS(void, lootline_share_code, (const char* code), {
+    var u = new URL(globalThis.lootlinePage ? globalThis.lootlinePage.plainAddress() : window.location.href);
+    ["mode", "date", "code"].forEach(function(k) { u.searchParams.delete(k); });
+    u.searchParams.set("code", UTF8ToString(code));
+    var link = u.href;
+    var text = "A level of Lootline: " + UTF8ToString(code);
+    globalThis.lootlineShared = link;
+    var copy = function() {
+        if (navigator.clipboard && navigator.clipboard.writeText)
+            navigator.clipboard.writeText(link).then(function() { console.log("copied " + link); },
+                                                     function(e) { console.log("share: " + link + " (" + e + ")"); });
+        else console.log("share: " + link);
+    };
+    if (navigator.share) navigator.share({ title: "Lootline", text: text, url: link }).catch(function(e) {
+        if (!e || e.name !== "AbortError") copy();
+    });
+    else copy();
 });
 
 EM_JS(void, lootline_vibrate, (int milliseconds), {
@@ -304,6 +343,11 @@ EM_JS(void, lootline_install_hooks, (double maxRoundBytes), {
             roundProblem(e.playerText || "The round file could not be downloaded.", "?round=" + round + ": " + (e.message || e));
         });
     }
+    globalThis.lootline.proofSlices = function() {
+        var text = UTF8ToString(_lootline_proof_slice_ms());
+        return { worstMs: _lootline_proof_worst_ms(), count: _lootline_proof_slices(), atNeed: _lootline_proofs_at_need(), nextReady: _lootline_proof_next_ready() === 1,
+                 ms: text ? text.split(" ").map(Number) : [] };
+    };
     globalThis.lootline.pinRatio = function(ratio) { _lootline_pin_ratio(ratio); };
     globalThis.lootline.sceneRatio = function() { return _lootline_scene_ratio(); };
 });
@@ -352,10 +396,23 @@ struct WebGame {
     RoundSummary summary;
     RoundEndStop stop;
     InputState ignored;  // a replay's page input goes here
+    // ?mode=, ?code=, ?date= for the page's own play (a replay plays its file's code alone).
+    std::string mode, code;
+    int32_t day = 0;
+    std::string startCode, startMode;  // the first level's code and way, for a round file
+    int32_t startDate = 0;
+    bool levelSeen = false;
+    // The worst proof slice and the count, over every scene of the page.
+    double worstSlice = 0;
+    int slices = 0, atNeed = 0;
+    std::vector<double> sliceMs;  // every slice's milliseconds, in order
+    bool nextReady = false;       // the next generated level is proven
 };
 
 // Every frame of play and of replays lasts this long (the desktop's default --dt).
 constexpr double kFrameTime = 1.0 / 120.0;
+// [s] The longest slice of a level's proof between two frames.
+constexpr double kProofSlice = 0.004;
 // A fast replay runs this many frames before the page draws one.
 constexpr int kFastFrames = 240;
 
@@ -423,6 +480,16 @@ bool Frame(WebGame& game, double now) {
         game.driver->Run(game.frames + 1, static_cast<float>(kFrameTime), k + 1 == due ? std::function<void()>(draw) : std::function<void()>());
         ++game.frames;
     }
+    // Between frames, outside the scene's own: a slice of the next level's proof, if one runs.
+    if (PlayModes* modes = scene.FindFirst<PlayModes>()) {
+        modes->AdvanceProof();
+        game.worstSlice = std::max(game.worstSlice, modes->WorstSliceSeconds());
+        game.slices = std::max(game.slices, modes->Slices());
+        game.atNeed = std::max(game.atNeed, modes->ProofsAtNeed());
+        game.nextReady = modes->NextReady();
+        if (modes->SliceSeconds().size() > game.sliceMs.size())
+            for (size_t i = game.sliceMs.size(); i < modes->SliceSeconds().size(); ++i) game.sliceMs.push_back(modes->SliceSeconds()[i] * 1000);
+    }
     // The browser draws the frame after this returns; what is measured is the frame's own work.
     game.stats.Add((emscripten_get_now() - began) / 1000.0, game.renderer->Stats().drawCalls);
     if (game.fps >= 0) app.SetTargetFrameRate(game.fps);
@@ -469,7 +536,8 @@ void NewScene(WebGame& game) {
 
 // The frames of a scene that starts: play or replay.
 void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, const Template& sceneTemplate,
-                 const InputScript* script) {
+                 const InputScript* script, const std::string& mode, const std::string& code, int32_t day,
+                 bool codeOfMode) {
     Application& app = Application::Get();
     Scene& scene = *game.scene;
     Trace& trace = scene.GetTrace();
@@ -483,18 +551,28 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
     scene.Service<AudioSystem>().OpenDevice();
     g_deviceNotes = false;
     scene.SpawnAll(sceneTemplate);
+    // A code that cannot be played is said on the start screen (ModeChoice) and in the console.
+    if (PlayModes* modes = scene.FindFirst<PlayModes>())
+        if (Result<void> configured = modes->Configure(ModeSetup{game.assets.get(), mode, code, day, kProofSlice, codeOfMode}); !configured)
+            scene.GetLog().Warn("?code=" + code + ": " + configured.Error().Message());
     game.driver = std::make_unique<FrameDriver>(scene, app, script);
     game.steps = std::make_unique<FixedSteps>(kFrameTime);
     game.summary = RoundSummary();
     game.stop = RoundEndStop{game.round && game.round->frames < 0, &game.summary};
     trace.AddListener([&game](const Json& line) {
         game.summary.Observe(line);
-        if (game.startLevel < 0 && events::level == TraceEventOf(line) && line.contains("levelIndex") &&
-            line["levelIndex"].is_number_integer())
+        if (game.levelSeen || events::level != TraceEventOf(line)) return;
+        game.levelSeen = true;
+        game.startCode = line.value("code", "");
+        game.startMode = line.value("mode", "") == "code" ? "" : line.value("mode", "");
+        game.startDate = line.value("date", 0);
+        if (line.contains("levelIndex") && line["levelIndex"].is_number_integer())
             game.startLevel = line["levelIndex"].get<int64_t>() + 1;
     });
     game.frames = 0;
     game.startLevel = -1;
+    game.startCode.clear();
+    game.levelSeen = false;
     game.last = -1;
     game.quit = false;
     RunAnimationFrames(app, [&game](double seconds) { return Frame(game, seconds); });
@@ -504,7 +582,7 @@ void BeginFrames(WebGame& game, const std::string& scenePath, uint64_t seed, con
 void StartScene(WebGame& game) {
     game.round.reset();
     game.recorder = InputRecorder();
-    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr);
+    BeginFrames(game, game.scenePath, 1, *game.sceneTemplate, nullptr, game.mode, game.code, game.day, false);
     game.driver->SetRecorder(&game.recorder);
 }
 
@@ -526,9 +604,9 @@ void StartReplay(WebGame& game) {
         game.replayStyle = std::make_unique<PresetStore>(*store, "SteeringStyle", StyleNumber(r.style));
         store = game.replayStyle.get();
     }
-    game.replayLevel = std::make_unique<PresetStore>(*store, "LevelIndex", static_cast<int>(r.level - 1));
+    game.replayLevel = std::make_unique<PresetStore>(*store, r.mode == "endless" ? kEndlessKey : "LevelIndex", static_cast<int>(r.level - 1));
     game.scene->SetStore(game.replayLevel.get());
-    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input);
+    BeginFrames(game, scenePath, r.seed, *game.replayTemplate, &game.round->input, r.mode, r.code, r.date, true);
 }
 
 int Start() {
@@ -584,12 +662,22 @@ int Start() {
     }
     game->sceneTemplate = *sceneTemplate;
     game->scenePath = scenePath;
+    if (lootline_query_parameter("mode", chosen, sizeof chosen)) {
+        if (ModeNamed(chosen)) game->mode = chosen;
+        else log.Warn(std::string("?mode=") + chosen + ": expected campaign, endless or daily");
+    }
+    if (lootline_query_parameter("code", chosen, sizeof chosen)) game->code = chosen;
+    if (lootline_query_parameter("date", chosen, sizeof chosen)) {
+        game->day = ParseDay(chosen);
+        if (game->day == 0) log.Warn(std::string("?date=") + chosen + ": expected a day written YYYY-MM-DD");
+    }
     game->fps = lootline_fps_parameter();
     // A page that holds a low frame rate has long frames by choice: the budget follows it.
     if (game->fps > 0 && game->fps < 48) game->canvas->SetFrameBudget(1.15 / game->fps);
     if (const double ratio = lootline_ratio_parameter(); ratio > 0) game->canvas->PinRatio(ratio);
     lootline_install_hooks(static_cast<double>(kMaxReadFileBytes));
     app.SetVibrator([](int milliseconds) { lootline_vibrate(milliseconds); });
+    app.SetSharer([](const char* code) { lootline_share_code(code); });
     lootline_unlock_audio();
     // With ?round= the page waits for that round (the hooks fetch it) instead of playing.
     if (!lootline_round_parameter()) StartScene(*game);
@@ -638,6 +726,9 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_round_text() {
     r.style = lootline::SceneStyle(game->scenePath);
     if (r.style.empty()) r.scene = game->scenePath;
     r.seed = 1;
+    r.code = game->startCode;
+    r.mode = game->startMode;
+    r.date = game->startDate;
     r.frameTime = lootline::kFrameTime;
     r.frames = game->frames;
     r.input = game->recorder.Script(game->scene->Input().ScreenPoints());
@@ -681,6 +772,24 @@ EMSCRIPTEN_KEEPALIVE const char* lootline_replay(const char* text, int fast) {
         lootline::StartReplay(*game);
     }
     return "";
+}
+
+// The worst slice of a level's proof between frames so far, in milliseconds, and how many ran.
+EMSCRIPTEN_KEEPALIVE double lootline_proof_worst_ms() { return lootline::g_game ? lootline::g_game->worstSlice * 1000.0 : 0; }
+EMSCRIPTEN_KEEPALIVE int lootline_proof_slices() { return lootline::g_game ? lootline::g_game->slices : 0; }
+EMSCRIPTEN_KEEPALIVE int lootline_proofs_at_need() { return lootline::g_game ? lootline::g_game->atNeed : 0; }
+EMSCRIPTEN_KEEPALIVE int lootline_proof_next_ready() { return lootline::g_game && lootline::g_game->nextReady ? 1 : 0; }
+// The slices' milliseconds, space-separated; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* lootline_proof_slice_ms() {
+    static std::string text;
+    text.clear();
+    if (lootline::g_game)
+        for (double ms : lootline::g_game->sliceMs) {
+            char one[32];
+            std::snprintf(one, sizeof one, "%s%.3f", text.empty() ? "" : " ", ms);
+            text += one;
+        }
+    return text.c_str();
 }
 
 // The 3D picture's pixels per CSS pixel (the canvas's own ratio is the UI's); 0 before the game runs.

@@ -30,6 +30,7 @@ void Application::Reset() {
     targetFrameRate_ = -1;
     vsyncCount_ = 1;
     vibrator_ = nullptr;
+    sharer_ = nullptr;
 }
 
 }  // namespace lootline

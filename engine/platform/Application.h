@@ -9,9 +9,14 @@
 //
 // Vibration: a phone's short buzz. The platform that can vibrate installs its vibrator (the web
 // page: navigator.vibrate); without one (the desktop, headless) Vibrate does nothing.
+//
+// Sharing: the platform that can pass something on to another person installs its sharer (the
+// web page makes a link of what it is given and offers it through the browser's share sheet, or
+// copies it); without one Share does nothing and CanShare answers false.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace lootline {
@@ -50,6 +55,13 @@ public:
         if (vibrator_ && milliseconds > 0) vibrator_(milliseconds);
     }
 
+    using Sharer = void (*)(const char* text);
+    void SetSharer(Sharer sharer) { sharer_ = sharer; }
+    bool CanShare() const { return sharer_ != nullptr; }
+    void Share(const std::string& text) const {
+        if (sharer_) sharer_(text.c_str());
+    }
+
     // Back to a fresh start (tests).
     void Reset();
 
@@ -60,6 +72,7 @@ private:
     int targetFrameRate_ = -1;
     int vsyncCount_ = 1;
     Vibrator vibrator_ = nullptr;
+    Sharer sharer_ = nullptr;
 };
 
 }  // namespace lootline

@@ -11,6 +11,7 @@
 #include "game/camera/CameraController.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/LevelLength.h"
+#include "game/flow/LevelSource.h"
 #include "game/flow/MainUI.h"
 #include "game/input/InputController.h"
 #include "game/input/ThiefController.h"
@@ -128,9 +129,10 @@ std::shared_ptr<Template> Manager::Host::GetHandscuffsPrefab() { return m_.hands
 void Manager::StartRound() {
     Round& round = GetRound();
     if (round.startRoundClicked) return;
-    if (RoundPublisher* publisher = round.Instance<RoundPublisher>()) publisher->ReportGameStarted(currentLevelIndex);
+    if (RoundPublisher* publisher = round.Instance<RoundPublisher>())
+        publisher->ReportGameStarted(sourced_ ? sourcedIndex_ : currentLevelIndex);
     // 64-bit so that the largest index still shows its number.
-    const std::string text = "Level: " + std::to_string(static_cast<int64_t>(currentLevelIndex) + 1);
+    const std::string text = sourced_ ? sourcedText_ : "Level: " + std::to_string(static_cast<int64_t>(currentLevelIndex) + 1);
     if (UiText* viewer = levelCountViewer.Get()) viewer->SetText(text);
     TraceFlow(events::levelText, Json{{"text", text}});
     round.startRoundClicked = true;
@@ -267,6 +269,19 @@ void Manager::SetCurrentPath() {
     // Takes effect at the end of the frame: old and new level are both there until then.
     if (SceneObject* old = path.Get()) scene.Destroy(old);
     path.Reset();
+    LevelSource* other = GetRound().Instance<LevelSource>();
+    sourced_ = other && !other->Campaign();
+    if (sourced_) {
+        SourcedLevel level = other->CurrentLevel();
+        sourcedText_ = std::move(level.text);
+        sourcedIndex_ = level.index;
+        if (!level.level || !level.level->Root()) {
+            GetLog().WarnOnce("flow:no-sourced-level", "no level object: the level source made none");
+            return;
+        }
+        BuildLevel(level.level, level.trace);
+        return;
+    }
     const LevelData* data = levelData.get();
     std::shared_ptr<Template> source = data ? data->GetCurrentPath(currentLevelIndex) : nullptr;
     if (!source || !source->Root()) {
@@ -275,17 +290,21 @@ void Manager::SetCurrentPath() {
                                                : "no level object: the level catalogue is empty or missing");
         return;
     }
-    SceneObject* level = scene.Spawn(*source);
+    BuildLevel(source, Json{{"position", data->PositionOf(currentLevelIndex)},
+                            {"levelIndex", currentLevelIndex},
+                            {"number", static_cast<int64_t>(currentLevelIndex) + 1},
+                            {"template", source->AssetPath()}});
+}
+
+void Manager::BuildLevel(const std::shared_ptr<Template>& source, const Json& traceFields) {
+    SceneObject* level = GetScene().Spawn(*source);
     path = level;
     if (!level) return;
     PlaceLevelEnd(*level);
     // The new level's side walls register now rather than on their first frame, so that the
     // round start that follows already keeps to their limits (their own start repeats it).
     for (WallController* wall : level->GetComponentsInChildren<WallController>()) wall->Register();
-    TraceFlow(events::level, Json{{"position", data->PositionOf(currentLevelIndex)},
-                            {"levelIndex", currentLevelIndex},
-                            {"number", static_cast<int64_t>(currentLevelIndex) + 1},
-                            {"template", source->AssetPath()}});
+    TraceFlow(events::level, traceFields);
     if (LevelViewSettings* look = level->GetComponent<LevelViewSettings>()) {
         look->ApplyLightSettings();
         // Also the materials, right after the light, so that a level's look is always its
@@ -323,6 +342,10 @@ void Manager::PlaceLevelEnd(const SceneObject& level) {
 }
 
 void Manager::SaveNewLevelIndex() {
+    if (sourced_) {
+        if (LevelSource* other = GetRound().Instance<LevelSource>()) other->RoundWon();
+        return;
+    }
     // The largest index stays where it is rather than overflow.
     if (currentLevelIndex < std::numeric_limits<int32_t>::max()) ++currentLevelIndex;
     // A store that cannot be saved has said why in its own warning; the value stays in memory

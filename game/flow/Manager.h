@@ -19,10 +19,16 @@
 // catalogue position; "levelEnd" when a level moves the safe (game/flow/LevelLength.h), with its
 // z; "store" for each write of the level index that the store saved (one it
 // could not save is told by the store's warning instead).
+//
+// A level source registered in the round (game/flow/LevelSource.h: endless, the daily level, a
+// level code) supplies the level, its text and its progress in place of the catalogue while it
+// does not answer Campaign(); the catalogue, "LevelIndex" and the "Level: N" text are then left
+// alone.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/TraceEvent.h"
 #include "engine/scene/Component.h"
@@ -182,6 +188,7 @@ private:
     void SaveNewLevelIndex();
     WallController* CreateWall(WallType type);
     int32_t ReadStoredLevelIndex();
+    void BuildLevel(const std::shared_ptr<Template>& source, const Json& traceFields);
 
     // What differs between the two side walls, so that one piece of code places either.
     struct WallSide {
@@ -207,6 +214,10 @@ private:
     } sceneEnd_;
     float endShift_ = 0;
     Host host_{*this};
+    // The level in play came from the round's level source, with this text and index.
+    bool sourced_ = false;
+    std::string sourcedText_;
+    int32_t sourcedIndex_ = 0;
     Subscriptions subscriptions;  // end with the manager
 };
 

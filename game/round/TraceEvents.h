@@ -25,7 +25,7 @@
     X(jewelCollected) X(arrowValue) X(safeHandOver) X(officerState) X(cameraMove)                    \
     /* the screens and the player's settings */                                                       \
     X(finishSkipped) X(gestureHint) X(settings) X(steeringStyle) X(roundReplaced) X(setting)         \
-    X(progressReset)                                                                                  \
+    X(progressReset) X(levelCodeRefused)                                                              \
     /* what the player feels (game/feedback) */                                                       \
     X(handBump) X(vibrate)                                                                            \
     /* the bot (game/bot) */                                                                          \

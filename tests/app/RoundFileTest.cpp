@@ -48,6 +48,18 @@ TEST(RoundFileTest, WrittenRoundsReadBackToTheLastBit) {
     EXPECT_EQ(back->input.events[2].target, "RetryButton");
     // Text again is the same text: a round saved twice is one file.
     EXPECT_EQ(RoundFileText(*back), RoundFileText(r));
+    EXPECT_EQ(back->code, "");  // a catalogue round names no code
+
+    // A generated level's round names its code, and reads it back.
+    RoundFile generated = r;
+    generated.code = "FQ7K2MXDA4P";
+    generated.mode = "daily";
+    generated.date = 20270104;
+    const Result<RoundFile> coded = ParseRoundFile(RoundFileText(generated), "g.json");
+    ASSERT_TRUE(coded) << coded.Error().Message();
+    EXPECT_EQ(coded->code, "FQ7K2MXDA4P");
+    EXPECT_EQ(coded->mode, "daily");
+    EXPECT_EQ(coded->date, 20270104);
 
     // Every level the store can hold, and the frame time's floor, read back as written.
     for (const int64_t level : {int64_t{1000001}, int64_t{2147483648}}) {
@@ -91,6 +103,11 @@ TEST(RoundFileTest, ABadRoundNamesWhereAndWhat) {
         {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 1e-6, )" + input + "}", "r.json: /frameTime: expected"},
         {R"({"level": 1, "style": "Runner", "seed": 7, "frameTime": 5e-324, )" + input + "}", "r.json: /frameTime: expected"},
         {"{" + head + R"(, "frames": -1, )" + input + "}", "r.json: /frames: expected"},
+        {"{" + head + R"(, "code": 12, )" + input + "}", "r.json: /code: expected a level code"},
+        {"{" + head + R"(, "code": "", )" + input + "}", "r.json: /code: expected a level code"},
+        {"{" + head + R"(, "mode": "campaign", )" + input + "}", "r.json: /mode: expected \"endless\" or \"daily\""},
+        {"{" + head + R"(, "date": 20270230, )" + input + "}", "r.json: /date: expected a day"},
+        {"{" + head + R"(, "date": "2027-01-04", )" + input + "}", "r.json: /date: expected a day"},
         // The input script's own faults, under /input.
         {"{" + head + R"(, "input": {"events": [{"frame": 0, "pointer": "up"}]}})", "r.json: /input/events/0: expected"},
         {"{" + head + R"(, "input": []})", "r.json: /input: expected an input script"},
@@ -110,8 +127,9 @@ TEST(RoundFileTest, ABadRoundNamesWhereAndWhat) {
 TEST(RoundFileTest, ReplayTakesTheRoundsSettingsFromTheFileAlone) {
     std::vector<const char*> ok = {"lootline", "--replay", "r.json", "--trace", "t.jsonl", "--frames", "100"};
     EXPECT_TRUE(ParseOptions(static_cast<int>(ok.size()), ok.data()));
-    for (const char* clash : {"--seed", "--dt", "--level", "--style", "--scene", "--input", "--bot"}) {
-        const char* value = std::string(clash) == "--style" ? "Runner" : std::string(clash) == "--bot" ? "win" : "1";
+    for (const char* clash : {"--seed", "--dt", "--level", "--style", "--scene", "--input", "--bot", "--code", "--mode", "--date"}) {
+        const std::string c = clash;
+        const char* value = c == "--style" ? "Runner" : c == "--bot" ? "win" : c == "--mode" ? "endless" : c == "--date" ? "2027-01-04" : "1";
         std::vector<const char*> args = {"lootline", "--replay", "r.json", clash, value};
         const Result<RunOptions> o = ParseOptions(static_cast<int>(args.size()), args.data());
         ASSERT_FALSE(o) << clash;

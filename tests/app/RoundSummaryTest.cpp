@@ -55,6 +55,14 @@ TEST(RoundSummaryTest, SumsUpTheLastRoundOfARun) {
          {kLevel3, kStart, Jewel(5), Line("EndRound"), Arrow(150), Screen("FinishEvent"), Line("level", {{"number", 4}}), kStart,
           Jewel(1)},
          RoundSummary::Outcome::Playing, false, 1, 0, "summary: level 4 still playing, 1 jewel taken, value 0, 10 frames in 250 ms"},
+        // A generated level names its way to play and its code; a catalogue level after it neither.
+        {"generated",
+         {Line("level", {{"number", 4}, {"mode", "endless"}, {"code", "FQ7K2MXD"}}), kStart, Jewel(2), Line("EndRound"), Arrow(60)},
+         RoundSummary::Outcome::Won, false, 2, 60,
+         "summary: endless level 4 won, 2 jewels taken, value 60, code FQ7K2MXD, 10 frames in 250 ms"},
+        {"catalogue after generated",
+         {Line("level", {{"number", 1}, {"mode", "code"}, {"code", "FQ7K2MXD"}}), kStart, Line("EndRound"), kLevel3, kStart},
+         RoundSummary::Outcome::Playing, false, 0, 0, "summary: level 3 still playing, 0 jewels taken, value 0, 10 frames in 250 ms"},
         // The last level the store can hold: its index 2147483647, one more than a 32-bit number.
         {"the last level", {Line("level", {{"number", 2147483648}}), kStart, Line("EndRound")}, RoundSummary::Outcome::Won,
          false, 0, 0, "summary: level 2147483648 won, 0 jewels taken, value 0, 10 frames in 250 ms"},

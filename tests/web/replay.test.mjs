@@ -61,6 +61,32 @@ test("a round file from the desktop replays in the page to the same trace", { sk
   }
 });
 
+
+test("a generated round from the desktop, named by its level code, replays in the page to the same trace", { skip: !desktop && "no desktop build" }, async () => {
+  const round = path.join(dir, "code.json");
+  fs.writeFileSync(path.join(dir, "e.json"), JSON.stringify({ EndlessIndex: 9 }));
+  runDesktop(["--bot", "win", "--style", "Standart", "--mode", "endless", "--store", path.join(dir, "e.json"), "--record", round]);
+  assert.match(JSON.parse(fs.readFileSync(round, "utf8")).code, /^[2-9A-HJ-NP-Z]{11}$/);
+  const desktopTrace = path.join(dir, "code-desktop.jsonl");
+  runDesktop(["--replay", round, "--trace", desktopTrace, "--trace-every", "1"]);
+  const want = fileLines(desktopTrace);
+
+  const context = await browser.newContext({ ...b.PHONE, serviceWorkers: "block" });
+  try {
+    const { page } = await b.openPage(context);
+    const text = fs.readFileSync(round, "utf8");
+    // Served by the test (the page's service worker, which would fetch past the route, is off).
+    await page.route("**/code.json", (r) => r.fulfill({ status: 200, contentType: "application/json", body: text }));
+    await page.goto(url + "?round=code.json&fast=1&trace-every=1");
+    await page.waitForFunction(() => globalThis.lootlineReplayDone === true, null, { timeout: 120000 });
+    const got = await page.evaluate(() => globalThis.lootlineTrace);
+    assert.ok(want.some((l) => l.includes('"event":"EndRound"')), "the bot's round is won");
+    assert.equal(firstDifference(want, got), null);
+  } finally {
+    await context.close();
+  }
+});
+
 test("a round played on the page, saved, replays on the desktop to the page's trace", { skip: !desktop && "no desktop build" }, async () => {
   const context = await browser.newContext({ ...b.PHONE, serviceWorkers: "block" });
   try {
