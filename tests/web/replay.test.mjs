@@ -38,10 +38,10 @@ function firstDifference(want, got) {
   return null;
 }
 
-test("a round file from the desktop replays in the page to the same trace", { skip: !desktop && "no desktop build" }, async () => {
-  const round = path.join(dir, "bot.json");
-  runDesktop(["--bot", "win", "--style", "Runner", "--level", "1", "--store", path.join(dir, "s.json"), "--record", round]);
-  const desktopTrace = path.join(dir, "desktop.jsonl");
+// The desktop's replay of a round file, traced every frame, against the page's replay of the same
+// file: the same lines, and the bot's round won.
+async function replaysAsOnTheDesktop(round, traceName) {
+  const desktopTrace = path.join(dir, traceName);
   runDesktop(["--replay", round, "--trace", desktopTrace, "--trace-every", "1"]);
   const want = fileLines(desktopTrace);
 
@@ -49,9 +49,10 @@ test("a round file from the desktop replays in the page to the same trace", { sk
   try {
     const { page } = await b.openPage(context);
     const text = fs.readFileSync(round, "utf8");
+    const served = path.basename(round);
     // Served by the test (the page's service worker, which would fetch past the route, is off).
-    await page.route("**/round.json", (r) => r.fulfill({ status: 200, contentType: "application/json", body: text }));
-    await page.goto(url + "?round=round.json&fast=1&trace-every=1");
+    await page.route("**/" + served, (r) => r.fulfill({ status: 200, contentType: "application/json", body: text }));
+    await page.goto(url + "?round=" + served + "&fast=1&trace-every=1");
     await page.waitForFunction(() => globalThis.lootlineReplayDone === true, null, { timeout: 120000 });
     const got = await page.evaluate(() => globalThis.lootlineTrace);
     assert.ok(want.some((l) => l.includes('"event":"EndRound"')), "the bot's round is won");
@@ -59,6 +60,12 @@ test("a round file from the desktop replays in the page to the same trace", { sk
   } finally {
     await context.close();
   }
+}
+
+test("a round file from the desktop replays in the page to the same trace", { skip: !desktop && "no desktop build" }, async () => {
+  const round = path.join(dir, "bot.json");
+  runDesktop(["--bot", "win", "--style", "Runner", "--level", "1", "--store", path.join(dir, "s.json"), "--record", round]);
+  await replaysAsOnTheDesktop(round, "desktop.jsonl");
 });
 
 
@@ -67,24 +74,7 @@ test("a generated round from the desktop, named by its level code, replays in th
   fs.writeFileSync(path.join(dir, "e.json"), JSON.stringify({ EndlessIndex: 9 }));
   runDesktop(["--bot", "win", "--style", "Standart", "--mode", "endless", "--store", path.join(dir, "e.json"), "--record", round]);
   assert.match(JSON.parse(fs.readFileSync(round, "utf8")).code, /^[2-9A-HJ-NP-Z]{11}$/);
-  const desktopTrace = path.join(dir, "code-desktop.jsonl");
-  runDesktop(["--replay", round, "--trace", desktopTrace, "--trace-every", "1"]);
-  const want = fileLines(desktopTrace);
-
-  const context = await browser.newContext({ ...b.PHONE, serviceWorkers: "block" });
-  try {
-    const { page } = await b.openPage(context);
-    const text = fs.readFileSync(round, "utf8");
-    // Served by the test (the page's service worker, which would fetch past the route, is off).
-    await page.route("**/code.json", (r) => r.fulfill({ status: 200, contentType: "application/json", body: text }));
-    await page.goto(url + "?round=code.json&fast=1&trace-every=1");
-    await page.waitForFunction(() => globalThis.lootlineReplayDone === true, null, { timeout: 120000 });
-    const got = await page.evaluate(() => globalThis.lootlineTrace);
-    assert.ok(want.some((l) => l.includes('"event":"EndRound"')), "the bot's round is won");
-    assert.equal(firstDifference(want, got), null);
-  } finally {
-    await context.close();
-  }
+  await replaysAsOnTheDesktop(round, "code-desktop.jsonl");
 });
 
 test("a round played on the page, saved, replays on the desktop to the page's trace", { skip: !desktop && "no desktop build" }, async () => {
