@@ -86,7 +86,10 @@ Result<LevelCode> DecodeLevelCode(const std::string& text, int currentVersion) {
         values[i] = ValueOf(text[i]);
         if (values[i] < 0) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
-            const std::string shown = c >= 0x20 && c < 0x7f ? "'" + std::string(1, text[i]) + "'" : "a byte " + std::to_string(c);
+            // Appended rather than "..." + std::string: GCC 12 warns (-Wrestrict) at the latter.
+            std::string shown = c >= 0x20 && c < 0x7f ? std::string(1, '\'') : std::string("a byte ");
+            if (c >= 0x20 && c < 0x7f) shown.append(1, text[i]).append(1, '\'');
+            else shown.append(std::to_string(c));
             return Refused(text, letters + " (character " + std::to_string(i + 1) + " is " + shown + ")");
         }
     }
