@@ -27,6 +27,7 @@ constexpr float kMaxDragPx = 12;        // a finger's largest move in one frame
 constexpr float kEdgePx = 20;           // a finger this near the screen's edge lifts and comes back
 constexpr float kSwipePx = 40;
 constexpr float kLookAhead = 1.0f;      // units: the free turn heads for the route this far ahead
+constexpr float kStartWait = 0.5f;      // s: a hand not under way by then is read where it stands
 
 Json PointsJson(const std::vector<Waypoint>& points) {
     Json out = Json::array();
@@ -167,6 +168,16 @@ void Bot::Frame(float dt) {
         ReadLevel(*hand);
         scene_.GetTrace().Write(events::botPlan, Json{{"aim", "still"}, {"style", style.name}, {"found", true},
                                                         {"officers", picture_.officers.size()}, {"jewelsOnLevel", picture_.jewels.size()}});
+    }
+    // A round after the first opens with the surface pressed already, and the hand shows at its
+    // start before it is under way; in a first round (and a level's proof) the bot reads the
+    // level with the hand a step on. The route's grid is laid from where the hand stands, so a
+    // start a part of a step apart can miss a passage that only just fits: read the level, in
+    // every round, once the hand has left its start.
+    if (!planned_ && hand->Owner().Xform().Position().z <= hand->HandStartMapPosition.z && waitedForStart_ < kStartWait) {
+        waitedForStart_ += dt;
+        if (!style.advancesByItself && accepting && !down_ && releasedFor_ > 1) Press(width / 2, "steer");
+        return;
     }
     if (!planned_) {
         planned_ = true;

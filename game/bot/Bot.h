@@ -74,6 +74,7 @@ private:
     int releasedFor_ = 0;   // frames since the last release
     float endedFor_ = 0;    // seconds since the outcome
     float bestZ_ = -1e9f, stillFor_ = 0;
+    float waitedForStart_ = 0;  // seconds the plan has waited for the hand to get under way
     bool subscribed_ = false;
     // Found once: a search of the whole scene every frame costs more than the rest of the bot.
     Ref<HandController> hand_;

@@ -52,29 +52,36 @@ protected:
     }
 };
 
-TEST_F(ModeRuns, EndlessGoesOnLevelByLevelToLevel40InEveryStyleAndKeepsItsOwnIndex) {
+TEST_F(ModeRuns, EndlessGoesOnLevelByLevelToLevel41InEveryStyleAndKeepsItsOwnIndex) {
     for (const char* style : {"Standart", "Runner", "LerpRunner", "Rotater"}) {
         SCOPED_TRACE(style);
         const fs::path store = dir / (std::string(style) + ".json"), trace = dir / (std::string(style) + ".jsonl"),
                        out = dir / (std::string(style) + ".txt");
-        // The last steps to level 40: the longest levels of the curve so far.
+        // The last steps to level 41, the longest levels of the curve so far, one round after the
+        // other in one scene: each level is longer than the one before, and a later round starts
+        // with the surface pressed already (level 41 after 40 once found no route).
         std::ofstream(store) << R"({"EndlessIndex": 37, "LevelIndex": 5})";
-        ASSERT_EQ(Run(std::string("--bot win --rounds 3 --mode endless --style ") + style + " --store " + store.string() +
+        ASSERT_EQ(Run(std::string("--bot win --rounds 4 --mode endless --style ") + style + " --store " + store.string() +
                       " --trace " + trace.string(),
                       out.string()),
                   0)
             << ReadText(out);
-        EXPECT_NE(ReadText(out).find("3 of 3 rounds played, 3 won"), std::string::npos) << ReadText(out);
+        EXPECT_NE(ReadText(out).find("4 of 4 rounds played, 4 won"), std::string::npos) << ReadText(out);
         const std::vector<Json> levels = Levels(trace);
-        ASSERT_EQ(levels.size(), 3u);
-        for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(levels.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(levels[i]["mode"], "endless");
             EXPECT_EQ(levels[i]["levelIndex"], 37 + i);
             EXPECT_EQ(levels[i]["step"], 37 + i);
             EXPECT_EQ(levels[i]["code"].get<std::string>().size(), 11u);
         }
+        std::vector<float> ends;
+        for (const Json& j : TraceFileLines(trace))
+            if (j.value("event", "") == "levelEnd") ends.push_back(j["safeZ"].get<float>());
+        ASSERT_EQ(ends.size(), 4u);
+        for (size_t i = 1; i < ends.size(); ++i) EXPECT_GT(ends[i], ends[i - 1]) << "level " << 38 + i;
         const Json stored = StoreOf(store);
-        EXPECT_EQ(stored["EndlessIndex"], 40);
+        EXPECT_EQ(stored["EndlessIndex"], 41);
         EXPECT_EQ(stored["LevelIndex"], 5);  // the campaign's progress is left alone
         EXPECT_FALSE(stored.contains("PlayMode"));  // --mode is for the run only
     }
