@@ -44,6 +44,7 @@ std::string DescribeTypes() {
         }
         if (record) t->destroyRecord(record);
         type["fields"] = fields;
+        if (!t->ignoredFields.empty()) type["ignored"] = t->ignoredFields;
         Json methods = Json::array();
         for (const MethodInfo& m : t->methods) methods.push_back(m.name);
         type["operations"] = methods;

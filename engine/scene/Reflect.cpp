@@ -142,6 +142,7 @@ bool TypeInfo::ReadFields(void* obj, const Json& json, ReadContext& ctx,
     for (auto it = json.begin(); it != json.end(); ++it) {
         bool skip = false;
         for (std::string_view i : ignored) skip = skip || i == it.key();
+        for (const std::string& i : ignoredFields) skip = skip || i == it.key();
         if (skip) continue;
         ctx.Push(it.key());
         const FieldInfo* f = Field(it.key());

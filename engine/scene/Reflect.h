@@ -157,6 +157,8 @@ public:
     bool isComponent = false;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Names older data may still carry that nothing reads any more: a read passes over them.
+    std::vector<std::string> ignoredFields;
     // Checks between fields, run once a read has set every field it was given: each names the
     // field it blames and answers what was expected there ("" when the values agree). A required
     // reference is one of them, so a file that leaves it out is refused at that field.
@@ -174,7 +176,8 @@ public:
     const FieldInfo* Field(std::string_view n) const;
     const MethodInfo* Method(std::string_view n) const;
     bool HasRefs() const;
-    // Reads every field present in `json` (an object) into `obj`; unknown fields fail.
+    // Reads every field present in `json` (an object) into `obj`; unknown fields fail, but for
+    // `ignored` and the type's own ignoredFields.
     bool ReadFields(void* obj, const Json& json, ReadContext& ctx,
                     std::initializer_list<std::string_view> ignored = {}) const;
     Json WriteFields(const void* obj) const;

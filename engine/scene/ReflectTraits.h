@@ -392,6 +392,9 @@ public:
         return FieldSetter<F>(info_, info_.fields.size() - 1, member);
     }
 
+    // A name the data may carry that nothing reads: the loader passes over it.
+    void Ignored(const char* name) { info_.ignoredFields.emplace_back(name); }
+
     // A check between fields (`minZ` below `maxZ`, say): `problem` answers what `field` should
     // have been, or "" when the values agree. A read that breaks it fails at `field`.
     void Rule(const char* field, std::function<std::string(const T&)> problem) {
@@ -440,6 +443,7 @@ public:
             auto cup = [](const void* o) -> const void* { return static_cast<const B*>(static_cast<const T*>(o)); };
             info_.rules.push_back({br.field, [p = br.problem, cup](const void* o) { return p(cup(o)); }});
         }
+        info_.ignoredFields.insert(info_.ignoredFields.end(), base.ignoredFields.begin(), base.ignoredFields.end());
         for (const MethodInfo& bm : base.methods) {
             MethodInfo m = bm;
             m.call = [c = bm.call](void* o, const Json& a) { c(static_cast<B*>(static_cast<T*>(o)), a); };

@@ -75,9 +75,7 @@ DistanceItem FirstSample(Vec3 position) {
 
 void PathManager::Describe(TypeBuilder<PathManager>& t) {
     t.Field("lineRenderer", &PathManager::lineRenderer);
-    t.Field("handPathMaterial", &PathManager::handPathMaterial);
     t.Field("shoulderPrefab", &PathManager::shoulderPrefab);
-    t.Field("speed", &PathManager::speed).Within(kMaxSize);
     t.Field("isLineRenderer", &PathManager::isLineRenderer);
     t.Field("maxDelta", &PathManager::maxDelta).Within(kMaxSize).Unit("units");
     t.Field("intensiveDeltaCurve", &PathManager::intensiveDeltaCurve);
@@ -85,6 +83,10 @@ void PathManager::Describe(TypeBuilder<PathManager>& t) {
     t.Field("wayCurve", &PathManager::wayCurve);
     t.Field("minDistanceForAllPowerAnim", &PathManager::minDistanceForAllPowerAnim).AtMost(kMaxSize).Above(0).Unit("units");
     t.Field("minDistnaceChangeCurve", &PathManager::minDistnaceChangeCurve);
+    // The level data still names the path's material and speed; the line's material and the
+    // hand's speed are what count.
+    t.Ignored("handPathMaterial");
+    t.Ignored("speed");
 }
 
 // ---- life ----

@@ -44,9 +44,7 @@ class PathManager : public Component {
 
     // ---- authored ----
     Ref<LineRenderer> lineRenderer;              // holds and draws the path in line mode
-    std::shared_ptr<Material> handPathMaterial;  // kept for the level data; nothing reads it
     TemplateRef<ShoulderController> shoulderPrefab;  // copied for each segment in segment mode
-    float speed = 0;                             // kept for the level data; nothing reads it
     bool isLineRenderer = true;                  // true: line mode; false: segment mode
     float maxDelta = 0.2f;                       // world units: largest sideways displacement of the wave
     Curve intensiveDeltaCurve = Curve::Constant(1);  // wave strength along the path (0 thief .. 1 hand)
@@ -56,7 +54,6 @@ class PathManager : public Component {
     Curve minDistnaceChangeCurve = Curve::Constant(1);  // wave strength by path length / the above
 
     // ---- run time ----
-    Vec2 offset{0, 0};  // nothing reads it
     Ref<ShoulderController> currentShoulder;  // the newest segment; none before the first AddPoint
     std::vector<Ref<ShoulderController>> path;  // the segments in creation order
     std::vector<DistanceItem> distanceItems;    // the samples; use DistanceItems() to read them

@@ -35,6 +35,16 @@ struct Typed : Component {
 };
 void Typed::Describe(TypeBuilder<Typed>& t) { t.Field("type", &Typed::type); }
 
+// A component whose older data still carries a field that nothing reads.
+struct Retired : Component {
+    LOOTLINE_TYPE(Retired)
+    float weight = 1;
+};
+void Retired::Describe(TypeBuilder<Retired>& t) {
+    t.Field("weight", &Retired::weight).Above(0);
+    t.Ignored("colour");
+}
+
 struct Catalogue {
     LOOTLINE_TYPE(Catalogue)
     std::vector<Setting> items;
@@ -196,6 +206,32 @@ TEST_F(AssetsFixture, AKindUnderComponentLeavesTypeToTheComponentsOwnField) {
     // An unknown kind is named at the key it was written under.
     EXPECT_FALSE(Loaded(db->TemplateFromText(R"({"components": [{"component": "Nope"}]})", "typed.json"), err));
     EXPECT_EQ(err.path, "/components/0/component");
+}
+
+// An ignored field passes whatever it holds, in a component and in a "set"; its neighbours are
+// still read and checked, and a name that is not ignored still fails.
+TEST_F(AssetsFixture, IgnoredFieldsArePassedOverAndTheRestStillChecked) {
+    Registry::Get().Add<Retired>();
+    Write("prefabs/retired.json", R"({"components": [{"type": "Retired", "id": "w", "colour": {"any": [1]}, "weight": 2}]})");
+    LoadError err;
+    auto t = Loaded(db->TemplateFromText(R"({"objects": [{"template": "prefabs/retired.json", "set": [
+        {"target": "w", "fields": {"colour": "ghost.json", "weight": 3}}]}]})", "scene.json"), err);
+    ASSERT_TRUE(t) << err.Message();
+    Scene scene;
+    auto roots = scene.SpawnAll(*t);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->GetComponent<Retired>()->weight, 3);
+    const struct {
+        const char* text;
+        const char* path;
+    } refused[] = {
+        {R"({"components": [{"type": "Retired", "colour": 1, "weight": -1}]})", "/components/0/weight"},
+        {R"({"components": [{"type": "Retired", "color": 1}]})", "/components/0/color"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(Loaded(db->TemplateFromText(c.text, "bad.json"), err)) << c.text;
+        EXPECT_EQ(err.path, c.path) << c.text << " -> " << err.Message();
+    }
 }
 
 // A scene made of another with a few values changed: "set" changes the named fields of components
