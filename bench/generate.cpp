@@ -7,8 +7,8 @@
 // (LevelProof::Advance(0) a unit at a time, as game/modes/PlayModes.cpp cuts them): `worstUnit_ms` is
 // the longest unit of work (by the wall clock, as the page times them) and `worstSlice_ms` the longest slice after the first seed's (whose
 // slices also load the scene, its fonts and the table once: `firstSeedSlice_ms`). A slice starts
-// no unit that would carry it past 4 ms by the last unit's cost, so a unit longer than the one
-// before it may overrun the budget.
+// no unit that would carry it past 4 ms by the last unit's cost or the guess of the next one's
+// (LevelProof::NextUnitSeconds), so only a unit costlier than its kind's recent ones overruns.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -71,7 +71,7 @@ void BM_ProveLongestLevel(benchmark::State& state) {
                     unit = std::chrono::duration<double>(after - at).count();
                     slice = std::chrono::duration<double>(after - wallBegan).count();
                     if (seed != 1) worstUnit = std::max(worstUnit, unit * 1e3);
-                } while (!done && slice + unit <= 0.004);
+                } while (!done && slice + std::max(unit, proof.NextUnitSeconds()) <= 0.004);
                 slice = ThreadCpuSeconds() - began;
                 total += slice;
                 // The first seed's slices also load the scene, its fonts and the table, once.

@@ -143,6 +143,21 @@ struct LevelProof::State {
         seed = NextProofSeed(seed);
     }
 
+    // The kinds of unit, for the guess of the next one's cost (NextUnitSeconds).
+    enum Kind { kLayout, kTemplate, kSetUp, kFirstHalf, kSecondHalf, kFrame, kKinds };
+    Kind NextKind() const {
+        if (!laidOut) return madeLevel ? kTemplate : kLayout;
+        if (!round) return kSetUp;
+        if (round->frames == 0) return round->halfway ? kSecondHalf : kFirstHalf;
+        return kFrame;
+    }
+    // [s] Per kind, the recent peak of its units' cost in this thread: a kind's costly units (the
+    // first round's navigation bake, a layout) come again in the next seed or proof.
+    static double& Peak(Kind k) {
+        thread_local double peaks[kKinds] = {};
+        return peaks[k];
+    }
+
     // One unit of work: a layout, its template, a round's set-up, the first frame of a round in two
     // halves, or one frame of a round.
     void Work() {
@@ -258,11 +273,24 @@ bool LevelProof::Advance(double budgetSeconds) {
     // finds does not depend on it.
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::duration<double>(budgetSeconds);
-    while (!s.done) {
+    for (auto at = start; !s.done;) {
+        const State::Kind kind = s.NextKind();
         s.Work();
-        if (std::chrono::steady_clock::now() - start >= budget) break;
+        const auto now = std::chrono::steady_clock::now();
+        double& peak = State::Peak(kind);
+        peak = std::max(std::chrono::duration<double>(now - at).count(), peak * 0.9);
+        at = now;
+        if (now - start >= budget) break;
     }
     return s.done;
+}
+
+double LevelProof::NextUnitSeconds() const {
+    const State& s = *state_;
+    // A round's frames are mostly cheap; its few costly ones (the bot planning its route) are not
+    // foreseen by the frames before them, and a peak of theirs would stall the cheap ones.
+    const State::Kind kind = s.NextKind();
+    return s.done || kind == State::kFrame ? 0 : State::Peak(kind);
 }
 
 bool LevelProof::Done() const { return state_->done; }
