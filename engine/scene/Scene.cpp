@@ -320,7 +320,12 @@ void Scene::CollectGarbage() {
 // the frame
 
 void Scene::StepFrame(float deltaTime) {
-    if (!LOOTLINE_CHECK(stepping_ == 0, "a frame stepped from inside a step of the frame")) return;
+    StepFrameUpdates(deltaTime);
+    if (halfStepped_) StepFrameRest();
+}
+
+void Scene::StepFrameUpdates(float deltaTime) {
+    if (!LOOTLINE_CHECK(stepping_ == 0 && !halfStepped_, "a frame stepped from inside a step of the frame")) return;
     deltaTime = FrameClock::ClampDelta(deltaTime);
     clock_.deltaTime = deltaTime;
     clock_.time += static_cast<double>(deltaTime);
@@ -332,6 +337,14 @@ void Scene::StepFrame(float deltaTime) {
     StepSystems(FramePoint::Contacts);
     StepSystems(FramePoint::BeforeUpdates);
     RunUpdates(updates_, false);
+    --stepping_;
+    halfStepped_ = true;
+}
+
+void Scene::StepFrameRest() {
+    if (!LOOTLINE_CHECK(stepping_ == 0 && halfStepped_, "the rest of a frame stepped without its first half")) return;
+    halfStepped_ = false;
+    ++stepping_;
     StepSystems(FramePoint::AfterUpdates);
     RunRoutines();
     StepSystems(FramePoint::AfterRoutines);
@@ -341,7 +354,7 @@ void Scene::StepFrame(float deltaTime) {
 }
 
 void Scene::EndFrame() {
-    if (!LOOTLINE_CHECK(stepping_ == 0, "a frame ended from inside a step of the frame")) return;
+    if (!LOOTLINE_CHECK(stepping_ == 0 && !halfStepped_, "a frame ended from inside a step of the frame")) return;
     ++stepping_;
     StepSystems(FramePoint::EndOfFrame);
     // Objects destroyed by OnDestroy handlers here go in the same pass.

@@ -122,6 +122,11 @@ public:
     }
     void StepFrame(float deltaTime);
     void EndFrame();
+    // StepFrame in two halves, for work done in slices of a few milliseconds: steps 1-5, then 6-10
+    // (a level made by a per-frame step is baked for navigation at 6). Nothing else may step or
+    // end this scene's frame between the halves; the frame is the same as StepFrame's.
+    void StepFrameUpdates(float deltaTime);
+    void StepFrameRest();
     // Tells every component of an active object that the application quits (OnQuit).
     void NotifyQuit();
 
@@ -207,6 +212,7 @@ private:
     std::vector<std::unique_ptr<RoutineState>> routines_;
     RoutineId nextRoutine_ = 1;
     uint64_t nextSeq_ = 1;
+    bool halfStepped_ = false;  // between StepFrameUpdates and StepFrameRest
     int stepping_ = 0;  // > 0 while the frame or a routine runs: memory is freed later
     size_t liveObjects_ = 0;
 

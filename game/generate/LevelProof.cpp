@@ -16,6 +16,7 @@
 #include "game/flow/Manager.h"
 #include "game/police/PoliceController.h"
 #include "game/police/PoliceRangeView.h"
+#include "game/round/Round.h"
 #include "game/sound/SoundCues.h"
 
 namespace lootline {
@@ -53,6 +54,7 @@ struct ProofRound {
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Bot> bot;
     int64_t frames = 0;
+    bool halfway = false;  // the first frame's first half has run (Scene::StepFrameUpdates)
     // The unsteered round: a hand that has set off and then stands still this long is held by a
     // row, and nothing will steer it round: the round cannot be won (the bot itself waits 3 s).
     static constexpr int kStillFrames = 120;
@@ -110,7 +112,8 @@ struct LevelProof::State {
     ProvenLevel proven;
 
     std::shared_ptr<Template> scene;  // the style's scene
-    bool laidOut = false;             // the current seed's level is made
+    bool madeLevel = false;           // the current seed's level is laid out (a unit)
+    bool laidOut = false;             // ... and baked into its template (the next unit)
     GeneratedLevel level;
     std::shared_ptr<Template> baked;
     bool hasOfficers = false;
@@ -130,6 +133,7 @@ struct LevelProof::State {
         proven.failures.push_back("seed " + std::to_string(seed) + ": " + why);
         round.reset();
         laidOut = false;
+        madeLevel = false;
         ++tried;
         if (tried >= kMaxProofSeeds) {
             Fail(Problem{GeneratedLevelName(requested, step), "",
@@ -139,17 +143,38 @@ struct LevelProof::State {
         seed = NextProofSeed(seed);
     }
 
-    // One unit of work: a layout, a round's set-up, or one frame of a round.
+    // The kinds of unit, for the guess of the next one's cost (NextUnitSeconds).
+    enum Kind { kLayout, kTemplate, kSetUp, kFirstHalf, kSecondHalf, kFrame, kKinds };
+    Kind NextKind() const {
+        if (!laidOut) return madeLevel ? kTemplate : kLayout;
+        if (!round) return kSetUp;
+        if (round->frames == 0) return round->halfway ? kSecondHalf : kFirstHalf;
+        return kFrame;
+    }
+    // [s] Per kind, the recent peak of its units' cost in this thread: a kind's costly units (the
+    // first round's navigation bake, a layout) come again in the next seed or proof.
+    static double& Peak(Kind k) {
+        thread_local double peaks[kKinds] = {};
+        return peaks[k];
+    }
+
+    // One unit of work: a layout, its template, a round's set-up, the first frame of a round in two
+    // halves, or one frame of a round.
     void Work() {
         if (!scene) {
             Result<std::shared_ptr<Template>> t = assets.LoadTemplate(StyleScenePath(style));
             if (!t) return Fail(t.Error());
             scene = *t;
         }
-        if (!laidOut) {
+        if (!laidOut && !madeLevel) {
             Result<GeneratedLevel> made = GenerateLevel(assets, seed, step);
             if (!made) return Fail(made.Error());
             level = std::move(*made);
+            madeLevel = true;
+            return;
+        }
+        if (!laidOut) {
+            madeLevel = false;
             Result<std::shared_ptr<Template>> b = BakeLevel(assets, level);
             if (!b) return Fail(b.Error());
             baked = *b;
@@ -176,8 +201,23 @@ struct LevelProof::State {
             return;
         }
         ProofRound& r = *round;
-        r.bot->Frame(static_cast<float>(kProofFrameTime));
-        r.scene->StepFrame(static_cast<float>(kProofFrameTime));
+        if (r.frames == 0 && !r.halfway) {
+            // The first frame makes the level (its per-frame steps) and bakes its navigation
+            // (after them): a unit each.
+            r.bot->Frame(static_cast<float>(kProofFrameTime));
+            r.scene->StepFrameUpdates(static_cast<float>(kProofFrameTime));
+            r.halfway = true;
+            return;
+        }
+        if (r.halfway) {
+            // Another scene's frame may have run since the first half: this round is current again.
+            if (Manager* m = r.scene->FindFirst<Manager>(true)) Round::Of(*m).MakeCurrent();
+            r.scene->StepFrameRest();
+            r.halfway = false;
+        } else {
+            r.bot->Frame(static_cast<float>(kProofFrameTime));
+            r.scene->StepFrame(static_cast<float>(kProofFrameTime));
+        }
         r.scene->EndFrame();
         ++r.frames;
         // The level comes in the first frame; the officers' rings on the floor only draw.
@@ -233,11 +273,24 @@ bool LevelProof::Advance(double budgetSeconds) {
     // finds does not depend on it.
     const auto start = std::chrono::steady_clock::now();
     const auto budget = std::chrono::duration<double>(budgetSeconds);
-    while (!s.done) {
+    for (auto at = start; !s.done;) {
+        const State::Kind kind = s.NextKind();
         s.Work();
-        if (std::chrono::steady_clock::now() - start >= budget) break;
+        const auto now = std::chrono::steady_clock::now();
+        double& peak = State::Peak(kind);
+        peak = std::max(std::chrono::duration<double>(now - at).count(), peak * 0.9);
+        at = now;
+        if (now - start >= budget) break;
     }
     return s.done;
+}
+
+double LevelProof::NextUnitSeconds() const {
+    const State& s = *state_;
+    // A round's frames are mostly cheap; its few costly ones (the bot planning its route) are not
+    // foreseen by the frames before them, and a peak of theirs would stall the cheap ones.
+    const State::Kind kind = s.NextKind();
+    return s.done || kind == State::kFrame ? 0 : State::Peak(kind);
 }
 
 bool LevelProof::Done() const { return state_->done; }

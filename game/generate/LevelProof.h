@@ -75,8 +75,9 @@ struct ProvenLevel {
 };
 
 // Proves levels of the chain that starts at `seed` until one passes; resumable so the page can
-// run it in slices: Advance() works for at most about `budgetSeconds` (one frame of a proof round
-// or the set-up of a round more) and returns true when done.
+// run it in slices: Advance() works for at most about `budgetSeconds` (one unit of work more: a
+// layout, its template, a round's set-up, either half of a round's first frame, or a frame;
+// Advance(0) does one) and returns true when done.
 class LevelProof {
 public:
     LevelProof(AssetDatabase& assets, uint32_t seed, int step, InputType style);
@@ -85,6 +86,10 @@ public:
     LevelProof& operator=(const LevelProof&) = delete;
 
     bool Advance(double budgetSeconds);
+    // [s] A guess of what the next unit of work costs, from the recent units of its kind in this
+    // thread (0 when none ran, and for a round's frames): a slice that has spent some of its budget need not start a unit
+    // that would carry it past (only where a slice stops, never the outcome).
+    double NextUnitSeconds() const;
     bool Done() const;
     // After Done(): the proven level, or the Problem (a difficulty table or scene that cannot be
     // read, or a chain with no level that passes). Once: a second call is programmer misuse.

@@ -162,13 +162,13 @@ void PlayModes::AdvanceProof() {
     bool done = false;
     if (slice_ > 0) {
         // One unit of the proof at a time (Advance(0) does one), and no further unit once the last
-        // one's cost would carry the slice past its budget.
+        // one's cost, or the guess of the next one's, would carry the slice past its budget.
         double unit = 0;
         do {
             const auto at = Clock::now();
             done = proof_->Advance(0);
             unit = since(at);
-        } while (!done && since(began) + unit <= slice_);
+        } while (!done && since(began) + std::max(unit, proof_->NextUnitSeconds()) <= slice_);
     } else {
         while (!proof_->Advance(1e9)) {
         }

@@ -1,6 +1,7 @@
 // The proof of generated levels: endless levels up to step 40 are proven in every style; the
-// proof in slices finds the same level as the proof run to the end; a table whose levels a
-// straight run wins has every seed of the chain replaced and ends in one clear Problem.
+// proof in slices (also a unit at a time between another scene's frames) finds the same level as
+// the proof run to the end; a table whose levels a straight run wins has every seed of the chain
+// replaced and ends in one clear Problem.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,9 +12,11 @@
 
 #include "engine/assets/AssetRoot.h"
 #include "engine/assets/Assets.h"
+#include "engine/scene/Scene.h"
 #include "game/Register.h"
 #include "game/arm/SteeringStyle.h"
 #include "game/generate/LevelProof.h"
+#include "game/round/Round.h"
 
 namespace lootline {
 namespace {
@@ -62,6 +65,18 @@ TEST_F(LevelProofTest, ProvingInSlicesFindsTheSameLevelAsProvingAtOnce) {
     EXPECT_EQ(p->level.seed, whole->level.seed);
     EXPECT_EQ(p->level.level.dump(), whole->level.level.dump());
     EXPECT_EQ(p->replaced, whole->replaced);
+
+    // As the page runs it: a unit at a time, with a frame of another scene (the player's, with a
+    // round of its own) between every two, also between the halves of a round's first frame.
+    Scene player;
+    player.Service<Round>();
+    LevelProof paged(db, 31, 12, InputType::Rotater);
+    while (!paged.Advance(0)) player.Frame(static_cast<float>(kProofFrameTime));
+    Result<ProvenLevel> q = paged.Take();
+    ASSERT_TRUE(q) << q.Error().Message();
+    EXPECT_EQ(q->level.level.dump(), whole->level.level.dump());
+    EXPECT_EQ(q->replaced, whole->replaced);
+    EXPECT_EQ(q->winSeconds, whole->winSeconds);
 }
 
 TEST_F(LevelProofTest, LevelsThatAStraightRunWinsAreReplacedUntilTheChainGivesUp) {
