@@ -9,6 +9,8 @@ namespace lootline {
 
 void HapticPulse::Describe(TypeBuilder<HapticPulse>& t) {
     t.Field("event", &HapticPulse::event);
+    // A pulse without its event would load and never buzz.
+    t.Rule("event", [](const HapticPulse& p) { return p.event.Name().empty() ? std::string("the trace event the pulse buzzes on") : std::string(); });
     t.Field("milliseconds", &HapticPulse::milliseconds).AtLeast(1).AtMost(1000).Unit("ms");
     t.Field("minInterval", &HapticPulse::minInterval).AtLeast(0).Unit("s");
 }

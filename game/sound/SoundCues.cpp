@@ -29,6 +29,8 @@ float DeltaAngle(float from, float to) {
 
 void SoundCue::Describe(TypeBuilder<SoundCue>& t) {
     t.Field("event", &SoundCue::event);
+    // A row without its event would load and never play.
+    t.Rule("event", [](const SoundCue& c) { return c.event.Name().empty() ? std::string("the trace event the cue plays on") : std::string(); });
     t.Field("field", &SoundCue::field);
     t.Field("equals", &SoundCue::equals);
     t.Field("clip", &SoundCue::clip);

@@ -100,6 +100,11 @@ TEST(SoundCueFiles, ACueOnAnEventNoLineIsWrittenWithIsRefusedAtLoad) {
          "number.json: /components/0/cues/0/event: expected one of the trace's events ("},
         {"buzz.json", R"([{"type": "Haptics", "pulses": [{"event": "handBumped", "milliseconds": 35}]}])",
          "buzz.json: /components/0/pulses/0/event: expected one of the trace's events ("},
+        // A row that names no event at all.
+        {"noEvent.json", R"([{"type": "SoundCues", "cues": [{"event": "click", "clip": "audio/button.ogg"}, {"clip": "audio/jewel.ogg"}]}])",
+         "noEvent.json: /components/0/cues/1/event: expected the trace event the cue plays on"},
+        {"noBuzzEvent.json", R"([{"type": "Haptics", "pulses": [{"milliseconds": 35}]}])",
+         "noBuzzEvent.json: /components/0/pulses/0/event: expected the trace event the pulse buzzes on"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
