@@ -15,9 +15,9 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 
 def main():
     author = sys.argv[1]
-    spec = importlib.util.spec_from_file_location("game_levels", os.path.join(ROOT, "tools", "game-levels.py"))
-    levels = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(levels)
+    found = importlib.util.spec_from_file_location("game_levels", os.path.join(ROOT, "tools", "game-levels.py"))
+    levels = importlib.util.module_from_spec(found)
+    found.loader.exec_module(levels)
     failed = []
     for n, (seed, rows, *_rest) in enumerate(levels.LEVELS):
         path = levels.level_path(n)
