@@ -123,8 +123,7 @@ int32_t PlayModes::StoredEndlessIndex() {
 bool PlayModes::Campaign() { return !assets_ || (!code_ && Mode() == PlayMode::Campaign); }
 
 InputType PlayModes::Style() {
-    RoundHost* host = Round::Of(*this).Host();
-    if (const HandController* hand = host ? host->Hand() : nullptr) return hand->inputType;
+    if (const HandController* hand = Round::Of(*this).HostHand()) return hand->inputType;
     return PlayerSettings::Style(GetScene()).value_or(InputType::Runner);
 }
 
